@@ -1,0 +1,21 @@
+# Warnings and sanitizers for our own targets; third-party headers come in as SYSTEM.
+add_library(bury_flags INTERFACE)
+target_compile_options(bury_flags INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(BURY_WERROR)
+  target_compile_options(bury_flags INTERFACE -Werror)
+endif()
+if(EMSCRIPTEN)
+  # Exceptions stay off on the web: every expected failure takes a non-throwing path.
+  target_compile_options(bury_flags INTERFACE -fno-exceptions)
+endif()
+if(BURY_SANITIZE)
+  target_compile_options(bury_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(bury_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# bury_target_defaults(<target>): our flags and the repository root as the include root.
+function(bury_target_defaults target)
+  target_link_libraries(${target} PRIVATE bury_flags)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
