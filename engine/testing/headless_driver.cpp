@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/platform/app.h"
+#include "engine/input/input.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/frame_grab.h"
 #include "engine/testing/input_script.h"

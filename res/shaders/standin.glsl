@@ -28,7 +28,7 @@ void main() {
     float diffuse = max(dot(n, u_light_dir), 0.0);
     // Sky from above, warm ground bounce from below.
     vec3 ambient = mix(vec3(0.20, 0.16, 0.10), vec3(0.30, 0.38, 0.45), n.y * 0.5 + 0.5);
-    vec3 albedo = mix(vec3(0.28, 0.52, 0.16), vec3(0.55, 0.70, 0.22), v_height * 2.0 + 0.5);
+    vec3 albedo = mix(vec3(0.06, 0.22, 0.03), vec3(0.22, 0.42, 0.05), v_height * 2.0 + 0.5);
     vec3 color = albedo * (ambient + vec3(1.0, 0.95, 0.85) * diffuse);
     frag_color = vec4(pow(color, vec3(1.0 / 2.2)), 1.0);
 }

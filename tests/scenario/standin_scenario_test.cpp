@@ -7,7 +7,7 @@
 #include "engine/platform/app.h"
 #include "engine/testing/harness.h"
 #include "engine/testing/standin_scene.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 TEST(StandinScenario, DrawsALitTurningTorusOffscreen) {
     Harness h({.scene = [] { return std::make_unique<StandinScene>(); }, .size = {320, 240}, .gl = true,

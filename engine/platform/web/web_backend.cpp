@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <glm/common.hpp>
+#include <glm/vec3.hpp>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 

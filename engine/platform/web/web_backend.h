@@ -8,6 +8,8 @@
 #pragma once
 #include <map>
 
+#include <glm/vec3.hpp>
+
 #include "engine/platform/backend.h"
 
 struct EmscriptenTouchEvent;

@@ -18,7 +18,7 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
