@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/scene_tree.h"
 #include "tests/game/meta/signal_log.h"
 
 namespace {
@@ -338,4 +339,17 @@ TEST(RunStateDay, TickIgnoresNonPositiveAndNonFiniteDeltas) {
     EXPECT_EQ(f.run.rage, 1.0);
     EXPECT_DOUBLE_EQ(f.run.buff_left("soda"), RunState::SODA_SEC);
     EXPECT_TRUE(f.log.take().empty());
+}
+
+TEST(RunStateDay, LivesAsTheAppWideObjectRun) {
+    SceneTree tree;
+    RunState* run = tree.add_app_object(std::make_unique<RunState>());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(tree.get_app_object<RunState>("Run"), run);
+    EXPECT_STREQ(run->get_class_name(), "RunState");
+    run->start_day(1);
+    const Dict snap = run->debug_snapshot();
+    EXPECT_EQ(dict::get_int(snap, "day_index", 0), 1);
+    EXPECT_EQ(dict::get_string(dict::get_object(snap, "stick"), "id"), "hazel_switch");
+    EXPECT_TRUE(dict::get_bool(snap, "day_running", false));
 }
