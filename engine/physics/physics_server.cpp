@@ -17,7 +17,7 @@ constexpr float bounce_from = 0.5f;      // m/s: slower approaches do not bounce
 constexpr float contact_slop = 0.001f;   // metres of penetration left alone
 constexpr float linear_damp = 0.05f;     // per second
 constexpr float angular_damp = 0.2f;     // per second
-constexpr float rolling_damp = 3.0f;     // per second, extra while touching the ground
+constexpr float rolling_damp = 6.0f;     // per second, extra while touching the ground
 constexpr int solver_iterations = 8;
 
 constexpr float bounds_slack = 1e-4f;  // boxes this close still go to the exact test (touching hits)
@@ -140,6 +140,7 @@ struct PhysicsServer::Object {
     bool sleeping = false;
     bool can_sleep = true;
     float still_time = 0.0f;
+    std::function<void(const PhysicsPose&)> on_moved;
 };
 
 PhysicsServer::PhysicsServer() {
@@ -406,6 +407,11 @@ void PhysicsServer::body_set_can_sleep(PhysicsObjectId id, bool can_sleep) {
     if (!can_sleep) o->sleeping = false;
 }
 
+void PhysicsServer::body_set_moved_callback(PhysicsObjectId id, std::function<void(const PhysicsPose&)> callback) {
+    BURY_BODY_OR_RETURN(o, id)
+    o->on_moved = std::move(callback);
+}
+
 #undef BURY_BODY_OR_RETURN
 
 // --- world ---
@@ -418,11 +424,24 @@ void PhysicsServer::set_ground(bool enabled, float height, uint32_t layers) {
 
 void PhysicsServer::step(double dt) {
     if (!(dt > 0.0)) return;
+    std::vector<PhysicsObjectId> moved;
+    for (const uint32_t index : bodies_) {
+        const Object& o = *objects_[index];
+        if (!o.frozen && !o.sleeping) moved.push_back({index, o.generation});
+    }
     const double sub = dt / substeps;
     for (int s = 0; s < substeps; ++s)
         for (const uint32_t index : bodies_) step_body(*objects_[index], sub);
     for (const uint32_t index : bodies_) refresh_bounds(*objects_[index]);
     time_ += dt;
+    // From a snapshot: a callback may free bodies or move others.
+    for (const PhysicsObjectId id : moved) {
+        Object* o = object(id);
+        if (o && o->on_moved) {
+            auto callback = o->on_moved;
+            callback(o->pose);
+        }
+    }
 }
 
 void PhysicsServer::process_frame(double delta) {

@@ -25,6 +25,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,9 @@ public:
     void body_set_sleeping(PhysicsObjectId id, bool sleeping);
     bool body_is_sleeping(PhysicsObjectId id) const;
     void body_set_can_sleep(PhysicsObjectId id, bool can_sleep);
+    // Called at the end of each step in which the body moved (not frozen, not asleep), with
+    // its new pose: the node that owns the body follows it from here.
+    void body_set_moved_callback(PhysicsObjectId id, std::function<void(const PhysicsPose&)> callback);
 
     // --- world ---
     void set_gravity(const glm::vec3& g) { gravity_ = g; }
