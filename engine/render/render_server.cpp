@@ -16,6 +16,7 @@
 #include "engine/render/internal/gl.h"
 #include "engine/render/internal/image_decode.h"
 #include "engine/render/internal/shader_program.h"
+#include "engine/render/sdf_font.h"
 
 // ---------------------------------------------------------------- bounds and mesh data
 
@@ -257,7 +258,8 @@ struct RenderServer::Impl {
         TextureHandle handle;  // invalid = a remembered miss
     };
     std::unordered_map<std::string, TextureEntry> texture_cache;
-    TextureHandle white, checker;
+    TextureHandle white, black, checker;
+    std::unordered_map<std::string, std::unique_ptr<SdfFont>> fonts;  // null = a remembered miss
     MaterialHandle default_material;
 
     CameraData camera;
@@ -532,7 +534,7 @@ struct RenderServer::Impl {
                         glUniformMatrix4fv(param.location, 1, GL_FALSE, glm::value_ptr(*v));
                     break;
                 case ParamType::Sampler2D: {
-                    TextureHandle t = white;
+                    TextureHandle t = std::holds_alternative<float>(param.default_value) ? black : white;
                     if (auto* v = std::get_if<TextureHandle>(value))
                         if (textures.get(*v)) t = *v;
                     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(param.sampler_unit));
@@ -688,6 +690,8 @@ bool RenderServer::init(const std::string& resource_root) {
     }
     const uint8_t white[4] = {255, 255, 255, 255};
     d.white = d.make_texture(1, 1, white, false, TextureRepeat::Repeat, true);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    d.black = d.make_texture(1, 1, black, false, TextureRepeat::Repeat, true);
     uint8_t checker[8 * 8 * 4];
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
@@ -737,6 +741,7 @@ void RenderServer::shutdown() {
     d.program_by_path.clear();
     d.primitive_cache.clear();
     d.texture_cache.clear();
+    d.fonts.clear();
     if (d.fbo) glDeleteFramebuffers(1, &d.fbo);
     if (d.color_tex) glDeleteTextures(1, &d.color_tex);
     if (d.depth_rb) glDeleteRenderbuffers(1, &d.depth_rb);
@@ -1030,7 +1035,7 @@ TextureHandle RenderServer::texture_create_gradient(const std::vector<GradientSt
 }
 
 void RenderServer::texture_free(TextureHandle texture) {
-    if (texture == impl_->white || texture == impl_->checker) return;
+    if (texture == impl_->white || texture == impl_->black || texture == impl_->checker) return;
     Texture* t = impl_->textures.get(texture);
     if (!t) return;
     glDeleteTextures(1, &t->name);
@@ -1050,6 +1055,29 @@ TextureHandle RenderServer::get_white_texture() const { return impl_->white; }
 unsigned RenderServer::texture_get_gl_name(TextureHandle texture) const {
     const Texture* t = impl_->textures.get(texture);
     return t ? t->name : 0;
+}
+
+// ---- fonts
+
+SdfFont* RenderServer::get_font(std::string_view path) {
+    Impl& d = *impl_;
+    const std::string key(path);
+    auto it = d.fonts.find(key);
+    if (it != d.fonts.end()) return it->second.get();
+    std::unique_ptr<SdfFont> font;
+    std::vector<uint8_t> bytes;
+    if (!is_safe_resource_path(path) || !read_file_bytes(resource_path(path), &bytes)) {
+        log_warning(str_printf("RenderServer: cannot read font '%s' (not found)", key.c_str()));
+    } else {
+        font = std::make_unique<SdfFont>();
+        if (!font->load(std::move(bytes))) {
+            log_warning(str_printf("RenderServer: '%s' is not a font", key.c_str()));
+            font.reset();
+        }
+    }
+    SdfFont* raw = font.get();
+    d.fonts[key] = std::move(font);
+    return raw;
 }
 
 // ---- multimeshes

@@ -18,6 +18,8 @@
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/render_types.h"
 
+class SdfFont;
+
 class RenderServer {
 public:
     RenderServer();
@@ -90,6 +92,9 @@ public:
     TextureHandle get_white_texture() const;
     // The GL name of a texture for the 2D canvas of this module (0 when invalid).
     unsigned texture_get_gl_name(TextureHandle texture) const;
+
+    // --- Fonts for 3D text: cached by path ("fonts/game.ttf"); nullptr (one warning) when missing.
+    SdfFont* get_font(std::string_view path);
 
     // --- Instanced meshes: per-instance transform, colour (sRGB) and four custom floats.
     MultiMeshHandle multimesh_create();

@@ -106,11 +106,13 @@ vec3 bury_billboard(mat4 m, vec3 p) {
     vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
     return m[3].xyz + bury_camera_right() * p.x * s.x + bury_camera_up() * p.y * s.y + bury_camera_back() * p.z * s.z;
 }
-// World direction through a point of the screen (ndc -1..1), turned by the sky's rotation.
-vec3 bury_sky_direction(vec2 ndc) {
+// World direction through a point of the screen (ndc -1..1).
+vec3 bury_world_direction(vec2 ndc) {
     vec4 far_point = u_inv_view_projection * vec4(ndc, 1.0, 1.0);
-    return u_sky_rotation * normalize(far_point.xyz / far_point.w - u_camera_position);
+    return normalize(far_point.xyz / far_point.w - u_camera_position);
 }
+// The same direction in the painted sky's own frame (the sky turned by its rotation).
+vec3 bury_sky_direction(vec2 ndc) { return u_sky_rotation * bury_world_direction(ndc); }
 #endif
 
 #ifdef FRAGMENT

@@ -51,7 +51,7 @@ ShaderParamValue default_for(ParamType type, const std::vector<float>& n) {
         case ParamType::Vec3: return glm::vec3(at(0, 0), at(1, 0), at(2, 0));
         case ParamType::Vec4: return glm::vec4(at(0, 0), at(1, 0), at(2, 0), at(3, 0));
         case ParamType::Mat4: return glm::mat4(n.size() == 1 ? n[0] : 1.0f);
-        case ParamType::Sampler2D: return TextureHandle{};
+        case ParamType::Sampler2D: return TextureHandle{};  // white; "= black" is handled by the caller
         case ParamType::Other: break;
     }
     return 0.0f;
@@ -104,6 +104,10 @@ ParsedShaderSource parse_shader_source(const std::string& source) {
                 p.name = name;
                 p.type = type_of(type);
                 p.default_value = default_for(p.type, nums);
+                // A sampler defaults to white; "= black" asks for black (a float marks it).
+                if (p.type == ParamType::Sampler2D && eq != std::string::npos &&
+                    t.find("black", eq) != std::string::npos)
+                    p.default_value = 0.0f;
                 out.params.push_back(p);
             }
         }

@@ -14,7 +14,7 @@ enum class ParamType { Float, Vec2, Vec3, Vec4, Mat4, Sampler2D, Other };
 struct ShaderParam {
     std::string name;
     ParamType type = ParamType::Other;
-    ShaderParamValue default_value = 0.0f;
+    ShaderParamValue default_value = 0.0f;  // samplers: a TextureHandle (white) or 0.0f (black)
     GLint location = -1;  // -1 when the compiler dropped it
     int sampler_unit = -1;
 };
