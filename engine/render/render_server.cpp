@@ -260,6 +260,7 @@ struct RenderServer::Impl {
     std::unordered_map<std::string, TextureEntry> texture_cache;
     TextureHandle white, black, checker;
     std::unordered_map<std::string, std::unique_ptr<SdfFont>> fonts;  // null = a remembered miss
+    std::unordered_map<std::string, std::unique_ptr<LoadedModel>> models;
     MaterialHandle default_material;
 
     CameraData camera;
@@ -742,6 +743,7 @@ void RenderServer::shutdown() {
     d.primitive_cache.clear();
     d.texture_cache.clear();
     d.fonts.clear();
+    d.models.clear();
     if (d.fbo) glDeleteFramebuffers(1, &d.fbo);
     if (d.color_tex) glDeleteTextures(1, &d.color_tex);
     if (d.depth_rb) glDeleteRenderbuffers(1, &d.depth_rb);
@@ -1057,6 +1059,34 @@ unsigned RenderServer::texture_get_gl_name(TextureHandle texture) const {
     return t ? t->name : 0;
 }
 
+// ---- models
+
+const RenderServer::LoadedModel& RenderServer::model_load(std::string_view path) {
+    Impl& d = *impl_;
+    const std::string key(path);
+    auto it = d.models.find(key);
+    if (it != d.models.end()) return *it->second;
+    auto model = std::make_unique<LoadedModel>();
+    if (!is_safe_resource_path(path)) log_warning(str_printf("GlbModel: refusing path '%s'", key.c_str()));
+    else model->data = load_glb_file(resource_path(path));
+    for (const ModelMesh& mesh : model->data.meshes) {
+        const MeshHandle handle = mesh_create();
+        for (const ModelSurface& s : mesh.surfaces) {
+            StandardMaterialDesc mat;
+            mat.albedo = s.base_color;
+            mat.vertex_color_as_albedo = s.has_vertex_colors;
+            mat.roughness = s.roughness;
+            if (s.double_sided) mat.state.cull = CullMode::Disabled;
+            if (s.blend) mat.state.blend = BlendMode::Mix;
+            mesh_add_surface(handle, s.data, material_create_standard(mat));
+        }
+        model->meshes.push_back(handle);
+    }
+    const LoadedModel& out = *model;
+    d.models[key] = std::move(model);
+    return out;
+}
+
 // ---- fonts
 
 SdfFont* RenderServer::get_font(std::string_view path) {
@@ -1231,6 +1261,8 @@ glm::vec4 RenderServer::get_global_param(std::string_view name) const {
 void RenderServer::set_render_scale(float scale) { impl_->render_scale = std::clamp(scale, 0.1f, 1.0f); }
 float RenderServer::get_render_scale() const { return impl_->render_scale; }
 void RenderServer::set_time(double seconds) { impl_->time = seconds; }
+
+glm::ivec2 RenderServer::get_window_size() const { return glm::ivec2(impl_->last_window); }
 
 glm::mat4 RenderServer::get_view_matrix() const {
     const CameraData& c = impl_->camera;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/glb_model.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/render_types.h"
 
@@ -93,6 +94,14 @@ public:
     // The GL name of a texture for the 2D canvas of this module (0 when invalid).
     unsigned texture_get_gl_name(TextureHandle texture) const;
 
+    // --- Models: a GLB read once per path ("models/hand.glb"), its meshes made with one
+    // standard material per surface. A missing or broken file is an empty model (warned once).
+    struct LoadedModel {
+        ModelData data;
+        std::vector<MeshHandle> meshes;  // one per data.meshes entry
+    };
+    const LoadedModel& model_load(std::string_view path);
+
     // --- Fonts for 3D text: cached by path ("fonts/game.ttf"); nullptr (one warning) when missing.
     SdfFont* get_font(std::string_view path);
 
@@ -142,6 +151,7 @@ public:
     float get_render_scale() const;
     void set_time(double seconds);  // u_time of every shader
 
+    glm::ivec2 get_window_size() const;  // of the last render_frame (1 × 1 before the first)
     // Camera helpers at the current window size (the last frame's, or the given one).
     glm::mat4 get_view_matrix() const;
     glm::mat4 get_projection_matrix(float aspect) const;
