@@ -34,6 +34,22 @@ glm::vec4 GrabbedFrame::mean(float x0, float y0, float x1, float y1) const {
     return n ? glm::vec4(sum / static_cast<double>(n)) : glm::vec4(0.0f);
 }
 
+glm::vec4 GrabbedFrame::mean_around(glm::vec2 pixel, int radius) const {
+    glm::dvec4 sum(0.0);
+    int n = 0;
+    for (int y = static_cast<int>(pixel.y) - radius; y <= static_cast<int>(pixel.y) + radius; ++y)
+        for (int x = static_cast<int>(pixel.x) - radius; x <= static_cast<int>(pixel.x) + radius; ++x) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            sum += glm::dvec4(at(x, y));
+            ++n;
+        }
+    return n ? glm::vec4(sum / static_cast<double>(n)) : glm::vec4(-1.0f);
+}
+
+glm::vec2 RenderFixture::pixel_of(const glm::vec3& world) const {
+    return server_->unproject_position(world, glm::vec2(server_->get_window_size()));
+}
+
 float GrabbedFrame::coverage(float x0, float y0, float x1, float y1, glm::vec3 rgb, float tolerance) const {
     int hit = 0, n = 0;
     for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)

@@ -56,6 +56,23 @@ vec3 bury_light(vec3 albedo, vec3 normal, vec3 world_position, float roughness, 
     return color;
 }
 
+mat3 bury_normal_matrix(mat4 m) { return transpose(inverse(mat3(m))); }
+vec3 bury_camera_right() { return vec3(u_view[0][0], u_view[1][0], u_view[2][0]); }
+vec3 bury_camera_up() { return vec3(u_view[0][1], u_view[1][1], u_view[2][1]); }
+vec3 bury_camera_back() { return vec3(u_view[0][2], u_view[1][2], u_view[2][2]); }
+// Camera-facing placement of a local point: the model's origin and scale, the camera's axes.
+vec3 bury_billboard(mat4 m, vec3 p) {
+    vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+    return m[3].xyz + bury_camera_right() * p.x * s.x + bury_camera_up() * p.y * s.y + bury_camera_back() * p.z * s.z;
+}
+// World direction through a point of the screen (ndc -1..1).
+vec3 bury_world_direction(vec2 ndc) {
+    vec4 far_point = u_inv_view_projection * vec4(ndc, 1.0, 1.0);
+    return normalize(far_point.xyz / far_point.w - u_camera_position);
+}
+// The same direction in the painted sky's own frame (the sky turned by its rotation).
+vec3 bury_sky_direction(vec2 ndc) { return u_sky_rotation * bury_world_direction(ndc); }
+
 #ifdef VERTEX
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -97,22 +114,6 @@ vec4 bury_instance_custom() {
     return vec4(0.0);
 #endif
 }
-mat3 bury_normal_matrix(mat4 m) { return transpose(inverse(mat3(m))); }
-vec3 bury_camera_right() { return vec3(u_view[0][0], u_view[1][0], u_view[2][0]); }
-vec3 bury_camera_up() { return vec3(u_view[0][1], u_view[1][1], u_view[2][1]); }
-vec3 bury_camera_back() { return vec3(u_view[0][2], u_view[1][2], u_view[2][2]); }
-// Camera-facing placement of a local point: the model's origin and scale, the camera's axes.
-vec3 bury_billboard(mat4 m, vec3 p) {
-    vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
-    return m[3].xyz + bury_camera_right() * p.x * s.x + bury_camera_up() * p.y * s.y + bury_camera_back() * p.z * s.z;
-}
-// World direction through a point of the screen (ndc -1..1).
-vec3 bury_world_direction(vec2 ndc) {
-    vec4 far_point = u_inv_view_projection * vec4(ndc, 1.0, 1.0);
-    return normalize(far_point.xyz / far_point.w - u_camera_position);
-}
-// The same direction in the painted sky's own frame (the sky turned by its rotation).
-vec3 bury_sky_direction(vec2 ndc) { return u_sky_rotation * bury_world_direction(ndc); }
 #endif
 
 #ifdef FRAGMENT
