@@ -118,6 +118,7 @@ bool CanvasRenderer::init() {
         return false;
     }
     program_ = prog;
+    context_ = ++canvas_gl_context();
     u_size_ = glGetUniformLocation(prog, "u_size");
     u_tex_ = glGetUniformLocation(prog, "u_tex");
     u_r8_ = glGetUniformLocation(prog, "u_r8");
@@ -146,8 +147,10 @@ bool CanvasRenderer::init() {
 
 void CanvasRenderer::upload(const CanvasTexture* texture) {
     auto* tex = const_cast<CanvasTexture*>(texture);
+    if (tex->gl_context != context_) tex->gl_name = 0;  // made in an earlier context: gone with it
     if (tex->gl_name != 0 && tex->gl_version == tex->get_version()) return;
     if (tex->gl_name == 0) glGenTextures(1, &tex->gl_name);
+    tex->gl_context = context_;
     glBindTexture(GL_TEXTURE_2D, tex->gl_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool r8 = tex->get_format() == CanvasTextureFormat::R8;

@@ -6,6 +6,7 @@
 // nothing. Also the overlay hook: the 3D renderer calls run_canvas_overlay() after its final
 // pass, and the interface registers what to draw there.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include <glm/vec2.hpp>
@@ -33,6 +34,7 @@ private:
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     int u_size_ = -1, u_tex_ = -1, u_r8_ = -1;
     int draw_calls_ = 0;
+    uint32_t context_ = 0;
 };
 
 // The overlay hook. `fn` draws the 2D layer onto a target of width x height pixels.

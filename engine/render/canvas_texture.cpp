@@ -9,7 +9,12 @@ CanvasTexture::CanvasTexture(int width, int height, CanvasTextureFormat format, 
 }
 
 CanvasTexture::~CanvasTexture() {
-    if (gl_name != 0) glDeleteTextures(1, &gl_name);
+    if (gl_name != 0 && gl_context == canvas_gl_context()) glDeleteTextures(1, &gl_name);
+}
+
+uint32_t& canvas_gl_context() {
+    static uint32_t context = 0;
+    return context;
 }
 
 void CanvasTexture::set_pixels(int width, int height, CanvasTextureFormat format, std::vector<uint8_t> pixels) {

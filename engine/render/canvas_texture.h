@@ -11,6 +11,9 @@
 
 enum class CanvasTextureFormat { Rgba8, R8 };
 
+// Counts GL contexts the canvas renderer has started in (0: none yet).
+uint32_t& canvas_gl_context();
+
 class CanvasTexture {
 public:
     CanvasTexture() = default;
@@ -34,9 +37,11 @@ public:
     void set_filter(bool linear) { linear_ = linear; ++version_; }
     bool is_filter_linear() const { return linear_; }
 
-    // Renderer side: the GL name and the version it holds (0 = none yet).
+    // Renderer side: the GL name, the version it holds (0 = none yet), and the context it
+    // was made in (a name from an older context is dead, never deleted, re-made).
     unsigned gl_name = 0;
     uint32_t gl_version = 0;
+    uint32_t gl_context = 0;
 
     // A 1x1 white picture, drawn under untextured shapes so every batch has a texture.
     static CanvasTexture* white();

@@ -24,6 +24,7 @@ struct Transform2D {
     // Mean linear scale, for sizing antialias fringes and curve segments.
     float mean_scale() const { return std::sqrt(std::fabs(determinant())); }
     bool is_axis_aligned() const { return x.y == 0.0f && y.x == 0.0f; }
+    bool operator==(const Transform2D&) const = default;
 
     // (a * b).xform(p) == a.xform(b.xform(p))
     Transform2D operator*(const Transform2D& b) const { return {basis_xform(b.x), basis_xform(b.y), xform(b.origin)}; }

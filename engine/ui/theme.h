@@ -31,6 +31,11 @@ public:
     // nullopt: not set here; a set null style means "draw nothing".
     std::optional<std::shared_ptr<StyleBox>> get_stylebox(std::string_view type, std::string_view name) const;
 
+    // Overrides on controls are themes under the type "": these undo one.
+    void erase_color(std::string_view name) { erase(colors_, key("", name)); }
+    void erase_stylebox(std::string_view name) { erase(styles_, key("", name)); }
+    void erase_font_size(std::string_view name) { erase(font_sizes_, key("", name)); }
+
     // Fallbacks for items no type sets.
     std::shared_ptr<Font> default_font;
     float default_font_size = 46.0f;
@@ -40,6 +45,11 @@ public:
 
 private:
     static std::string key(std::string_view type, std::string_view name);
+    template <class M>
+    static void erase(M& m, const std::string& k) {
+        auto it = m.find(k);
+        if (it != m.end()) m.erase(it);
+    }
     std::map<std::string, glm::vec4, std::less<>> colors_;
     std::map<std::string, float, std::less<>> constants_;
     std::map<std::string, float, std::less<>> font_sizes_;
