@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Serves the web build on 127.0.0.1 with the wasm MIME type (and no caching)."""
+"""Serves the web build on 127.0.0.1 with the wasm MIME type (and no caching).
+
+--port 0 takes a free port; the first line printed is always "serving http://127.0.0.1:PORT/".
+"""
 import argparse
 import functools
 import http.server
+import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -24,7 +28,12 @@ def main():
     args = parser.parse_args()
     handler = functools.partial(Handler, directory=args.dir)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
-    server.serve_forever()
+    print(f"serving http://127.0.0.1:{server.server_address[1]}/", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    sys.exit(0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,60 @@
-// entry.cpp: the game binary's entry point. Hands the command line to the app.
-#include "engine/core/log.h"
+// entry.cpp: the game binary's entry point. Reads the command line, boots the App with the
+// main scene ("scenes/main" when the game registered it, else the stand-in), and runs it:
+// in a window, headless (--headless, see engine/testing/headless_driver.h) or in the page.
+#include <memory>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
-    log_print("Бурьянобой");
-    return 0;
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
+#include "engine/testing/headless_driver.h"
+#include "engine/testing/standin_scene.h"
+#if __has_include("game/scenes.h")
+#include "game/scenes.h"
+#define BURY_HAVE_GAME_SCENES 1
+#endif
+
+namespace {
+
+std::unique_ptr<Node> make_main_scene() {
+    App* app = engine_services().app;
+    if (app) {
+        SceneRegistry& scenes = app->get_tree().get_scenes();
+#ifdef BURY_HAVE_GAME_SCENES
+        register_game_scenes(scenes);
+#endif
+        if (scenes.has("scenes/main")) {
+            if (auto scene = scenes.instantiate("scenes/main")) return scene;
+        }
+    }
+    return std::make_unique<StandinScene>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const DriverArgs parsed = parse_driver_args(args);
+    if (!parsed.error.empty()) {
+        log_error("Driver: " + parsed.error);
+        return 2;
+    }
+    const DriverOptions& options = parsed.options;
+    if (options.headless) return run_headless(options, make_main_scene);
+
+    AppConfig config;
+    config.user_dir = options.user_dir;
+    config.user_args = options.user_args;
+#ifdef BURY_WEB
+    // The page keeps the app alive after main returns; nothing here is ever destroyed.
+    static App* app = new App(config);
+#else
+    auto owned = std::make_unique<App>(config);
+    App* app = owned.get();
+#endif
+    if (!app->init()) return 1;
+    app->set_main_scene(make_main_scene());
+    return app->run();
 }

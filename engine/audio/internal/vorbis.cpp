@@ -1,0 +1,71 @@
+// The one translation unit that holds stb_vorbis's implementation.
+#include "engine/audio/internal/vorbis.h"
+
+#include <stb_vorbis.h>
+
+#include <climits>
+
+namespace vorbis {
+
+namespace {
+
+int folded_channels(int channels) { return channels >= 2 ? 2 : 1; }
+
+}  // namespace
+
+bool probe(const uint8_t* data, size_t size, Info& info) {
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    if (!v) return false;
+    const stb_vorbis_info vi = stb_vorbis_get_info(v);
+    info.channels = folded_channels(vi.channels);
+    info.rate = static_cast<int>(vi.sample_rate);
+    info.frames = static_cast<int64_t>(stb_vorbis_stream_length_in_samples(v));
+    stb_vorbis_close(v);
+    return info.rate > 0 && vi.channels > 0;
+}
+
+bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<float>& samples) {
+    Decoder decoder;
+    if (!decoder.open(data, size)) return false;
+    if (!probe(data, size, info)) return false;
+    samples.clear();
+    if (info.frames > 0) samples.reserve(static_cast<size_t>(info.frames) * info.channels);
+    float chunk[4096 * 2];
+    for (;;) {
+        const int got = decoder.read(chunk, 4096);
+        if (got <= 0) break;
+        samples.insert(samples.end(), chunk, chunk + got * info.channels);
+    }
+    info.frames = static_cast<int64_t>(samples.size() / info.channels);
+    return true;
+}
+
+Decoder::~Decoder() {
+    if (handle_) stb_vorbis_close(handle_);
+}
+
+bool Decoder::open(const uint8_t* data, size_t size) {
+    if (handle_) stb_vorbis_close(handle_);
+    handle_ = nullptr;
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    int error = 0;
+    handle_ = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    if (!handle_) return false;
+    channels_ = folded_channels(stb_vorbis_get_info(handle_).channels);
+    return true;
+}
+
+bool Decoder::seek(int64_t frame) {
+    if (!handle_) return false;
+    if (frame <= 0) return stb_vorbis_seek_start(handle_) != 0;
+    return stb_vorbis_seek(handle_, static_cast<unsigned int>(frame)) != 0;
+}
+
+int Decoder::read(float* out, int frames) {
+    if (!handle_ || frames <= 0) return 0;
+    return stb_vorbis_get_samples_float_interleaved(handle_, channels_, out, frames * channels_);
+}
+
+}  // namespace vorbis

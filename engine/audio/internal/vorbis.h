@@ -1,0 +1,44 @@
+// vorbis.h: the small wrapper over stb_vorbis that the audio module uses (module-internal).
+// Files with more than two channels are folded to stereo by the decoder.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct stb_vorbis;
+
+namespace vorbis {
+
+struct Info {
+    int channels = 0;  // 1 or 2 after folding
+    int rate = 0;
+    int64_t frames = 0;
+};
+
+// Reads the header; false for bytes that are not an Ogg Vorbis stream.
+bool probe(const uint8_t* data, size_t size, Info& info);
+// Decodes the whole stream into interleaved floats; false on a broken stream.
+bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<float>& samples);
+
+// One player's decoding position in a streamed Ogg. The bytes must outlive the decoder.
+class Decoder {
+public:
+    Decoder() = default;
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    bool open(const uint8_t* data, size_t size);
+    bool is_open() const { return handle_ != nullptr; }
+    int channels() const { return channels_; }
+    // Moves to a frame; the next read starts there. False when the seek failed.
+    bool seek(int64_t frame);
+    // Fills up to `frames` interleaved frames; returns how many (0 at the end).
+    int read(float* out, int frames);
+
+private:
+    stb_vorbis* handle_ = nullptr;
+    int channels_ = 0;
+};
+
+}  // namespace vorbis

@@ -1,0 +1,58 @@
+// resources.h: packaged resources read by resource path ("data/days_1985.json",
+// "shaders/street.glsl") over the merged resource root (res/ plus the generated files).
+// The root: desktop, the folder given with --res DIR, else $BURY_RES_DIR, else <exe dir>/res,
+// else ./res; web, /res (preloaded into the page's file system).
+// Paths are checked like user-folder names (relative, no "..", no backslash); a refused path
+// is never joined to the root. A missing resource logs one warning "Resources: ..." per path
+// and gives nullopt; the miss is remembered, so asking again costs no file access and no
+// further warning. exists() is a quiet test (no warning). Small files (up to
+// cache_max_bytes) stay cached after the first read; larger ones are read each time
+// (their users keep what they built from them). Main thread only.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Resources {
+public:
+    static constexpr size_t cache_max_bytes = 256u * 1024u;
+
+    // Resources under `root`.
+    explicit Resources(std::string root);
+
+    // The process-wide resources, over find_root("") unless set_default_root() chose a root.
+    static Resources& get();
+    // --res DIR (empty: look the root up again); drops the process-wide cache.
+    static void set_default_root(std::string dir);
+    // The root as the header block says; `flag_dir` is the --res value ("" when not given).
+    // Empty when none of the candidates is a folder (one warning "Resources: ...").
+    static std::string find_root(const std::string& flag_dir);
+
+    const std::string& get_root() const { return root_; }
+
+    bool exists(std::string_view path);
+    std::optional<std::string> read_text(std::string_view path);
+    std::optional<std::vector<uint8_t>> read_bytes(std::string_view path);
+    // The full file path of a resource (for libraries that open files themselves); empty when
+    // the path is refused or the resource is missing (no warning).
+    std::string file_path(std::string_view path);
+
+    // Forget cached contents and remembered misses (after the files changed on disk).
+    void clear_cache();
+
+private:
+    struct Entry {
+        bool found = false;
+        bool warned = false;
+        std::shared_ptr<const std::string> data;  // null when not cached
+    };
+    Entry& lookup(std::string_view path);
+    std::shared_ptr<const std::string> load(std::string_view path);
+
+    std::string root_;
+    std::map<std::string, Entry, std::less<>> entries_;
+};

@@ -1,0 +1,73 @@
+// Prints the fingerprints of a table of stretch plans built from the shipped day table: story
+// days, a village stretch cut in two, the zen walk and daily runs. The same text must come
+// from the desktop build and from the wasm under node, since every player of a daily run must
+// get the same stretch. When the day table changes on purpose, regenerate the golden text.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "game/run/stretch_builder.h"
+
+namespace {
+
+void print_plan(const char* label, const StretchPlan& plan) {
+    size_t weeds = 0, hazards = 0, pickups = 0;
+    for (const StretchItem& item : plan.items) {
+        weeds += item.type == "weed";
+        hazards += item.type == "hazard";
+        pickups += item.type == "pickup";
+    }
+    std::printf("%s: theme %s items %zu weeds %zu hazards %zu pickups %zu lane %zu hash %016" PRIx64 "\n", label,
+                plan.theme.c_str(), plan.items.size(), weeds, hazards, pickups, plan.lane.size(), plan_hash(plan));
+}
+
+}  // namespace
+
+int main() {
+    const OrderedDict table = StretchBuilder::load_table(PLAN_TABLE_PATH);
+    const int days = StretchBuilder::day_count(table);
+    std::printf("days %d\n", days);
+
+    // The golden plan in full: seed 1985, day 1, stretch 0.
+    const DayConfig day1 = StretchBuilder::day_config(table, 1);
+    const StretchPlan golden = StretchBuilder::build(day1, 0, 0.0, 1985);
+    print_plan("seed 1985 day 1 stretch 0", golden);
+    for (const StretchItem& item : golden.items)
+        std::printf("  %s %s x %.6f d %.6f cluster %d variant %d\n", item.type.c_str(), item.kind.c_str(), item.x,
+                    item.d, item.cluster, item.variant);
+    for (const LanePoint& p : golden.lane) std::printf("  lane d %.6f x %.6f\n", p.d, p.x);
+
+    const int64_t seeds[] = {1985, 1, 20260601};
+    for (int64_t seed : seeds)
+        for (int day = 1; day <= days; ++day) {
+            const DayConfig cfg = StretchBuilder::day_config(table, day);
+            const int stretches = static_cast<int>(cfg.get_int("stretches", 4));
+            for (int index = 0; index < stretches; ++index) {
+                const std::string label = "seed " + std::to_string(seed) + " day " + std::to_string(day) +
+                                          " stretch " + std::to_string(index);
+                print_plan(label.c_str(), StretchBuilder::build(cfg, index, index * 48.0, seed));
+            }
+        }
+
+    // A village stretch cut by a junction at its middle (72 m).
+    const DayConfig day3 = StretchBuilder::day_config(table, 3);
+    BuildOptions first;
+    first.part = 1;
+    first.to_d = 67.0;
+    first.corner = 72.0;
+    print_plan("seed 1985 day 3 stretch 1 part 1", StretchBuilder::build(day3, 1, 48.0, 1985, first));
+    BuildOptions second;
+    second.part = 2;
+    second.from_d = 76.0;
+    second.to_d = 96.0;
+    second.corner = 72.0;
+    print_plan("seed 1985 day 3 stretch 1 part 2", StretchBuilder::build(day3, 1, 48.0, 1985, second));
+
+    const DayConfig zen = StretchBuilder::mode_config(table, "zen");
+    print_plan("seed 1985 zen stretch 2", StretchBuilder::build(zen, 2, 96.0, 1985));
+    for (const char* key : {"1985-07-05", "2025-01-01", "2026-12-31"}) {
+        const std::string label = std::string("daily ") + key;
+        print_plan(label.c_str(), StretchBuilder::daily_plan(table, key));
+    }
+    return 0;
+}

@@ -1,0 +1,322 @@
+// Voices and streams: pitch, offsets, end notices, panning, Ogg decoding and streaming,
+// WAV, fallbacks for missing or broken files, stale handles.
+#include "engine/audio/audio_db.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/log.h"
+#include "tests/engine/audio/audio_test_util.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+using namespace audio_test;
+
+namespace {
+
+constexpr double frame_dt = 1.0 / 60.0;
+
+std::string fixture_ogg() { return test_res_dir() + "/audio/test/tone_stereo.ogg"; }
+
+// Frames of 1/60 s through a null sink until the player stops; returns the seconds played.
+double play_time(AudioServer& server, AudioPlayerId id, double limit = 30.0) {
+    double t = 0.0;
+    while (server.player_is_playing(id) && t < limit) {
+        server.process_frame(frame_dt);
+        t += frame_dt;
+    }
+    return t;
+}
+
+std::vector<uint8_t> wav_bytes(int format, int bits, int channels, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    u32(static_cast<uint32_t>(36 + data.size()));
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(static_cast<uint16_t>(format));
+    u16(static_cast<uint16_t>(channels));
+    u32(22050);
+    u32(static_cast<uint32_t>(22050 * channels * bits / 8));
+    u16(static_cast<uint16_t>(channels * bits / 8));
+    u16(static_cast<uint16_t>(bits));
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    u32(static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(AudioPlayer, PitchScalesThePlayingTime) {
+    struct Case {
+        float pitch;
+        double seconds;
+    };
+    const Case cases[] = {{1.0f, 1.0}, {2.0f, 0.5}, {0.5f, 2.0}, {1.5f, 0.6667}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        AudioServer server;
+        server.set_sink(std::make_unique<NullAudioSink>());
+        const AudioPlayerId id = play_tone(server, "Master", 440.0, 1.0);
+        server.player_set_pitch(id, c.pitch);
+        EXPECT_NEAR(play_time(server, id), c.seconds, frame_dt);
+    }
+    // Pitch never goes below the floor (0 would never end).
+    AudioServer server;
+    const AudioPlayerId id = play_tone(server, "Master", 440.0, 1.0);
+    server.player_set_pitch(id, 0.0f);
+    render(server, 1.0);
+    EXPECT_NEAR(server.player_get_position(id), AudioServer::min_pitch, 1e-3);
+}
+
+TEST(AudioPlayer, PlayFromAnOffsetAndLoopFromTheLoopStart) {
+    AudioServer server;
+    server.set_sink(std::make_unique<NullAudioSink>());
+    const AudioPlayerId id = play_tone(server, "Master", 440.0, 2.0);
+    server.player_play(id, 1.5);
+    EXPECT_NEAR(server.player_get_position(id), 1.5, 1e-9);
+    EXPECT_NEAR(play_time(server, id), 0.5, frame_dt);
+
+    server.player_play(id, 5.0);  // past the end of a plain stream: ends at once
+    EXPECT_NEAR(play_time(server, id), frame_dt, 1e-9);
+
+    auto looped = AudioStream::make_tone(440.0, 2.0);
+    looped->set_loop(true);
+    looped->set_loop_start(0.5);
+    server.player_set_stream(id, looped);
+    server.player_play(id, 1.75);
+    render(server, 1.0);  // 1.75 -> 2.0, then 0.5 -> 1.25
+    EXPECT_NEAR(server.player_get_position(id), 1.25, 1e-3);
+    EXPECT_TRUE(server.player_is_playing(id));
+    server.player_play(id, 3.0);  // wraps into the loop: 2.0 + 1.0 -> 1.5
+    EXPECT_NEAR(server.player_get_position(id), 1.5, 1e-3);
+}
+
+TEST(AudioPlayer, EndNoticeComesOnceInTheFrameAfterTheEnd) {
+    AudioServer server;
+    server.set_sink(std::make_unique<NullAudioSink>());
+    int notices = 0;
+    const AudioPlayerId id = play_tone(server, "Master", 440.0, 0.1);  // six frames of sound
+    server.player_set_finished_callback(id, [&] { ++notices; });
+    std::vector<int> seen;
+    for (int frame = 1; frame <= 12; ++frame) {
+        server.process_frame(frame_dt);
+        seen.push_back(notices);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
+
+    // Replayed: once more. Stopped before the end, or replayed with a notice owed: none owed.
+    server.player_play(id);
+    for (int frame = 0; frame < 10; ++frame) server.process_frame(frame_dt);
+    EXPECT_EQ(notices, 2);
+    server.player_play(id);
+    server.process_frame(frame_dt);
+    server.player_stop(id);
+    for (int frame = 0; frame < 10; ++frame) server.process_frame(frame_dt);
+    EXPECT_EQ(notices, 2);
+    server.player_play(id, 0.09);
+    server.process_frame(frame_dt);  // ends in this mix
+    server.player_play(id, 0.09);    // the owed notice is dropped; this play ends too
+    server.process_frame(frame_dt);
+    server.process_frame(frame_dt);
+    EXPECT_EQ(notices, 3);
+
+    // A notice may free its own player or start another without upsetting the server.
+    const AudioPlayerId other = play_tone(server, "Master", 440.0, 0.01);
+    server.player_set_finished_callback(other, [&] {
+        server.player_free(other);
+        play_tone(server, "Master", 440.0, 0.01);
+    });
+    for (int frame = 0; frame < 4; ++frame) server.process_frame(frame_dt);
+    EXPECT_FALSE(server.player_exists(other));
+}
+
+TEST(AudioPlayer, PositionalVoicesPanAgainstTheListener) {
+    struct Case {
+        const char* name;
+        glm::vec3 source;
+        float listener_yaw;  // radians about +y
+        int louder;          // 0 left, 1 right, -1 even
+    };
+    const Case cases[] = {
+        {"right", {5, 0, 0}, 0.0f, 1},
+        {"left", {-5, 0, 0}, 0.0f, 0},
+        {"ahead", {0, 0, -5}, 0.0f, -1},
+        {"behind", {0, 1, 5}, 0.0f, -1},
+        {"turned left, ahead is to the right", {0, 0, -5}, 1.5707963f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioServer server;
+        const float s = std::sin(c.listener_yaw), co = std::cos(c.listener_yaw);
+        // Columns: the camera's x, y and z axes turned by the yaw.
+        server.set_listener({0, 0, 0}, glm::mat3(glm::vec3(co, 0, -s), glm::vec3(0, 1, 0), glm::vec3(s, 0, co)));
+        const AudioPlayerId id = play_tone(server, "Master", 440.0);
+        server.player_set_positional(id, true);
+        server.player_set_attenuation(id, false);
+        server.player_set_position(id, c.source);
+        const auto out = render(server, 0.2);
+        const double l = rms(out, 0), r = rms(out, 1);
+        if (c.louder < 0) {
+            EXPECT_NEAR(l, r, 1e-4);
+            EXPECT_NEAR(l, tone_rms, 0.005);
+        } else {
+            EXPECT_GT(c.louder == 1 ? r / l : l / r, 2.0);
+            EXPECT_NEAR(std::max(l, r), tone_rms, 0.005);  // the near ear keeps full level
+        }
+    }
+}
+
+TEST(AudioPlayer, DistanceAttenuationAndTheVolumeClamp) {
+    struct Case {
+        bool attenuation;
+        float distance;
+        float max_db;
+        double factor;
+    };
+    const Case cases[] = {
+        {false, 100.0f, 24.0f, 1.0}, {true, 5.0f, 24.0f, 1.0},   {true, 20.0f, 24.0f, 0.5},
+        {true, 40.0f, 24.0f, 0.25},  {false, 1.0f, -6.0206f, 0.5},
+    };
+    for (const Case& c : cases) {
+        AudioServer server;
+        server.set_listener({0, 0, 0}, glm::mat3(1.0f));
+        const AudioPlayerId id = play_tone(server, "Master", 440.0);
+        server.player_set_positional(id, true);
+        server.player_set_attenuation(id, c.attenuation, 10.0f);
+        server.player_set_position(id, {0, 0, -c.distance});
+        server.player_set_volume_db(id, 0.0f);
+        server.player_set_max_db(id, c.max_db);
+        EXPECT_NEAR(rms(render(server, 0.2), 0), tone_rms * c.factor, 0.005) << c.distance;
+    }
+}
+
+TEST(AudioStream, OggDecodedAndStreamedPlayTheSameSamples) {
+    const auto decoded = AudioStream::load_file(fixture_ogg(), AudioStreamMode::Decoded);
+    const auto streamed = AudioStream::load_file(fixture_ogg(), AudioStreamMode::Streamed);
+    ASSERT_FALSE(decoded->is_streamed());
+    ASSERT_TRUE(streamed->is_streamed());
+    EXPECT_EQ(decoded->get_channels(), 2);
+    EXPECT_EQ(decoded->get_rate(), 48000);
+    EXPECT_NEAR(decoded->get_length(), 2.0, 1e-3);
+    EXPECT_EQ(decoded->get_frame_count(), streamed->get_frame_count());
+
+    // Left 440 Hz, right 660 Hz, both at half scale: the filter on "Low" tells them apart.
+    auto run = [](std::shared_ptr<AudioStream> stream, double from, float pitch) {
+        AudioServer server;
+        const AudioPlayerId id = server.player_create();
+        server.player_set_stream(id, stream);
+        server.player_set_pitch(id, pitch);
+        server.player_play(id, from);
+        return render(server, 0.6);
+    };
+    for (const double from : {0.0, 1.03}) {
+        for (const float pitch : {1.0f, 1.37f}) {
+            SCOPED_TRACE(from + pitch);
+            const auto a = run(decoded, from, pitch);
+            const auto b = run(streamed, from, pitch);
+            ASSERT_EQ(a.size(), b.size());
+            double worst = 0.0;
+            for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, static_cast<double>(std::abs(a[i] - b[i])));
+            EXPECT_LT(worst, 1e-5);
+            EXPECT_NEAR(rms(a, 0), tone_rms, 0.01);
+            EXPECT_NEAR(rms(a, 1), tone_rms, 0.01);
+        }
+    }
+    // A short file loads once per server and is shared.
+    AudioServer server;
+    EXPECT_EQ(server.load_stream(fixture_ogg()), server.load_stream(fixture_ogg()));
+}
+
+TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
+    TempDir dir;
+    write_text_file(dir.path() / "broken.ogg", "OggS but not really a vorbis stream");
+    write_text_file(dir.path() / "broken.wav", "RIFF....WAVEjunk");
+    struct Case {
+        std::string path;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {(dir.path() / "missing.ogg").string(), "not found"},
+        {(dir.path() / "broken.ogg").string(), "not an Ogg Vorbis stream"},
+        {(dir.path() / "broken.wav").string(), "unsupported WAV format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        AudioServer server;
+        server.set_sink(std::make_unique<NullAudioSink>());
+        const auto stream = server.load_stream(c.path);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->is_empty());
+        EXPECT_EQ(stream->get_length(), 0.0);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_NE(log.warnings()[0].find("AudioStream:"), std::string::npos);
+        EXPECT_NE(log.warnings()[0].find(c.warning), std::string::npos);
+
+        int notices = 0;
+        const AudioPlayerId id = server.player_create();
+        server.player_set_stream(id, stream);
+        server.player_set_finished_callback(id, [&] { ++notices; });
+        server.player_play(id);
+        server.process_frame(frame_dt);
+        EXPECT_FALSE(server.player_is_playing(id));
+        EXPECT_EQ(server.get_bus_peak_db("Master", 0), silence_db);
+        server.process_frame(frame_dt);
+        EXPECT_EQ(notices, 1);
+    }
+}
+
+TEST(AudioStream, WavSamplesReadBack) {
+    struct Case {
+        int format, bits, channels;
+        std::vector<uint8_t> data;
+        std::vector<float> expected;
+    };
+    float half = 0.5f;
+    std::vector<uint8_t> float_bytes(8);
+    std::memcpy(float_bytes.data(), &half, 4);
+    half = -0.25f;
+    std::memcpy(float_bytes.data() + 4, &half, 4);
+    const Case cases[] = {
+        {1, 16, 1, {0x00, 0x40, 0x00, 0xC0}, {0.5f, -0.5f}},
+        {1, 8, 2, {192, 64}, {0.5f, -0.5f}},
+        {3, 32, 1, float_bytes, {0.5f, -0.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const auto stream = AudioStream::from_wav_memory(wav_bytes(c.format, c.bits, c.channels, c.data), "t.wav");
+        ASSERT_FALSE(stream->is_empty());
+        EXPECT_EQ(stream->get_rate(), 22050);
+        EXPECT_EQ(stream->get_channels(), c.channels);
+        const float* s = stream->get_samples();
+        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(s[i], c.expected[i]);
+    }
+}
+
+TEST(AudioPlayer, StaleHandlesAreIgnored) {
+    AudioServer server;
+    const AudioPlayerId old_id = play_tone(server, "Master", 440.0);
+    server.player_free(old_id);
+    const AudioPlayerId new_id = server.player_create();  // takes the same slot
+    EXPECT_EQ(new_id.index, old_id.index);
+    EXPECT_FALSE(server.player_exists(old_id));
+    server.player_set_stream(old_id, AudioStream::make_tone(440.0, 1.0));
+    server.player_play(old_id);
+    EXPECT_FALSE(server.player_is_playing(new_id));
+    EXPECT_EQ(server.player_get_stream(new_id), nullptr);
+    EXPECT_EQ(server.player_get_position(old_id), 0.0);
+    server.player_free(old_id);  // twice: nothing
+    EXPECT_TRUE(server.player_exists(new_id));
+    EXPECT_FALSE(server.player_exists(AudioPlayerId{}));
+}

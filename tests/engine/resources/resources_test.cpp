@@ -1,0 +1,121 @@
+// Resources: a missing asset warns once and falls back; a path never climbs out of the root;
+// the cache remembers misses and keeps small files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+    TempDir tmp;
+    std::string root = tmp.str() + "/res";
+    Fixture() {
+        fs::create_directories(root + "/data");
+        fs::create_directories(root + "/shaders");
+        write_text_file(root + "/data/days_1985.json", "{\"days\": []}");
+        write_text_file(root + "/shaders/street.glsl", "void main() {}");
+        write_text_file(tmp.str() + "/secret.txt", "outside the root");
+    }
+};
+
+}  // namespace
+
+TEST(Resources, ReadsByResourcePath) {
+    Fixture f;
+    Resources res(f.root + "/");  // a trailing slash is fine
+    LogCapture log;
+    EXPECT_TRUE(res.exists("data/days_1985.json"));
+    EXPECT_EQ(res.read_text("data/days_1985.json").value_or(""), "{\"days\": []}");
+    const auto bytes = res.read_bytes("shaders/street.glsl");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "void main() {}");
+    EXPECT_EQ(res.file_path("shaders/street.glsl"), f.root + "/shaders/street.glsl");
+    EXPECT_FALSE(res.exists("data"));  // a folder is not a resource
+    EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST(Resources, MissingResourceWarnsOnceAndTheMissIsRemembered) {
+    Fixture f;
+    Resources res(f.root);
+    LogCapture log;
+    EXPECT_FALSE(res.exists("audio/sfx/cut_1.ogg"));  // a quiet test
+    EXPECT_TRUE(log.warnings().empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(res.read_text("audio/sfx/cut_1.ogg"));
+        EXPECT_FALSE(res.read_bytes("audio/sfx/cut_1.ogg"));
+    }
+    EXPECT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(log.count_containing("Resources: missing 'audio/sfx/cut_1.ogg'"), 1);
+    EXPECT_EQ(res.file_path("audio/sfx/cut_1.ogg"), "");
+
+    // The miss is remembered until the cache is cleared; small files stay cached too.
+    fs::create_directories(f.root + "/audio/sfx");
+    write_text_file(f.root + "/audio/sfx/cut_1.ogg", "OggS");
+    write_text_file(f.root + "/data/days_1985.json", "changed on disk");
+    EXPECT_FALSE(res.exists("audio/sfx/cut_1.ogg"));
+    res.read_text("data/days_1985.json");
+    res.clear_cache();
+    EXPECT_EQ(res.read_text("audio/sfx/cut_1.ogg").value_or(""), "OggS");
+    EXPECT_EQ(res.read_text("data/days_1985.json").value_or(""), "changed on disk");
+    write_text_file(f.root + "/data/days_1985.json", "changed again");
+    EXPECT_EQ(res.read_text("data/days_1985.json").value_or(""), "changed on disk");
+
+    // Large files are read each time rather than kept.
+    write_text_file(f.root + "/big.bin", std::string(Resources::cache_max_bytes + 1, 'a'));
+    EXPECT_EQ(res.read_bytes("big.bin").value_or(std::vector<uint8_t>{}).size(), Resources::cache_max_bytes + 1);
+    write_text_file(f.root + "/big.bin", "b");
+    EXPECT_EQ(res.read_text("big.bin").value_or(""), "b");
+}
+
+TEST(Resources, PathsNeverLeaveTheRoot) {
+    Fixture f;
+    Resources res(f.root);
+    const char* refused[] = {"../secret.txt", "data/../../secret.txt", "/etc/passwd", "", "data//days_1985.json",
+                             "./data/days_1985.json", "data\\days_1985.json"};
+    for (const char* path : refused) {
+        LogCapture log;
+        EXPECT_FALSE(res.exists(path)) << path;
+        EXPECT_FALSE(res.read_text(path)) << path;
+        EXPECT_EQ(res.file_path(path), "") << path;
+        EXPECT_EQ(log.count_containing("Resources: refused the path"), 1) << path;
+    }
+}
+
+TEST(Resources, RootIsFoundFromFlagEnvironmentOrExeFolder) {
+    Fixture f;
+    const std::string other = f.tmp.str() + "/other";
+    fs::create_directories(other);
+    const char* old_env = std::getenv("BURY_RES_DIR");
+    const std::string saved = old_env ? old_env : "";
+    setenv("BURY_RES_DIR", other.c_str(), 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(Resources::find_root(f.root), f.root);  // the flag wins
+        EXPECT_EQ(Resources::find_root(""), other);
+        EXPECT_TRUE(log.warnings().empty());
+        EXPECT_EQ(Resources::find_root(f.tmp.str() + "/nowhere"), other);
+        EXPECT_EQ(log.count_containing("Resources: "), 1);
+    }
+    // Without a flag or the variable, the test binary's own folder holds the built res/.
+    unsetenv("BURY_RES_DIR");
+    const std::string found = Resources::find_root("");
+    EXPECT_TRUE(fs::exists(found + "/fonts/game.ttf")) << found;
+
+    Resources::set_default_root(f.root);
+    EXPECT_EQ(Resources::get().get_root(), f.root);
+    EXPECT_TRUE(Resources::get().exists("data/days_1985.json"));
+    Resources::set_default_root("");
+    if (old_env) setenv("BURY_RES_DIR", saved.c_str(), 1);
+
+    Resources nowhere("");
+    LogCapture log;
+    EXPECT_FALSE(nowhere.read_text("data/days_1985.json"));
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
