@@ -21,7 +21,8 @@ bool holds_colon(std::string_view s) { return s.find(':') != std::string_view::n
 }  // namespace
 
 VillageMap VillageMap::load_map(std::string_view path) {
-    const std::optional<std::string> text = Resources::read_text(path, /*quiet=*/true);
+    Resources& res = Resources::get();
+    const std::optional<std::string> text = res.exists(path) ? res.read_text(path) : std::nullopt;
     if (!text) {
         log_warning(str_printf("VillageMap: no map at %.*s", static_cast<int>(path.size()), path.data()));
         return VillageMap{};

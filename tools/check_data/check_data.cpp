@@ -12,7 +12,8 @@
 namespace {
 
 OrderedDict read_json(const char* path) {
-    const std::optional<std::string> text = Resources::read_text(path, /*quiet=*/true);
+    Resources& res = Resources::get();
+    const std::optional<std::string> text = res.exists(path) ? res.read_text(path) : std::nullopt;
     if (!text) return OrderedDict();
     return dict::try_parse_ordered(*text).value_or(OrderedDict());
 }
@@ -21,7 +22,7 @@ OrderedDict read_json(const char* path) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--res") == 0) Resources::set_root(argv[i + 1]);
+        if (std::strcmp(argv[i], "--res") == 0) Resources::set_default_root(argv[i + 1]);
     DataSet data;
     data.village = VillageMap::load_map(VillageMap::DATA_PATH);
     data.days = read_json("data/days_1985.json");

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "game/run/day_route.h"
+#include "game/run/stretch_builder.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ bool is_whole_chunking(double length) {
     return k >= -1e-6 && std::abs(k - std::round(k)) < 1e-6;
 }
 
-// A day's entry over the table's common block: what a village day reads.
+// The merged configuration of story day index + 1, as the director reads it.
 OrderedDict day_entry(const OrderedDict& days, size_t index) {
-    OrderedDict merged = dict::get_object(days, "common");
-    const OrderedDict list = dict::get_array(days, "days");
-    if (index < list.size() && list[index].is_object())
-        for (auto it = list[index].begin(); it != list[index].end(); ++it) merged[it.key()] = it.value();
-    return merged;
+    return StretchBuilder::day_config(days, static_cast<int>(index) + 1).data();
 }
 
 std::vector<std::string> strings_of(const OrderedDict& j) {
@@ -124,7 +121,7 @@ std::vector<std::string> check_days_against_village(const OrderedDict& days, con
     std::set<std::string> themes;
     for (const std::string& id : m.street_ids) themes.insert(m.streets.at(id).theme);
 
-    const size_t day_count = dict::get_array(days, "days").size();
+    const size_t day_count = static_cast<size_t>(StretchBuilder::day_count(days));
     for (size_t i = 0; i < day_count; ++i) {
         const OrderedDict cfg = day_entry(days, i);
         const int day = static_cast<int>(i) + 1;
@@ -155,7 +152,7 @@ std::vector<std::string> check_encounters(const OrderedDict& days, const Ordered
     std::vector<std::string> out;
     if (!encounters.is_object() || !days.is_object()) return out;
     const OrderedDict known = dict::get_object(encounters, "encounters");
-    const size_t day_count = dict::get_array(days, "days").size();
+    const size_t day_count = static_cast<size_t>(StretchBuilder::day_count(days));
     std::set<std::string> named;
     for (size_t i = 0; i < day_count; ++i) {
         const OrderedDict cfg = day_entry(days, i);

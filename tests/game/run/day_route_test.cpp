@@ -6,6 +6,8 @@
 
 #include "engine/core/log.h"
 #include "game/run/day_route.h"
+#include "engine/resources/resources.h"
+#include "game/run/stretch_builder.h"
 #include "tests/game/run/village_fixture.h"
 
 namespace {
@@ -99,7 +101,9 @@ TEST(DayRoute, ChoosingThePlannedStreetChangesNoLeg) {
         EXPECT_FALSE(r.choose(i, r.junctions[static_cast<size_t>(i)].out));
         EXPECT_EQ(r.street_list(), before);
         EXPECT_EQ(r.choices_made.size(), 1u);
-        if (i + 2 < static_cast<int>(r.junctions.size())) EXPECT_EQ(r.junctions[static_cast<size_t>(i + 2)].due, later_due);
+        if (i + 2 < static_cast<int>(r.junctions.size())) {
+            EXPECT_EQ(r.junctions[static_cast<size_t>(i + 2)].due, later_due);
+        }
         return;
     }
     FAIL() << "no seed offered a choice";
@@ -120,11 +124,12 @@ TEST(DayRoute, ReplaysFromItsSeedAndChoices) {
 }
 
 TEST(DayRoute, BossWalksEndOnTheBossStreet) {
-    // The boss street lies 288 m (grid) from the home street's north end.
+    // The boss street starts 288 m (grid) from the home street's north end; a boss walk
+    // must reach that node exactly, so the day is 72 + 288 + 24 m.
     int found = 0;
     for (int64_t seed = 1; seed <= 20; ++seed) {
         LogCapture log;
-        const DayRoute r = DayRoute::make(lattice(), 5, 72.0 + 7 * 48.0 + 24.0, seed, {.boss = true});
+        const DayRoute r = DayRoute::make(lattice(), 5, 72.0 + 6 * 48.0 + 24.0, seed, {.boss = true});
         ASSERT_FALSE(r.is_empty());
         if (!log.warnings().empty()) continue;
         EXPECT_EQ(r.legs.back().street, DayRoute::BOSS_STREET) << seed;
@@ -183,4 +188,32 @@ TEST(DayRoute, NoWalkOfTheLengthFallsBackToThePlainWalk) {
     const DayRoute r = DayRoute::make(m, 2, 192.0, 8);
     EXPECT_EQ(log.count_containing("DayRoute: no walk of 192 m from home (day 2, seed 8)"), 1);
     EXPECT_FALSE(r.is_empty());
+}
+
+TEST(DayRoute, EveryShippedVillageDayPlansForManySeeds) {
+    const VillageMap& village = VillageMap::shared();
+    const std::optional<std::string> text = Resources::get().read_text(day_table::DATA_PATH);
+    ASSERT_TRUE(text);
+    const OrderedDict table = StretchBuilder::parse_table(*text, day_table::DATA_PATH);
+    const int days = StretchBuilder::day_count(table);
+    int village_days = 0;
+    for (int day = 1; day <= days; ++day) {
+        const DayConfig cfg = StretchBuilder::day_config(table, day);
+        if (!cfg.get_bool("village", false)) continue;
+        ++village_days;
+        const double length = static_cast<double>(cfg.get_int("stretches", 4)) * cfg.get_real("stretch_m", 48.0);
+        const RouteRules rules{cfg.get_bool("boss", false), cfg.get_bool("tutorial", false), cfg.get_names("route_wants")};
+        for (int64_t seed = 0; seed < 200; ++seed) {
+            LogCapture log;
+            DayRoute r = DayRoute::make(village, day, length, seed * 7919 + 13, rules);
+            ASSERT_EQ(log.count_containing("DayRoute: no walk"), 0) << "day " << day << " seed " << seed;
+            ASSERT_GE(r.legs.back().d1, length) << "day " << day;
+            ASSERT_EQ(r.map_point(72.0), village.node_pos(r.legs[0].to)) << "day " << day;
+            if (rules.boss) {
+                ASSERT_EQ(r.legs.back().street, DayRoute::BOSS_STREET) << "day " << day << " seed " << seed;
+            }
+            r.prepare_all();
+        }
+    }
+    EXPECT_GT(village_days, 0);
 }

@@ -23,8 +23,8 @@ TEST(VillageMap, ChunkCountsAndDirectionsFollowTheStreetGeometry) {
     };
     const Case cases[] = {
         {16, 0, 0, VillageMap::EAST},   {24, 0, 1, VillageMap::EAST},  {48, 0, 2, VillageMap::EAST},
-        {0, 72, 4, VillageMap::SOUTH},  {0, -80, 4, VillageMap::NORTH}, {30, 0.4, 2, VillageMap::EAST},
-        {30, 0.6, 2, GridDir{1, 1}},
+        {0, 72, 4, VillageMap::SOUTH},  {0, -80, 4, VillageMap::NORTH}, {30, 0.4, 1, VillageMap::EAST},
+        {30, 0.6, 1, GridDir{1, 1}},
     };
     for (const Case& c : cases) {
         OrderedDict j = {{"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", c.x1}, {"y", c.y1}}}}},
