@@ -82,6 +82,9 @@ public:
 
     // --- The swipe check ---
     static Capsule thing_of(const StretchItem& item);
+    // The hazards of `items` (the item itself aside) within BLOCK_RANGE of it both along and
+    // across the road, as capsules: the only things that can block its swipe.
+    static std::vector<Capsule> blockers_of(const StretchItem& item, const std::vector<StretchItem>& items);
     // A swipe that cuts the item from the lane with the nearby hazards of `items` as blockers.
     static std::optional<FoundSwipe> clear_swipe(const StretchItem& item, const Lane& lane,
                                                  const std::vector<StretchItem>& items, double reach = DEFAULT_REACH,

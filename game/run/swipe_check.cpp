@@ -68,16 +68,20 @@ Capsule StretchBuilder::thing_of(const StretchItem& item) {
     return c;
 }
 
-std::optional<FoundSwipe> StretchBuilder::clear_swipe(const StretchItem& item, const Lane& lane,
-                                                      const std::vector<StretchItem>& items, double reach, double near,
-                                                      ScreenSize size, double fov_deg, double yaw) {
+std::vector<Capsule> StretchBuilder::blockers_of(const StretchItem& item, const std::vector<StretchItem>& items) {
     std::vector<Capsule> blockers;
     for (const StretchItem& other : items) {
         if (&other == &item || other.type != "hazard") continue;
         if (std::abs(other.d - item.d) <= BLOCK_RANGE && std::abs(other.x - item.x) <= BLOCK_RANGE)
             blockers.push_back(thing_of(other));
     }
-    return try_from_lane(item, lane, blockers, reach, near, size, fov_deg, yaw);
+    return blockers;
+}
+
+std::optional<FoundSwipe> StretchBuilder::clear_swipe(const StretchItem& item, const Lane& lane,
+                                                      const std::vector<StretchItem>& items, double reach, double near,
+                                                      ScreenSize size, double fov_deg, double yaw) {
+    return try_from_lane(item, lane, blockers_of(item, items), reach, near, size, fov_deg, yaw);
 }
 
 bool StretchBuilder::calm_reaches(const StretchItem& item, const Lane& lane, const Lane& calm,
