@@ -9,13 +9,15 @@
 
 class App;
 class Input;
+class RenderServer;
 class StateDump;
 
 struct EngineServices {
     App* app = nullptr;
     Input* input = nullptr;
     StateDump* dump = nullptr;  // the --dump snapshot's sections
-    // Render, audio and physics servers join here.
+    RenderServer* render = nullptr;  // with GL only; also RenderServer::get_active()
+    // Audio and physics servers join here.
 };
 
 // The registry of the running app; all nullptr outside a run.
