@@ -9,6 +9,7 @@
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/standin_draw.h"
+#include "engine/scene/audio_player_demo.h"
 #include "engine/testing/state_dump.h"
 
 namespace {
@@ -27,6 +28,7 @@ std::optional<std::string> read_resource(const std::string& root, const std::str
 StandinScene::StandinScene() {
     set_name("Standin");
     set_process(true);
+    make_child<AudioPlayerDemo>();  // a tone through a low-passed bus, its peak printed
 }
 
 StandinScene::~StandinScene() = default;
