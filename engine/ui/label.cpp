@@ -36,7 +36,9 @@ TextLayoutOptions Label::options(float width) const {
 }
 
 const TextLayout& Label::get_layout() const {
-    const TextLayoutOptions o = options(autowrap_ ? std::max(get_size().x, 1.0f) : 0.0f);
+    // Before it has a width a wrapping label measures as one line per paragraph, a better
+    // first guess for its container than a letter per line.
+    const TextLayoutOptions o = options(autowrap_ && get_size().x > 0.0f ? get_size().x : 0.0f);
     const Font* font = get_theme_font();
     if (!cache_valid_ || font != cache_font_ || o.size != cache_options_.size || o.max_width != cache_options_.max_width ||
         o.line_spacing != cache_options_.line_spacing) {

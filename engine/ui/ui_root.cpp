@@ -70,7 +70,11 @@ void UiRoot::layout() {
             for (int i = 0; i < n->get_child_count(); ++i) visit(n->get_child(i));
         }
     };
-    if (SceneTree* tree = get_tree()) Walk::visit(tree->get_root());
+    // Twice: heights that follow widths (wrapped text) settle in the second pass.
+    if (SceneTree* tree = get_tree()) {
+        Walk::visit(tree->get_root());
+        Walk::visit(tree->get_root());
+    }
 }
 
 void UiRoot::collect(std::vector<Item>& out) {
