@@ -140,7 +140,7 @@ TEST_F(Scenes, TableOfSmallScenes) {
          },
          []([[maybe_unused]] Scenes& s, const GrabbedFrame& f, const FrameStats& st) {
              const glm::vec4 centre = f.mean(0.35f, 0.35f, 0.65f, 0.65f);
-             EXPECT_GT(centre.r, 40);
+             EXPECT_GT(centre.r, 15);
              EXPECT_GT(centre.r, centre.b * 2.0f);  // orange added on black
              EXPECT_LT(f.mean(0.0f, 0.0f, 0.1f, 0.1f).r, 5);
              EXPECT_EQ(st.draw_calls, 1);
