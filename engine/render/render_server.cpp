@@ -1433,6 +1433,10 @@ std::vector<uint8_t> RenderServer::read_window_pixels(int width, int height) con
     return out;
 }
 
+void RenderServer::wait_idle() const {
+    if (impl_->ready) glFinish();
+}
+
 unsigned RenderServer::take_gl_error_count() {
     const unsigned n = impl_->gl_errors;
     impl_->gl_errors = 0;

@@ -170,6 +170,8 @@ public:
     const FrameStats& get_stats() const;
     // Reads the window framebuffer after render_frame: RGBA8 rows top to bottom.
     std::vector<uint8_t> read_window_pixels(int width, int height) const;
+    // Blocks until GL has finished every queued command (benchmarks, read-backs).
+    void wait_idle() const;
     // GL errors seen since the last call (0 = none); the tests and the web test read it.
     unsigned take_gl_error_count();
 
