@@ -135,8 +135,10 @@ std::string Node::unique_child_name(std::string_view wanted, const Node* except)
         return false;
     };
     if (!taken(wanted)) return std::string(wanted);
-    for (int n = 2;; ++n) {
-        std::string candidate = std::string(wanted) + std::to_string(n);
+    // One counter per parent keeps adding many same-named children linear (each try scans once).
+    for (;;) {
+        std::string candidate(wanted);
+        candidate += std::to_string(++name_counter_);
         if (!taken(candidate)) return candidate;
     }
 }

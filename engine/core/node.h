@@ -37,8 +37,9 @@ public:
     const char* get_class_name() const override { return "Node"; }
 
     // --- names and paths ---
-    // Names are unique among siblings: a taken name gets a number ("Weed2"). '/', ':' and
-    // '.'-only names are not allowed (a warning and a cleaned name).
+    // Names are unique among siblings: a taken name gets a number ("Weed2", then higher ones;
+    // numbers are not reused). '/' and ':' and the names "." and ".." are not allowed (a
+    // warning and a cleaned name).
     void set_name(std::string_view name);
     const std::string& get_name() const { return name_; }
     // "/root/Main/Hud" inside the tree; outside it, the same walk from the topmost ancestor.
@@ -163,5 +164,6 @@ private:
     bool process_ = false;
     bool ready_ = false;
     bool queued_for_deletion_ = false;
+    mutable int name_counter_ = 1;  // suffix for the next clashing child name
     int bound_tweens_ = 0;  // tweens made by create_tween still alive (skip the scan when 0)
 };

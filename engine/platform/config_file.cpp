@@ -28,7 +28,7 @@ bool needs_quotes(std::string_view value) {
     if (value.empty()) return false;
     if (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t') return true;
     for (char c : value)
-        if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == ';' || c == '#') return true;
+        if (c == '"' || c == '\\' || c == ';' || c == '#' || static_cast<unsigned char>(c) < 0x20) return true;
     return false;
 }
 
@@ -40,10 +40,19 @@ std::string quote(std::string_view value) {
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
-            default: out += c;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) out += str_printf("\\x%02x", static_cast<unsigned char>(c));
+                else out += c;
         }
     }
     return out + "\"";
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 // A value as written: "quoted" with escapes, else the trimmed text.
@@ -55,8 +64,14 @@ std::string unquote(std::string_view raw) {
         char c = raw[i];
         if (c == '\\' && i + 2 < raw.size()) {
             c = raw[++i];
-            if (c == 'n') c = '\n';
-            else if (c == 'r') c = '\r';
+            if (c == 'n') {
+                c = '\n';
+            } else if (c == 'r') {
+                c = '\r';
+            } else if (c == 'x' && i + 3 < raw.size() && hex_digit(raw[i + 1]) >= 0 && hex_digit(raw[i + 2]) >= 0) {
+                c = static_cast<char>(hex_digit(raw[i + 1]) * 16 + hex_digit(raw[i + 2]));
+                i += 2;
+            }
         }
         out += c;
     }
@@ -68,7 +83,7 @@ bool is_writable_name(std::string_view name, bool is_section) {
     if (trim(name) != name) return false;
     if (!name.empty() && (name.front() == ';' || name.front() == '#' || name.front() == '[')) return false;
     for (char c : name)
-        if (c == ']' || c == '=' || c == '\n' || c == '\r' || c == '"') return false;
+        if (c == ']' || c == '=' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     return true;
 }
 

@@ -168,6 +168,18 @@ void UserFiles::warn_once(const std::string& text) {
     log_warning(text);
 }
 
+bool UserFiles::storage_loaded() {
+#ifdef BURY_WEB
+    // The first sync in replaces the folder with what IndexedDB holds, so anything written
+    // before it ends would be lost; refuse it instead of reporting a success.
+    if (root_ == web_root && !web_glue::user_folder_ready()) {
+        warn_once("UserFiles: the browser's storage is not loaded yet; nothing was written");
+        return false;
+    }
+#endif
+    return true;
+}
+
 void UserFiles::changed() {
 #ifdef BURY_WEB
     web_glue::user_folder_sync_out();
@@ -220,6 +232,7 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
         warn_once("UserFiles: no user data folder (no home folder known)");
         return false;
     }
+    if (!storage_loaded()) return false;
     const std::string path = path_of(name);
     const std::string tmp = path + ".tmp";
     const std::string folder = parent_of(path);
@@ -276,7 +289,7 @@ bool UserFiles::exists(std::string_view name) const {
 }
 
 bool UserFiles::remove(std::string_view name) {
-    if (!check_name(name) || root_.empty()) return false;
+    if (!check_name(name) || root_.empty() || !storage_loaded()) return false;
     const std::string path = path_of(name);
     if (::unlink(path.c_str()) != 0) {
         if (errno != ENOENT)
@@ -289,7 +302,7 @@ bool UserFiles::remove(std::string_view name) {
 }
 
 bool UserFiles::rename(std::string_view from, std::string_view to) {
-    if (!check_name(from) || !check_name(to) || root_.empty()) return false;
+    if (!check_name(from) || !check_name(to) || root_.empty() || !storage_loaded()) return false;
     const std::string source = path_of(from);
     const std::string target = path_of(to);
     if (!make_folders(parent_of(target)) || ::rename(source.c_str(), target.c_str()) != 0) {

@@ -32,7 +32,8 @@ public:
     static std::string platform_default_root();
 
     // Web: mount the folder and start the first sync in (desktop: nothing). The app calls it
-    // once at start, then waits for is_ready() before the game loads its profile.
+    // once at start, then waits for is_ready() before the game loads its profile; until
+    // then writes to the web folder are refused (the sync in would wipe them).
     static void start_sync_in();
     // Web: whether the first sync in has finished (desktop: always true).
     static bool is_ready();
@@ -64,6 +65,7 @@ public:
 private:
     bool check_name(std::string_view name) const;
     void warn_once(const std::string& text);
+    bool storage_loaded();
     void changed();
 
     std::string root_;

@@ -4,9 +4,22 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/platform/engine_services.h"
+#include "engine/testing/state_dump.h"
+
 RunState::RunState() {
     set_name("Run");
     for (std::string_view id : STAT_IDS) stats[std::string(id)] = 0;
+}
+
+void RunState::on_enter_tree() {
+    if (StateDump* dump = engine_services().dump)
+        dump_section_ = dump->add_section("run", [this](Dict& out) { out = debug_snapshot(); });
+}
+
+void RunState::on_exit_tree() {
+    if (StateDump* dump = engine_services().dump) dump->remove_section(dump_section_);
+    dump_section_ = 0;
 }
 
 void RunState::start_day(int index) {

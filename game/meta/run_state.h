@@ -9,7 +9,8 @@
 // Units: seconds of game time (tick, buffs, rage, cooldowns), real seconds where named.
 // The implementation is split by subject: run_state.cpp (the day, scoring, combo, rage,
 // burns, coins, stretches), run_state_sticks.cpp (the stick in hand), run_state_growth.cpp
-// (finds, buffs, experience, stats, skills).
+// (finds, buffs, experience, stats, skills). While in the tree of a running app it adds
+// its fields to the headless driver's --dump under "run".
 #pragma once
 #include <array>
 #include <map>
@@ -295,8 +296,12 @@ public:
     int use_tape();
     bool use_stare();
 
-    // Every field above as text keys, for the headless driver's dump and the statistics.
+    // Every field above as text keys; the headless driver's --dump shows it as "run".
     Dict debug_snapshot() const;
+
+protected:
+    void on_enter_tree() override;
+    void on_exit_tree() override;
 
 private:
     // The reset shared by every run start, then the announce step.
@@ -320,4 +325,5 @@ private:
     double belly_left_ = -1.0;  // seconds to the belly ache, -1 when none
     long long absorb_ = 0;      // per-mille damage absorption carried from hit to hit
     int zen_banked_ = 0;        // zen cuts already banked
+    int dump_section_ = 0;      // our section of the headless dump, 0 when none
 };

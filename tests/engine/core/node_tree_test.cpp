@@ -290,3 +290,71 @@ TEST(Handle, GoesStaleAndNeverResolvesToAReusedSlot) {
     EXPECT_FALSE(h2);
     EXPECT_EQ(Object::from_instance_id(null_object_id), nullptr);
 }
+
+namespace {
+
+// Builds more tree from its own hooks, as scene scripts do.
+class Builder : public Node {
+public:
+    using Node::Node;
+    Node* made_on_enter = nullptr;
+    bool free_on_ready = false;
+
+protected:
+    void on_enter_tree() override {
+        if (made_on_enter == nullptr) made_on_enter = make_child<Node>("made");
+    }
+    void on_ready() override {
+        if (free_on_ready) queue_free();
+    }
+};
+
+}  // namespace
+
+TEST(NodeTree, HooksMayChangeTheTree) {
+    SceneTree tree;
+    LogCapture capture;
+    std::vector<std::string> readied;
+    tree.node_added.connect(nullptr, [&](Node* n) {
+        n->ready_signal.connect(n, [&readied, n] { readied.push_back(n->get_name()); }, ConnectFlags::OneShot);
+    });
+    auto* b = tree.get_root()->make_child<Builder>("b");
+    ASSERT_NE(b->made_on_enter, nullptr);
+    EXPECT_TRUE(b->made_on_enter->is_inside_tree());
+    EXPECT_TRUE(b->made_on_enter->is_ready());
+    EXPECT_EQ(readied, (std::vector<std::string>{"made", "b"}));
+
+    auto* doomed = tree.get_root()->make_child<Builder>("doomed");
+    doomed->free_on_ready = true;  // too late for this entry: ready already ran
+    auto later = std::make_unique<Builder>("later");
+    later->free_on_ready = true;
+    Handle<Node> h_later(tree.get_root()->add_child(std::move(later)));
+    EXPECT_TRUE(h_later);  // queued, still there until the frame ends
+
+    // Queued while outside the tree: goes at the end of the first frame after entering.
+    auto loose = std::make_unique<Node>("loose");
+    loose->queue_free();
+    Handle<Node> h_loose(tree.get_root()->add_child(std::move(loose)));
+
+    tree.get_root()->queue_free();  // the root stays
+    tree.process_frame(0.016);
+    EXPECT_FALSE(h_later);
+    EXPECT_FALSE(h_loose);
+    EXPECT_TRUE(Handle<Node>(doomed));
+    EXPECT_EQ(capture.count_containing("SceneTree: the root can't be freed"), 1);
+    EXPECT_EQ(tree.get_root()->get_path(), "/root");
+}
+
+TEST(NodeTree, MoveChildReordersProcessing) {
+    HookLog log;
+    SceneTree tree;
+    auto* a = tree.get_root()->make_child<Probe>("a", &log);
+    auto* b = tree.get_root()->make_child<Probe>("b", &log);
+    a->set_process(true);
+    b->set_process(true);
+    tree.get_root()->move_child(b, 0);
+    EXPECT_EQ(b->get_index(), 0);
+    EXPECT_EQ(tree.get_root()->get_child(-1), a);
+    tree.process_frame(0.016);
+    EXPECT_EQ(log.names_for(Hook::Process), (std::vector<std::string>{"b", "a"}));
+}

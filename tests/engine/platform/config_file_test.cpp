@@ -89,7 +89,7 @@ std::string key_of(size_t i) {
 TEST(ConfigFile, AwkwardValuesSurviveARoundTrip) {
     const std::string values[] = {"plain",     "  edge spaces  ", "say \"hi\"", "two\nlines\r\n", "semi;colon",
                                   "#hash",     "back\\slash\\",   "a=b=c",      "",                "\"",
-                                  "[section]", "привет, мир"};
+                                  "[section]", "привет, мир", "tab\there", std::string("nul\0byte", 8), "bell\x07"};
     ConfigFile config;
     for (size_t i = 0; i < std::size(values); ++i) config.set_string("texts", key_of(i), values[i]);
     config.set_real("nums", "tenth", 0.1);
