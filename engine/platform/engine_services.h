@@ -8,13 +8,17 @@
 #pragma once
 
 class App;
+class AudioServer;
 class Input;
+class PhysicsServer;
 class StateDump;
 
 struct EngineServices {
     App* app = nullptr;
     Input* input = nullptr;
     StateDump* dump = nullptr;  // the --dump snapshot's sections
+    AudioServer* audio = nullptr;      // mixes once a frame; a silent sink when no device opens
+    PhysicsServer* physics = nullptr;  // steps with the scaled delta, not while paused
     // Render, audio and physics servers join here.
 };
 

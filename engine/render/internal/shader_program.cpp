@@ -1,0 +1,176 @@
+#include "engine/render/internal/shader_program.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+ParamType type_of(const std::string& t) {
+    if (t == "float") return ParamType::Float;
+    if (t == "vec2") return ParamType::Vec2;
+    if (t == "vec3") return ParamType::Vec3;
+    if (t == "vec4") return ParamType::Vec4;
+    if (t == "mat4") return ParamType::Mat4;
+    if (t == "sampler2D") return ParamType::Sampler2D;
+    return ParamType::Other;
+}
+
+// The numbers of "1.0", "vec3(0.2, 0.3, 0.4)" or "vec4(1.0)"; a single number fills all.
+std::vector<float> numbers_of(const std::string& text) {
+    std::vector<float> out;
+    size_t i = text.find('(');
+    std::string inner = i == std::string::npos ? text : text.substr(i + 1);
+    const size_t close = inner.find(')');
+    if (close != std::string::npos) inner = inner.substr(0, close);
+    std::stringstream ss(inner);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        char* end = nullptr;
+        const std::string t = trim(item);
+        const float v = std::strtof(t.c_str(), &end);
+        if (end != t.c_str()) out.push_back(v);
+    }
+    return out;
+}
+
+ShaderParamValue default_for(ParamType type, const std::vector<float>& n) {
+    const auto at = [&](size_t k, float fallback) {
+        if (n.empty()) return fallback;
+        return n.size() == 1 ? n[0] : (k < n.size() ? n[k] : fallback);
+    };
+    switch (type) {
+        case ParamType::Float: return at(0, 0.0f);
+        case ParamType::Vec2: return glm::vec2(at(0, 0), at(1, 0));
+        case ParamType::Vec3: return glm::vec3(at(0, 0), at(1, 0), at(2, 0));
+        case ParamType::Vec4: return glm::vec4(at(0, 0), at(1, 0), at(2, 0), at(3, 0));
+        case ParamType::Mat4: return glm::mat4(n.size() == 1 ? n[0] : 1.0f);
+        case ParamType::Sampler2D: return TextureHandle{};  // white; "= black" is handled by the caller
+        case ParamType::Other: break;
+    }
+    return 0.0f;
+}
+
+GLuint compile(GLenum stage, const std::string& text, std::string* error) {
+    const GLuint shader = glCreateShader(stage);
+    const char* src = text.c_str();
+    glShaderSource(shader, 1, &src, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+ParsedShaderSource parse_shader_source(const std::string& source) {
+    ParsedShaderSource out;
+    std::stringstream in(source);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = trim(line);
+        if (t.rfind("uniform ", 0) == 0) {
+            // uniform <type> <name> [= <value>];  (one per line; precision words skipped)
+            std::stringstream words(t.substr(8));
+            std::string type, name;
+            words >> type;
+            if (type == "highp" || type == "mediump" || type == "lowp") words >> type;
+            words >> name;
+            while (!name.empty() && (name.back() == ';')) name.pop_back();
+            const size_t eq = t.find('=');
+            std::vector<float> nums;
+            if (eq != std::string::npos) {
+                nums = numbers_of(t.substr(eq + 1));
+                const size_t name_end = line.find('=');
+                line = line.substr(0, name_end) + ";";
+                // keep a trailing comment out: everything after '=' went
+            }
+            const size_t bracket = name.find('[');
+            if (bracket == std::string::npos && !name.empty()) {
+                ShaderParam p;
+                p.name = name;
+                p.type = type_of(type);
+                p.default_value = default_for(p.type, nums);
+                // A sampler defaults to white; "= black" asks for black (a float marks it).
+                if (p.type == ParamType::Sampler2D && eq != std::string::npos &&
+                    t.find("black", eq) != std::string::npos)
+                    p.default_value = 0.0f;
+                out.params.push_back(p);
+            }
+        }
+        out.body += line;
+        out.body += '\n';
+    }
+    return out;
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (program_) glDeleteProgram(program_);
+}
+
+bool ShaderProgram::build(const std::string& label, const std::string& prelude, const ParsedShaderSource& source,
+                          const std::string& defines, std::string* error) {
+    (void)label;
+    const std::string head = "#version 300 es\n" + defines;
+    const GLuint vs = compile(GL_VERTEX_SHADER, head + "#define VERTEX\n" + prelude + "#line 1\n" + source.body, error);
+    if (!vs) return false;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, head + "#define FRAGMENT\n" + prelude + "#line 1\n" + source.body, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+        if (error) *error = std::string("link: ") + log;
+        glDeleteProgram(program);
+        return false;
+    }
+    program_ = program;
+    params_ = source.params;
+    int unit = 1;  // unit 0 is left for the server's own use
+    glUseProgram(program_);
+    for (ShaderParam& p : params_) {
+        p.location = glGetUniformLocation(program_, p.name.c_str());
+        if (p.type == ParamType::Sampler2D && p.location >= 0) {
+            p.sampler_unit = unit++;
+            glUniform1i(p.location, p.sampler_unit);
+        }
+    }
+    return true;
+}
+
+GLint ShaderProgram::location(const char* builtin_name) const {
+    auto it = builtin_locations_.find(builtin_name);
+    if (it != builtin_locations_.end()) return it->second;
+    const GLint loc = glGetUniformLocation(program_, builtin_name);
+    builtin_locations_.emplace(builtin_name, loc);
+    return loc;
+}
+
+const ShaderParam* ShaderProgram::find_param(const std::string& name) const {
+    for (const ShaderParam& p : params_)
+        if (p.name == name) return &p;
+    return nullptr;
+}
