@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_server.h"
 #include "engine/platform/app.h"
+#include "engine/render/render_server.h"
 #include "engine/testing/state_dump.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct ServiceOwners {
     std::unique_ptr<Input> input;
     std::unique_ptr<AudioServer> audio;
     std::unique_ptr<PhysicsServer> physics;
+    std::unique_ptr<RenderServer> render;
 };
 
 ServiceOwners& owners() {
@@ -44,6 +46,15 @@ void create_engine_services(App& app) {
     s.audio = o.audio.get();
     o.physics = std::make_unique<PhysicsServer>();
     s.physics = o.physics.get();
+    if (app.has_gl()) {
+        o.render = std::make_unique<RenderServer>();
+        if (o.render->init(app.get_res_root())) {
+            s.render = o.render.get();
+            RenderServer::set_active(s.render);
+        } else {
+            o.render.reset();
+        }
+    }
 }
 
 void step_engine_services(double real_delta) {
@@ -52,11 +63,21 @@ void step_engine_services(double real_delta) {
     if (s.audio) s.audio->process_frame(real_delta);
 }
 
-void draw_engine_services() {}
+void draw_engine_services() {
+    EngineServices& s = engine_services();
+    if (s.render && s.app) {
+        s.render->set_time(s.app->get_tree().get_process_time());
+        const glm::ivec2 size = s.app->get_window_size();
+        s.render->render_frame(size.x, size.y);
+    }
+}
 
 void destroy_engine_services() {
     EngineServices& s = engine_services();
     ServiceOwners& o = owners();
+    RenderServer::set_active(nullptr);
+    s.render = nullptr;
+    o.render.reset();
     s.physics = nullptr;
     o.physics.reset();
     s.audio = nullptr;

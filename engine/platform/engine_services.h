@@ -11,6 +11,7 @@ class App;
 class AudioServer;
 class Input;
 class PhysicsServer;
+class RenderServer;
 class StateDump;
 
 struct EngineServices {
@@ -19,7 +20,7 @@ struct EngineServices {
     StateDump* dump = nullptr;  // the --dump snapshot's sections
     AudioServer* audio = nullptr;      // mixes once a frame; a silent sink when no device opens
     PhysicsServer* physics = nullptr;  // steps with the scaled delta, not while paused
-    // Render, audio and physics servers join here.
+    RenderServer* render = nullptr;    // with GL only; also RenderServer::get_active()
 };
 
 // The registry of the running app; all nullptr outside a run.
