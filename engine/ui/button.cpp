@@ -108,19 +108,19 @@ const StyleBox* Button::state_style() const {
     return get_theme_stylebox("normal");
 }
 
-TextLayout Button::text_layout() const {
-    TextLayoutOptions o;
+WrappedText Button::wrapped_text() const {
+    TextWrapOptions o;
     o.size = get_theme_font_size();
     if (autowrap_) {
         const StyleBox* s = get_theme_stylebox("normal");
         const float pad = s ? s->get_minimum_size().x : 0.0f;
         o.max_width = std::max(get_size().x - pad, 1.0f);
     }
-    return layout_text(get_theme_font(), text_, o);
+    return wrap_text(get_theme_font(), text_, o);
 }
 
 glm::vec2 Button::get_minimum_size() const {
-    const TextLayout l = text_layout();
+    const WrappedText l = wrapped_text();
     glm::vec2 m(autowrap_ ? 0.0f : l.width, l.height);
     if (const StyleBox* s = get_theme_stylebox("normal")) m += s->get_minimum_size();
     return m;
@@ -145,7 +145,7 @@ void Button::on_draw(Canvas& canvas) {
     const glm::vec4 outline_color = get_theme_color("font_outline_color");
     const float outline = get_theme_constant("outline_size");
     const float size = get_theme_font_size();
-    const TextLayout l = text_layout();
+    const WrappedText l = wrapped_text();
     const float l_pad = style ? style->get_margin(Side::Left) : 0.0f, r_pad = style ? style->get_margin(Side::Right) : 0.0f;
     const float t_pad = style ? style->get_margin(Side::Top) : 0.0f, b_pad = style ? style->get_margin(Side::Bottom) : 0.0f;
     const float inner_w = get_size().x - l_pad - r_pad;

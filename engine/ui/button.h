@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/ui/control.h"
-#include "engine/ui/text_layout.h"
+#include "engine/ui/text_wrap.h"
 
 class BaseButton : public Control {
 public:
@@ -73,7 +73,7 @@ protected:
 
 private:
     const StyleBox* state_style() const;
-    TextLayout text_layout() const;
+    WrappedText wrapped_text() const;
 
     std::string text_;
     HAlign align_ = HAlign::Center;

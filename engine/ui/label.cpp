@@ -25,8 +25,8 @@ void Label::set_max_lines_visible(int lines) {
     update_minimum_size();
 }
 
-TextLayoutOptions Label::options(float width) const {
-    TextLayoutOptions o;
+TextWrapOptions Label::options(float width) const {
+    TextWrapOptions o;
     o.size = get_theme_font_size();
     o.max_width = width;
     o.max_lines = max_lines_;
@@ -35,12 +35,14 @@ TextLayoutOptions Label::options(float width) const {
     return o;
 }
 
-const TextLayout& Label::get_layout() const {
-    const TextLayoutOptions o = options(autowrap_ ? std::max(get_size().x, 1.0f) : 0.0f);
+const WrappedText& Label::get_layout() const {
+    // Before it has a width a wrapping label measures as one line per paragraph, a better
+    // first guess for its container than a letter per line.
+    const TextWrapOptions o = options(autowrap_ && get_size().x > 0.0f ? get_size().x : 0.0f);
     const Font* font = get_theme_font();
     if (!cache_valid_ || font != cache_font_ || o.size != cache_options_.size || o.max_width != cache_options_.max_width ||
         o.line_spacing != cache_options_.line_spacing) {
-        cache_ = layout_text(font, text_, o);
+        cache_ = wrap_text(font, text_, o);
         cache_options_ = o;
         cache_font_ = font;
         cache_valid_ = true;
@@ -49,11 +51,11 @@ const TextLayout& Label::get_layout() const {
 }
 
 float Label::get_text_height_at(float width) const {
-    return layout_text(get_theme_font(), text_, options(width)).height;
+    return wrap_text(get_theme_font(), text_, options(width)).height;
 }
 
 glm::vec2 Label::get_minimum_size() const {
-    const TextLayout& l = get_layout();
+    const WrappedText& l = get_layout();
     // An empty label still holds one line, so rows do not collapse when the text is cleared.
     const Font* font = get_theme_font();
     const float one_line = font ? font->get_height(get_theme_font_size()) : 0.0f;
@@ -64,7 +66,7 @@ glm::vec2 Label::get_minimum_size() const {
 void Label::on_draw(Canvas& canvas) {
     Font* font = get_theme_font();
     if (!font || text_.empty()) return;
-    const TextLayout& l = get_layout();
+    const WrappedText& l = get_layout();
     const float size = get_theme_font_size();
     const float line_h = font->get_height(size) + get_theme_constant("line_spacing");
     float y = 0.0f;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/ui/control.h"
-#include "engine/ui/text_layout.h"
+#include "engine/ui/text_wrap.h"
 
 class Label : public Control {
 public:
@@ -30,7 +30,7 @@ public:
     int get_max_lines_visible() const { return max_lines_; }
 
     // The lines as shown at the present width.
-    const TextLayout& get_layout() const;
+    const WrappedText& get_layout() const;
     int get_line_count() const { return static_cast<int>(get_layout().lines.size()); }
     // The height the text would take wrapped at `width` (any label, wrapping or not).
     float get_text_height_at(float width) const;
@@ -41,15 +41,15 @@ protected:
     void on_theme_changed() override { cache_valid_ = false; }
 
 private:
-    TextLayoutOptions options(float width) const;
+    TextWrapOptions options(float width) const;
 
     std::string text_;
     HAlign halign_ = HAlign::Left;
     VAlign valign_ = VAlign::Top;
     bool autowrap_ = false;
     int max_lines_ = 0;
-    mutable TextLayout cache_;
+    mutable WrappedText cache_;
     mutable bool cache_valid_ = false;
-    mutable TextLayoutOptions cache_options_;
+    mutable TextWrapOptions cache_options_;
     mutable const Font* cache_font_ = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/text_layout.h"
+#include "engine/ui/text_wrap.h"
 
 namespace {
 
@@ -70,7 +70,11 @@ void UiRoot::layout() {
             for (int i = 0; i < n->get_child_count(); ++i) visit(n->get_child(i));
         }
     };
-    if (SceneTree* tree = get_tree()) Walk::visit(tree->get_root());
+    // Twice: heights that follow widths (wrapped text) settle in the second pass.
+    if (SceneTree* tree = get_tree()) {
+        Walk::visit(tree->get_root());
+        Walk::visit(tree->get_root());
+    }
 }
 
 void UiRoot::collect(std::vector<Item>& out) {
@@ -175,10 +179,10 @@ void UiRoot::draw_tooltip() {
     if (!font) return;
     const float size = 36.0f;
     const float max_w = std::min(view_.x * 0.6f, 900.0f);
-    TextLayoutOptions o;
+    TextWrapOptions o;
     o.size = size;
     o.max_width = max_w;
-    const TextLayout text = layout_text(font, tooltip_shown_, o);
+    const WrappedText text = wrap_text(font, tooltip_shown_, o);
     auto style = theme.get_stylebox("TooltipPanel", "panel").value_or(nullptr);
     const glm::vec2 pad = style ? glm::vec2(style->get_margin(Side::Left), style->get_margin(Side::Top)) : glm::vec2(0.0f);
     const glm::vec2 box(text.width + pad.x * 2.0f, text.height + pad.y * 2.0f);

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
-#include "engine/ui/text_layout.h"
+#include "engine/ui/text_wrap.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST(FontMeasure, MissingOrBrokenFontWarnsAndGivesNothing) {
     EXPECT_FALSE(Font::load(test_res_dir() + "/fonts/no_such.ttf"));
     EXPECT_FALSE(Font::from_memory({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '!', '!', '!'}, "junk"));
     EXPECT_EQ(log.count_containing("Font: "), 2);
-    EXPECT_TRUE(layout_text(nullptr, "текст", {}).lines.empty());
+    EXPECT_TRUE(wrap_text(nullptr, "текст", {}).lines.empty());
 }
 
 TEST(TextWrap, LinesFitTheWidthAndKeepEveryWord) {
@@ -50,10 +50,10 @@ TEST(TextWrap, LinesFitTheWidthAndKeepEveryWord) {
     ASSERT_TRUE(font);
     // Every word of the phrase fits 400 units, so none is broken here.
     for (float width : {400.0f, 500.0f, 800.0f, 2000.0f}) {
-        TextLayoutOptions o;
+        TextWrapOptions o;
         o.size = 46;
         o.max_width = width;
-        const TextLayout l = layout_text(font.get(), phrase, o);
+        const WrappedText l = wrap_text(font.get(), phrase, o);
         std::string joined;
         for (const TextLine& line : l.lines) {
             EXPECT_LE(line.width, width) << line.text;
@@ -64,19 +64,19 @@ TEST(TextWrap, LinesFitTheWidthAndKeepEveryWord) {
         EXPECT_FLOAT_EQ(l.height, static_cast<float>(l.lines.size()) * font->get_height(46));
         EXPECT_FALSE(l.cut);
     }
-    TextLayoutOptions narrow;
+    TextWrapOptions narrow;
     narrow.size = 46;
     narrow.max_width = 400;
-    EXPECT_GE(layout_text(font.get(), phrase, narrow).lines.size(), 4u);
+    EXPECT_GE(wrap_text(font.get(), phrase, narrow).lines.size(), 4u);
 }
 
 TEST(TextWrap, LongWordsBreakAndNewlinesStay) {
     auto font = game_font();
-    TextLayoutOptions o;
+    TextWrapOptions o;
     o.size = 46;
     o.max_width = 200;
     const std::string word = "Превысокомногорассмотрительствующий";
-    const TextLayout l = layout_text(font.get(), "да " + word + "\n\nнет", o);
+    const WrappedText l = wrap_text(font.get(), "да " + word + "\n\nнет", o);
     std::string letters;
     size_t blank = 0;
     for (const TextLine& line : l.lines) {
@@ -90,7 +90,7 @@ TEST(TextWrap, LongWordsBreakAndNewlinesStay) {
     EXPECT_EQ(blank, 1u) << "the empty line between the paragraphs";
     // A width narrower than one letter still places a letter per line, never loops.
     o.max_width = 1;
-    EXPECT_EQ(layout_text(font.get(), "абв", o).lines.size(), 3u);
+    EXPECT_EQ(wrap_text(font.get(), "абв", o).lines.size(), 3u);
 }
 
 TEST(TextWrap, LineLimitCutsAtAWordWithAnEllipsis) {
@@ -100,11 +100,11 @@ TEST(TextWrap, LineLimitCutsAtAWordWithAnEllipsis) {
         int lines;
     };
     for (const Case c : {Case{400, 1}, Case{400, 2}, Case{700, 2}, Case{500, 3}}) {
-        TextLayoutOptions o;
+        TextWrapOptions o;
         o.size = 46;
         o.max_width = c.width;
         o.max_lines = c.lines;
-        const TextLayout l = layout_text(font.get(), phrase, o);
+        const WrappedText l = wrap_text(font.get(), phrase, o);
         ASSERT_EQ(l.lines.size(), static_cast<size_t>(c.lines));
         EXPECT_TRUE(l.cut);
         const std::string& last = l.lines.back().text;
@@ -121,9 +121,9 @@ TEST(TextWrap, LineLimitCutsAtAWordWithAnEllipsis) {
         EXPECT_FALSE(kept.empty());
     }
     // Short enough: no cut, no ellipsis.
-    TextLayoutOptions o;
+    TextWrapOptions o;
     o.size = 46;
     o.max_width = 4000;
     o.max_lines = 1;
-    EXPECT_FALSE(layout_text(font.get(), phrase, o).cut);
+    EXPECT_FALSE(wrap_text(font.get(), phrase, o).cut);
 }

@@ -1,4 +1,4 @@
-// text_layout.h: lines of text for a width: word wrap that also breaks words too long for a
+// text_wrap.h: lines of text for a width: word wrap that also breaks words too long for a
 // line, explicit line breaks, and a line limit whose last line is cut at a word and ends in
 // an ellipsis. Sizes in the font's canvas units. Pure measuring: no GL, main thread (fonts
 // rasterise nothing here).
@@ -14,14 +14,14 @@ struct TextLine {
     float width = 0.0f;
 };
 
-struct TextLayout {
+struct WrappedText {
     std::vector<TextLine> lines;
     float width = 0.0f;   // widest line
     float height = 0.0f;  // lines × line height + spacing between them
     bool cut = false;     // the line limit dropped text
 };
 
-struct TextLayoutOptions {
+struct TextWrapOptions {
     float size = 46.0f;
     float max_width = 0.0f;  // <= 0: no wrapping, only explicit breaks
     int max_lines = 0;       // <= 0: no limit
@@ -30,4 +30,4 @@ struct TextLayoutOptions {
 };
 
 // A missing font gives an empty layout.
-TextLayout layout_text(const Font* font, std::string_view text, const TextLayoutOptions& options);
+WrappedText wrap_text(const Font* font, std::string_view text, const TextWrapOptions& options);

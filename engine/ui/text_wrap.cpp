@@ -1,4 +1,4 @@
-#include "engine/ui/text_layout.h"
+#include "engine/ui/text_wrap.h"
 
 #include <algorithm>
 
@@ -99,8 +99,8 @@ TextLine cut_line(const Font& font, std::string text, float size, float max_widt
 
 }  // namespace
 
-TextLayout layout_text(const Font* font, std::string_view text, const TextLayoutOptions& o) {
-    TextLayout out;
+WrappedText wrap_text(const Font* font, std::string_view text, const TextWrapOptions& o) {
+    WrappedText out;
     if (!font || !(o.size > 0.0f)) return out;
     for (std::string_view para : split(text, '\n')) wrap_paragraph(*font, para, o.size, o.max_width, out.lines);
     if (o.max_lines > 0 && out.lines.size() > static_cast<size_t>(o.max_lines)) {
