@@ -3,6 +3,7 @@
 // inside a listener, and the eye rays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/physics/physics_server.h"
+#include "engine/scene/area_3d.h"
 #include "engine/scene/camera_3d.h"
 #include "game/items/pickup.h"
 #include "game/strike/hazard.h"
@@ -268,4 +271,31 @@ TEST(Slicer, ABurdockWalkedPastCloseBlocksTheView) {
         st.slicer->check_passed();
         EXPECT_EQ(passed, c.passed) << "side " << c.side;
     }
+}
+
+TEST(Slicer, OtherCollidersOnTheHazardLayersAreFoundByTheQueryOncePerSwing) {
+    PhysicsServer physics;
+    Street st;
+    auto fence = std::make_unique<Area3D>("Fence");
+    fence->set_collision_layer(Slicer::HAZARD_LAYER_BITS);
+    fence->add_shape(PhysicsShape::box({0.05f, 0.5f, 0.05f}));
+    fence->set_position({0.2f, CUT_Y, ROW_Z});
+    st.tree.get_root()->add_child(std::move(fence));
+    auto bed = std::make_unique<Area3D>("Bed");
+    bed->set_collision_layer(layer_bit(6) | Slicer::FORBIDDEN_LAYER_BITS);
+    bed->add_shape(PhysicsShape::sphere(0.1f));
+    bed->set_position({-0.2f, CUT_Y, ROW_Z});
+    st.tree.get_root()->add_child(std::move(bed));
+    auto lawn = std::make_unique<Area3D>("Lawn");  // on the pickup layer: not a hazard
+    lawn->set_collision_layer(layer_bit(5));
+    lawn->add_shape(PhysicsShape::sphere(0.1f));
+    lawn->set_position({0.0f, CUT_Y, ROW_Z});
+    st.tree.get_root()->add_child(std::move(lawn));
+    st.hazard("stone", {0.5f, CUT_Y - 0.02f, ROW_Z});
+    st.slicer->begin_swipe();
+    st.swing(-0.8f, 0.8f);
+    st.swing(-0.8f, 0.8f);
+    std::sort(st.log.begin(), st.log.end());
+    EXPECT_EQ(st.log, (std::vector<std::string>{"air", "air", "hazard:Bed/4", "hazard:Fence/3", "hazard:Stone/3"}))
+        << "the stone through its own test only, each collider once";
 }
