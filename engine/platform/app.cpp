@@ -70,6 +70,7 @@ bool App::init() {
     // The interface root, the first app-wide object: it lays out, draws and routes the 2D layer.
     UiRoot* ui = tree_->add_app_object(std::make_unique<UiRoot>());
     ui->set_window_size(backend_->get_window_size());
+    UiRoot::load_default_font(config_.res_root);
     // Receivers (the page-level pass) first, then the controls under the pointer.
     input.set_router([this](const InputEvent& e) {
         if (route_input_to_tree(*tree_, e)) return;

@@ -57,6 +57,11 @@ std::array<float, 4> UiRoot::get_safe_insets() const {
             clamp(w.x - r.end().x, w.x) / scale_, clamp(w.y - r.end().y, w.y) / scale_};
 }
 
+void UiRoot::load_default_font(const std::string& res_root) {
+    if (Theme::get_default().default_font) return;
+    Theme::set_default_font(Font::load(res_root + "/fonts/game.ttf"));
+}
+
 // --- frame ---
 
 void UiRoot::layout() {

@@ -54,6 +54,10 @@ public:
     std::array<float, 4> get_safe_insets() const;
     Signal<glm::vec2> view_resized;
 
+    // Gives the default theme the game font (fonts/game.ttf under `res_root`) unless it has
+    // one; a missing font warns and text then draws nothing.
+    static void load_default_font(const std::string& res_root);
+
     // --- frame ---
     // Places every control (top-level ones in the view, then their subtrees).
     void layout();
