@@ -11,6 +11,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
+#include "game/meta/hitch.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
 #define BURY_HAVE_GAME_SCENES 1
@@ -21,6 +22,8 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        // Until the sound bank's update calls it, the frame diagnostics tick from here.
+        Hitch::attach_frame_hook(*app);
         SceneRegistry& scenes = app->get_tree().get_scenes();
 #ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
