@@ -13,8 +13,9 @@
 // the mid-day resume point), run_state_daily.cpp (zen tallies, date keys, daily runs) and
 // run_state_profile.cpp (the profile file, its migration and the settings). While in the
 // tree of a running app it adds its fields to the headless driver's --dump under "run".
-// The profile lives in the user data folder (`files`, the process-wide one by default); every
-// save is an atomic replace, so a failed write leaves the old profile whole.
+// The profile lives in the user data folder `files` (load_profile binds the process-wide one
+// when none was given; before that, save() writes nothing); every save is an atomic
+// replace, so a failed write leaves the old profile whole.
 #pragma once
 #include <array>
 #include <map>
@@ -283,7 +284,7 @@ public:
     std::string save_path;   // the profile's full path (set by load_profile and save)
     Dict day_resume = Dict::object();  // the mid-day resume point; {} when none
     std::map<std::string, DailyRecord> daily;  // date key -> the first counted attempt
-    UserFiles* files = nullptr;  // the user data folder; nullptr: UserFiles::get()
+    UserFiles* files = nullptr;  // the user data folder; nullptr until load_profile binds UserFiles::get()
     long long now_override = -1;  // unix seconds standing for now when >= 0
     // The stick catalogue; nullptr runs every stick operation on FALLBACK_STICKS.
     const StickCatalogue* sticks_script = &Sticks::catalogue();

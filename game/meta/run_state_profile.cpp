@@ -72,11 +72,13 @@ const std::vector<std::pair<std::string, Dict>>& RunState::setting_defaults() {
     return table;
 }
 
-UserFiles& RunState::files_() const { return files ? *files : UserFiles::get(); }
+UserFiles& RunState::files_() const { return *files; }
 
 // ---- Writing and reading ------------------------------------------------------------
 
 bool RunState::save() {
+    // Not bound to a folder yet: a run state that never loaded a profile keeps it in memory.
+    if (!files) return false;
     UserFiles& folder = files_();
     save_path = folder.path_of(PROFILE_NAME);
     const std::string text = dict::dump(profile_to_dict()) + "\n";
@@ -90,6 +92,7 @@ bool RunState::save() {
 }
 
 bool RunState::load_profile() {
+    if (!files) files = &UserFiles::get();
     UserFiles& folder = files_();
     save_path = folder.path_of(PROFILE_NAME);
     const std::string tmp_name = std::string(PROFILE_NAME) + ".tmp";
