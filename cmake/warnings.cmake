@@ -1,6 +1,10 @@
 # Warnings and sanitizers for our own targets; third-party headers come in as SYSTEM.
 add_library(bury_flags INTERFACE)
 target_compile_options(bury_flags INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 at -O3 reports std::string concatenation as overlapping memcpy (a known false positive).
+  target_compile_options(bury_flags INTERFACE -Wno-restrict)
+endif()
 if(BURY_WERROR)
   target_compile_options(bury_flags INTERFACE -Werror)
 endif()

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_db.h"
 #include "engine/audio/internal/vorbis.h"
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -539,7 +540,12 @@ void AudioServer::set_listener(const glm::vec3& origin, const glm::mat3& basis) 
 std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path, AudioStreamMode mode) {
     auto it = streams_.find(path);
     if (it != streams_.end()) return it->second;
-    std::shared_ptr<AudioStream> stream = AudioStream::load_file(path, mode);
+    // Resources warns about a missing or refused path itself.
+    std::optional<std::vector<uint8_t>> bytes = Resources::get().read_bytes(path);
+    if (!bytes) return AudioStream::make_silent(path);
+    std::shared_ptr<AudioStream> stream = path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0
+                                              ? AudioStream::from_wav_memory(*bytes, path)
+                                              : AudioStream::from_ogg_memory(std::move(*bytes), path, mode);
     if (!stream->is_empty()) streams_[path] = stream;
     return stream;
 }

@@ -110,8 +110,9 @@ public:
     void clear_listener() { has_listener_ = false; }
 
     // --- streams ---
-    // The stream of a file, loaded once and shared by every caller; failures are not kept,
-    // so a later call tries again.
+    // The stream of a packaged resource ("audio/sfx/cut_1.ogg"), loaded once and shared by
+    // every caller; a missing or broken one is silent (one warning) and not kept, so a later
+    // call tries again. Files outside the resources: AudioStream::load_file.
     std::shared_ptr<AudioStream> load_stream(const std::string& path,
                                              AudioStreamMode mode = AudioStreamMode::Auto);
 

@@ -8,14 +8,19 @@
 #pragma once
 
 class App;
+class AudioServer;
 class Input;
+class PhysicsServer;
+class RenderServer;
 class StateDump;
 
 struct EngineServices {
     App* app = nullptr;
     Input* input = nullptr;
     StateDump* dump = nullptr;  // the --dump snapshot's sections
-    // Render, audio and physics servers join here.
+    AudioServer* audio = nullptr;      // mixes once a frame; a silent sink when no device opens
+    PhysicsServer* physics = nullptr;  // steps with the scaled delta, not while paused
+    RenderServer* render = nullptr;    // with GL only; also RenderServer::get_active()
 };
 
 // The registry of the running app; all nullptr outside a run.

@@ -235,7 +235,9 @@ TEST(AudioStream, OggDecodedAndStreamedPlayTheSameSamples) {
     }
     // A short file loads once per server and is shared.
     AudioServer server;
-    EXPECT_EQ(server.load_stream(fixture_ogg()), server.load_stream(fixture_ogg()));
+    const auto shared = server.load_stream("audio/test/tone_stereo.ogg");
+    EXPECT_FALSE(shared->is_empty());
+    EXPECT_EQ(shared, server.load_stream("audio/test/tone_stereo.ogg"));
 }
 
 TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
@@ -244,25 +246,27 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
     write_text_file(dir.path() / "broken.wav", "RIFF....WAVEjunk");
     struct Case {
         std::string path;
+        bool resource;  // through the server's resource loader, else a plain file
         const char* warning;
     };
     const Case cases[] = {
-        {(dir.path() / "missing.ogg").string(), "not found"},
-        {(dir.path() / "broken.ogg").string(), "not an Ogg Vorbis stream"},
-        {(dir.path() / "broken.wav").string(), "unsupported WAV format"},
+        {(dir.path() / "missing.ogg").string(), false, "AudioStream: cannot read"},
+        {(dir.path() / "broken.ogg").string(), false, "AudioStream: '"},
+        {(dir.path() / "broken.wav").string(), false, "unsupported WAV format"},
+        {"audio/test/missing.ogg", true, "Resources:"},
+        {"../outside.ogg", true, "Resources:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         LogCapture log;
         AudioServer server;
         server.set_sink(std::make_unique<NullAudioSink>());
-        const auto stream = server.load_stream(c.path);
+        const auto stream = c.resource ? server.load_stream(c.path) : AudioStream::load_file(c.path);
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(stream->is_empty());
         EXPECT_EQ(stream->get_length(), 0.0);
         ASSERT_EQ(log.warnings().size(), 1u);
-        EXPECT_NE(log.warnings()[0].find("AudioStream:"), std::string::npos);
-        EXPECT_NE(log.warnings()[0].find(c.warning), std::string::npos);
+        EXPECT_NE(log.warnings()[0].find(c.warning), std::string::npos) << log.warnings()[0];
 
         int notices = 0;
         const AudioPlayerId id = server.player_create();

@@ -1,0 +1,122 @@
+// ui_root.h: UiRoot, the app-wide object "Ui" that runs the interface: it maps the window to
+// view units, lays the controls out, draws every CanvasLayer over the 3D frame, and routes
+// pointer and key events to the controls.
+// View units: the design size (default 1080 × 1080) is fitted inside the window and the
+// view grows with the window's aspect ("expand"), so the window's shorter side is 1080 units
+// long at the default. Events arrive in window pixels.
+// Routing (handle_event): a press goes to the topmost visible control under it whose filter
+// is not Ignore; a Stop control (or one that calls accept_event) ends it there, a Pass one
+// takes it and it goes on to the next control below. The controls that took a press keep
+// the drags and the release of that pointer (mouse, or each finger) even off their rects.
+// Keys go to the focused control. Whatever no control stopped is emitted on unhandled_input
+// (the game's swipe tracker listens there) and handle_event returns false. The page-level
+// pass that sees every event before this is the input module's InputReceiver; the App routes
+// to receivers first, then here.
+// Main thread only.
+#pragma once
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/handle.h"
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "engine/input/input_event.h"
+#include "engine/render/canvas_draw_list.h"
+#include "engine/render/canvas_renderer.h"
+#include "engine/ui/control.h"
+
+class UiRoot : public Node {
+public:
+    static constexpr const char* app_name = "Ui";
+    static constexpr double tooltip_delay = 0.5;  // seconds the mouse rests before a tooltip
+
+    UiRoot();
+    ~UiRoot() override;
+    const char* get_class_name() const override { return "UiRoot"; }
+
+    // --- view ---
+    void set_window_size(glm::ivec2 size);
+    glm::ivec2 get_window_size() const { return window_; }
+    void set_design_size(glm::vec2 size);
+    glm::vec2 get_view_size() const { return view_; }
+    float get_view_scale() const { return scale_; }  // window pixels per view unit
+    glm::vec2 window_to_view(glm::vec2 p) const { return p / scale_; }
+    glm::vec2 view_to_window(glm::vec2 p) const { return p * scale_; }
+    // The display's safe area in window pixels (nullopt: the whole window).
+    void set_safe_area(std::optional<CanvasRect> window_rect) { safe_ = window_rect; }
+    // Insets of the safe area from the view's edges, view units: left, top, right, bottom.
+    std::array<float, 4> get_safe_insets() const;
+    Signal<glm::vec2> view_resized;
+
+    // --- frame ---
+    // Places every control (top-level ones in the view, then their subtrees).
+    void layout();
+    // Lays out and records every visible control into one list in window pixels.
+    const CanvasDrawList& build_draw_list();
+    // build_draw_list() drawn onto the current framebuffer of the window's size.
+    void draw(CanvasRenderer& renderer);
+
+    // --- input ---
+    bool handle_event(const InputEvent& event);
+    Signal<InputEvent> unhandled_input;
+    // Topmost first: the controls under a view point that take the pointer.
+    std::vector<Control*> controls_at(glm::vec2 view_point);
+
+    Control* get_focus() const { return focus_.get(); }
+    void set_focus(Control* c);
+    Control* get_hovered() const { return hovered_.get(); }
+    CursorShape get_cursor_shape() const { return cursor_; }
+    Signal<CursorShape> cursor_shape_changed;
+    // The tooltip on show now ("" for none).
+    const std::string& get_tooltip_shown() const { return tooltip_shown_; }
+
+    // Control side.
+    void accept_event() { accepted_ = true; }
+    // Drops a control leaving the tree (or hidden) from focus, hover and pointer captures.
+    void forget_control(Control* c, bool leaving);
+
+protected:
+    void on_process(double delta) override;
+
+private:
+    struct Item {
+        Control* control = nullptr;
+        Transform2D xform;           // to view units
+        glm::vec4 modulate{1.0f};    // inherited from above
+        std::optional<CanvasRect> clip;  // view units
+        int layer = 0;
+        int z = 0;
+    };
+    struct Capture {
+        std::vector<Handle<Control>> receivers;
+        bool consumed = false;
+    };
+    void collect(std::vector<Item>& out);
+    void refresh_view();
+    // Delivers to controls in order until one stops it; returns whether one did.
+    bool deliver(const std::vector<Handle<Control>>& to, const InputEvent& e, std::vector<Handle<Control>>* took);
+    void update_hover(glm::vec2 view_point);
+    void draw_tooltip();
+
+    glm::ivec2 window_{0, 0};
+    glm::vec2 design_{1080.0f, 1080.0f};
+    glm::vec2 view_{1080.0f, 1080.0f};
+    float scale_ = 1.0f;
+    std::optional<CanvasRect> safe_;
+    CanvasDrawList list_;
+    std::vector<Item> items_;
+
+    Handle<Control> focus_, hovered_;
+    bool accepted_ = false;
+    std::optional<Capture> mouse_capture_;
+    std::map<int, Capture> touch_capture_;
+    CursorShape cursor_ = CursorShape::Arrow;
+    glm::vec2 mouse_view_{0.0f};
+    double hover_time_ = 0.0;
+    std::string tooltip_shown_;
+};

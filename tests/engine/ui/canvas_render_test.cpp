@@ -1,0 +1,90 @@
+// Frames drawn by the canvas on llvmpipe, checked by the colour of regions that must (or must
+// not) be covered. The pictures are written beside the test binary for a look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/render/canvas_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/style_box.h"
+#include "tests/engine/ui/gl_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const glm::vec4 ink(0.07f, 0.07f, 0.1f, 1.0f), paper(0.98f, 0.94f, 0.84f, 1.0f), gold(1.0f, 0.8f, 0.12f, 1.0f);
+const glm::vec4 back(0.2f, 0.45f, 0.3f, 1.0f);
+
+bool near(glm::vec4 a, glm::vec4 b, float tol = 0.04f) {
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+std::vector<glm::vec2> star(glm::vec2 c, float r) {
+    std::vector<glm::vec2> pts;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -std::numbers::pi_v<float> / 2 + static_cast<float>(i) * std::numbers::pi_v<float> / 5;
+        const float rr = i % 2 == 0 ? r : 0.45f * r;
+        pts.push_back(c + rr * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return pts;
+}
+
+}  // namespace
+
+TEST(CanvasRender, PanelStarAndOutlinedCyrillicText) {
+    GlFixture gl(480, 320);
+    if (!gl.ok()) GTEST_SKIP() << "no GLES 3.0 context";
+    auto font = Font::load(test_res_dir() + "/fonts/game.ttf");
+    ASSERT_TRUE(font);
+    CanvasRenderer renderer;
+    ASSERT_TRUE(renderer.init());
+
+    CanvasDrawList list;
+    Canvas canvas(list, Transform2D{});
+    StyleBoxFlat panel;
+    panel.bg_color = paper;
+    panel.set_border_width_all(6);
+    panel.border_color = ink;
+    panel.set_corner_radius_all(30);
+    canvas.draw_style_box(&panel, {{20, 20}, {220, 140}});
+    const auto pts = star({360, 90}, 70);
+    canvas.draw_polygon_outlined(pts, gold, ink, 4);
+    canvas.draw_string(font.get(), {24, 250}, "Ёжик «ура» — да", 48, glm::vec4(1.0f), 8, ink);
+    canvas.draw_line({20, 300}, {460, 300}, glm::vec4(1, 0, 0, 1), 6, true);
+
+    gl.clear(back.r, back.g, back.b);
+    renderer.draw(list, {480, 320});
+    Image img = gl.read();
+    GlFixture::save(img, "canvas_render");
+
+    EXPECT_TRUE(near(img.get_pixel(130, 90), paper)) << "panel fill";
+    EXPECT_TRUE(near(img.get_pixel(22, 90), ink)) << "left border";
+    EXPECT_TRUE(near(img.get_pixel(130, 157), ink)) << "bottom border";
+    EXPECT_TRUE(near(img.get_pixel(23, 23), back)) << "outside the rounded corner";
+    EXPECT_TRUE(near(img.get_pixel(360, 95), gold)) << "star centre";
+    EXPECT_TRUE(near(img.get_pixel(360, 21), ink, 0.15f) || near(img.get_pixel(360, 23), ink, 0.15f)) << "star tip outline";
+    EXPECT_TRUE(near(img.get_pixel(300, 40), back)) << "between two arms";
+    EXPECT_TRUE(near(img.get_pixel(240, 300), glm::vec4(1, 0, 0, 1))) << "thick line";
+
+    // The text: white letters inside an ink outline, and nothing past its measured width.
+    const float w = font->measure("Ёжик «ура» — да", 48);
+    int white = 0, dark = 0, beyond = 0;
+    for (int y = 200; y < 265; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const glm::vec4 p = img.get_pixel(x, y);
+            if (x > 24 + w + 12) {
+                beyond += !near(p, back);
+                continue;
+            }
+            white += near(p, glm::vec4(1.0f));
+            dark += near(p, ink, 0.08f);
+        }
+    }
+    EXPECT_GT(white, 400);
+    EXPECT_GT(dark, 400);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_LE(renderer.get_draw_calls(), 3);  // shapes, glyphs, shapes
+}

@@ -1,0 +1,231 @@
+// Layout of controls and containers, as tables of expected rectangles.
+#include <gtest/gtest.h>
+
+#include "engine/ui/containers.h"
+#include "engine/ui/label.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+struct Child {
+    glm::vec2 min;
+    int h_flags = size_flags::fill;
+    int v_flags = size_flags::fill;
+    float ratio = 1.0f;
+};
+
+void expect_rect(const Control* c, CanvasRect want, const std::string& what) {
+    EXPECT_NEAR(c->get_position().x, want.position.x, 0.01f) << what;
+    EXPECT_NEAR(c->get_position().y, want.position.y, 0.01f) << what;
+    EXPECT_NEAR(c->get_size().x, want.size.x, 0.01f) << what;
+    EXPECT_NEAR(c->get_size().y, want.size.y, 0.01f) << what;
+}
+
+template <class Box>
+std::vector<Control*> fill(Box* box, const std::vector<Child>& kids) {
+    std::vector<Control*> out;
+    for (const Child& k : kids) {
+        auto* c = box->template make_child<Control>();
+        c->set_custom_minimum_size(k.min);
+        c->set_h_size_flags(k.h_flags);
+        c->set_v_size_flags(k.v_flags);
+        c->set_stretch_ratio(k.ratio);
+        out.push_back(c);
+    }
+    return out;
+}
+
+constexpr int ef = size_flags::expand_fill;
+
+}  // namespace
+
+TEST(Layout, BoxesShareFreeRoomByRatioAboveEachMinimum) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        glm::vec2 size;
+        std::vector<Child> kids;
+        std::vector<CanvasRect> want;
+    };
+    const Case cases[] = {
+        {"ratios 1:3",
+         true,
+         {400, 1000},
+         {{{0, 100}}, {{0, 50}, ef, ef, 1}, {{0, 50}, ef, ef, 3}},
+         {{{0, 0}, {400, 100}}, {{0, 110}, {400, 220}}, {{0, 340}, {400, 660}}}},
+        {"a share below a minimum keeps the minimum",
+         true,
+         {400, 1000},
+         {{{0, 100}}, {{0, 500}, ef, ef, 1}, {{0, 50}, ef, ef, 3}},
+         {{{0, 0}, {400, 100}}, {{0, 110}, {400, 500}}, {{0, 620}, {400, 380}}}},
+        {"no expand: packed at the start, cross axis shrinks",
+         false,
+         {600, 200},
+         {{{100, 40}, size_flags::fill, size_flags::shrink_center}, {{50, 30}, size_flags::fill, size_flags::shrink_end}},
+         {{{0, 80}, {100, 40}}, {{110, 170}, {50, 30}}}},
+        {"room smaller than the minimums overflows, never shrinks a child",
+         false,
+         {100, 50},
+         {{{80, 10}, ef}, {{80, 10}, ef}},
+         {{{0, 0}, {80, 50}}, {{90, 0}, {80, 50}}}},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        BoxContainer* box = f.add<BoxContainer>(c.vertical);
+        box->add_theme_constant_override("separation", 10);
+        box->set_size(c.size);
+        const auto kids = fill(box, c.kids);
+        box->layout();
+        for (size_t i = 0; i < kids.size(); ++i) expect_rect(kids[i], c.want[i], std::string(c.name) + " #" + std::to_string(i));
+    }
+}
+
+TEST(Layout, GridMarginCentreAndFlow) {
+    UiFixture f;
+    auto* grid = f.add<GridContainer>();
+    grid->set_columns(2);
+    grid->add_theme_constant_override("h_separation", 4);
+    grid->add_theme_constant_override("v_separation", 6);
+    const auto cells = fill(grid, {{{100, 50}}, {{200, 60}}, {{150, 40}}});
+    EXPECT_EQ(grid->get_minimum_size(), glm::vec2(354, 106));
+    grid->set_size({354, 106});
+    grid->layout();
+    expect_rect(cells[0], {{0, 0}, {150, 60}}, "grid 0");
+    expect_rect(cells[1], {{154, 0}, {200, 60}}, "grid 1");
+    expect_rect(cells[2], {{0, 66}, {150, 40}}, "grid 2");
+
+    auto* margin = f.add<MarginContainer>();
+    margin->set_margins(10, 20, 30, 40);
+    const auto inner = fill(margin, {{{50, 50}}});
+    EXPECT_EQ(margin->get_minimum_size(), glm::vec2(90, 110));
+    margin->set_size({500, 400});
+    margin->layout();
+    expect_rect(inner[0], {{10, 20}, {460, 340}}, "margin");
+
+    auto* centre = f.add<CenterContainer>();
+    const auto mid = fill(centre, {{{100, 60}}});
+    centre->set_size({500, 400});
+    centre->layout();
+    expect_rect(mid[0], {{200, 170}, {100, 60}}, "centre");
+
+    auto* flow = f.add<FlowContainer>();
+    flow->add_theme_constant_override("h_separation", 4);
+    flow->add_theme_constant_override("v_separation", 8);
+    const auto items = fill(flow, {{{200, 50}}, {{200, 50}}, {{200, 50}}, {{300, 70}}});
+    flow->set_size({500, 10});
+    flow->layout();
+    expect_rect(items[1], {{204, 0}, {200, 50}}, "flow same line");
+    expect_rect(items[2], {{0, 58}, {200, 50}}, "flow second line");
+    expect_rect(items[3], {{0, 116}, {300, 70}}, "flow third line");
+    EXPECT_EQ(flow->get_minimum_size(), glm::vec2(300, 186));
+}
+
+TEST(Layout, AnchorsFollowTheViewAtEveryWindowSize) {
+    struct Case {
+        glm::ivec2 window;
+        glm::vec2 view;
+        glm::vec2 corner;  // top-left of a 100 x 50 control anchored bottom right, 20 inside
+        glm::vec2 centre;  // top-left of a 200 x 100 control in the middle
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {1080, 1920}, {960, 1850}, {440, 910}},
+        {{540, 960}, {1080, 1920}, {960, 1850}, {440, 910}},
+        {{1280, 720}, {1920, 1080}, {1800, 1010}, {860, 490}},
+        {{1920, 1080}, {1920, 1080}, {1800, 1010}, {860, 490}},
+        {{1000, 1000}, {1080, 1080}, {960, 1010}, {440, 490}},
+    };
+    for (const Case& c : cases) {
+        UiFixture f(c.window);
+        EXPECT_NEAR(f.ui->get_view_size().x, c.view.x, 0.01f);
+        EXPECT_NEAR(f.ui->get_view_size().y, c.view.y, 0.01f);
+        auto* corner = f.add<Control>();
+        corner->set_custom_minimum_size({100, 50});
+        corner->set_anchors_and_offsets_preset(LayoutPreset::BottomRight, 20);
+        auto* middle = f.add<Control>();
+        middle->set_size({200, 100});
+        middle->set_anchors_and_offsets_preset(LayoutPreset::Center);
+        auto* full = f.add<Control>();
+        full->set_anchors_and_offsets_preset(LayoutPreset::FullRect, 10);
+        f.ui->layout();
+        const std::string at = std::to_string(c.window.x) + "x" + std::to_string(c.window.y);
+        expect_rect(corner, {c.corner, {100, 50}}, "corner " + at);
+        expect_rect(middle, {c.centre, {200, 100}}, "centre " + at);
+        expect_rect(full, {{10, 10}, c.view - glm::vec2(20)}, "full " + at);
+        // Moving the window keeps the anchoring.
+        f.ui->set_window_size({c.window.y, c.window.x});
+        f.ui->layout();
+        const glm::vec2 v = f.ui->get_view_size();
+        expect_rect(corner, {v - glm::vec2(120, 70), {100, 50}}, "corner turned " + at);
+    }
+}
+
+TEST(Layout, MinimumSizeGrowsAControlAndPositionKeepsSize) {
+    UiFixture f;
+    auto* c = f.add<Control>();
+    c->set_position({30, 40});
+    c->set_size({100, 100});
+    c->set_custom_minimum_size({150, 20});
+    f.ui->layout();
+    expect_rect(c, {{30, 40}, {150, 100}}, "grown to the minimum width");
+    c->set_position({5, 6});
+    f.ui->layout();
+    expect_rect(c, {{5, 6}, {150, 100}}, "moved");
+    // Growing toward the start: the right edge stays.
+    auto* left = f.add<Control>();
+    left->set_position({500, 0});
+    left->set_size({100, 10});
+    left->set_grow_direction(GrowDirection::Begin, GrowDirection::End);
+    left->set_custom_minimum_size({300, 10});
+    f.ui->layout();
+    expect_rect(left, {{300, 0}, {300, 10}}, "grew to the left");
+}
+
+TEST(Layout, WrappedLabelHeightsInAColumn) {
+    UiFixture f;
+    auto* col = f.add<VBoxContainer>();
+    col->add_theme_constant_override("separation", 0);
+    col->set_size({500, 10});
+    auto* text = col->make_child<Label>("Квас из бочки: два ожога прошли. Чужое яблоко: все ожоги прошли.");
+    text->set_autowrap(true);
+    auto* cut = col->make_child<Label>("Подорожник приложил: один ожог прошёл. Вода без сиропа: один ожог прошёл.");
+    cut->set_autowrap(true);
+    cut->set_max_lines_visible(2);
+    f.ui->layout();
+    const float line = game_font()->get_height(46);
+    EXPECT_GT(text->get_line_count(), 1);
+    EXPECT_NEAR(text->get_size().y, line * static_cast<float>(text->get_line_count()), 0.01f);
+    EXPECT_NEAR(text->get_size().y, text->get_text_height_at(500), 0.01f);
+    EXPECT_EQ(cut->get_line_count(), 2);
+    EXPECT_NEAR(cut->get_position().y, text->get_size().y, 0.01f);
+    EXPECT_NEAR(col->get_size().y, text->get_size().y + 2 * line, 0.01f);
+    // A narrower column re-wraps into more lines.
+    const int before = text->get_line_count();
+    col->set_size({300, 10});
+    f.ui->layout();
+    EXPECT_GT(text->get_line_count(), before);
+    // An unwrapped label asks for its text's width.
+    auto* one = f.add<Label>("Серёга");
+    EXPECT_NEAR(one->get_minimum_size().x, game_font()->measure("Серёга", 46), 0.01f);
+}
+
+TEST(Layout, ThemeOverridesWinOverTheThemeAndTheDefault) {
+    UiFixture f;
+    auto* page = f.add<Control>();
+    auto theme = std::make_shared<Theme>();
+    theme->set_color("Label", "font_color", {0, 0, 1, 1});
+    theme->set_font_size("Label", "font_size", 60);
+    page->set_theme(theme);
+    auto* a = page->make_child<Label>("а");
+    auto* b = page->make_child<Label>("б");
+    b->add_theme_color_override("font_color", {1, 0, 0, 1});
+    b->add_theme_font_size_override("font_size", 80);
+    auto* outside = f.add<Label>("в");
+    EXPECT_EQ(a->get_theme_color("font_color"), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(a->get_theme_font_size(), 60);
+    EXPECT_EQ(b->get_theme_color("font_color"), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(b->get_theme_font_size(), 80);
+    EXPECT_EQ(outside->get_theme_font_size(), 46);
+    b->remove_theme_font_size_override("font_size");
+    EXPECT_EQ(b->get_theme_font_size(), 60);
+    EXPECT_NE(a->get_theme_font(), nullptr);
+}

@@ -1,0 +1,39 @@
+// village_fixture.h: small village maps for the map and route tests.
+#pragma once
+#include <string>
+
+#include "engine/core/dict.h"
+#include "game/run/village_map.h"
+
+// A lattice of 48 m streets, x from -96 to 96 and y from -192 to 0, with a 144 m home street
+// running north from (0, 144) to (0, 0) and home at 72. The street between (-96, -192) and
+// (-48, -192) is the boss street k_kotelnoy; the one leaving (0, 0) eastward is "ул. Ленина".
+inline OrderedDict lattice_village_json() {
+    OrderedDict nodes = OrderedDict::object();
+    const auto id = [](int x, int y) { return "n" + std::to_string(x) + "_" + std::to_string(y); };
+    for (int y = -192; y <= 0; y += 48)
+        for (int x = -96; x <= 96; x += 48) nodes[id(x, y)] = {{"x", x}, {"y", y}};
+    nodes["home_s"] = {{"x", 0}, {"y", 144}};
+    OrderedDict streets = OrderedDict::array();
+    streets.push_back({{"id", "home"}, {"from", "home_s"}, {"to", id(0, 0)}, {"name", "ул. Садовая"}});
+    const char* themes[] = {"dacha", "garages", "construction", "river"};
+    int n = 0;
+    for (int y = -192; y <= 0; y += 48)
+        for (int x = -96; x <= 96; x += 48) {
+            if (x < 96) {
+                std::string sid = x == -96 && y == -192 ? "k_kotelnoy" : "h" + std::to_string(n);
+                OrderedDict s = {{"id", sid}, {"from", id(x, y)}, {"to", id(x + 48, y)}, {"theme", themes[n % 4]}};
+                if (x == 0 && y == 0) s["name"] = "ул. Ленина";
+                streets.push_back(s);
+                ++n;
+            }
+            if (y < 0) {
+                streets.push_back({{"id", "v" + std::to_string(n)}, {"from", id(x, y)}, {"to", id(x, y + 48)},
+                                   {"theme", themes[(n + 1) % 4]}});
+                ++n;
+            }
+        }
+    return {{"name", "Решётка"}, {"nodes", nodes}, {"streets", streets}, {"home", {{"street", "home"}, {"at", 72}}}};
+}
+
+inline VillageMap lattice_village() { return VillageMap::from_json(lattice_village_json()); }

@@ -1,0 +1,34 @@
+// check_data: checks that the shipped data files agree with each other (the village map, the
+// day table, the encounters). Prints one line per problem and exits 1 when there is any.
+// Usage: check_data [--res DIR]   (DIR: the merged resource tree; default <exe dir>/res)
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "tools/check_data/data_checks.h"
+
+namespace {
+
+OrderedDict read_json(const char* path) {
+    Resources& res = Resources::get();
+    const std::optional<std::string> text = res.exists(path) ? res.read_text(path) : std::nullopt;
+    if (!text) return OrderedDict();
+    return dict::try_parse_ordered(*text).value_or(OrderedDict());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--res") == 0) Resources::set_default_root(argv[i + 1]);
+    DataSet data;
+    data.village = VillageMap::load_map(VillageMap::DATA_PATH);
+    data.days = read_json("data/days_1985.json");
+    data.encounters = read_json("data/encounters_1985.json");
+    const std::vector<std::string> problems = check_all(data);
+    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    if (problems.empty()) std::printf("check_data: the data agree\n");
+    return problems.empty() ? 0 : 1;
+}
