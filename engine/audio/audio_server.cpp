@@ -161,18 +161,19 @@ void AudioServer::mix(float* out, int frames) {
         mix_block(out + done * 2, n);
         done += n;
     }
-    mixed_since_publish_ = true;
+    mixed_since_publish_ += frames;
 }
 
 void AudioServer::publish_peaks() {
-    if (!mixed_since_publish_) return;
+    // Very short mixes (a fast frame loop) would read a fraction of a wave: keep gathering.
+    if (mixed_since_publish_ < peak_min_frames) return;
     for (auto& bus : buses_) {
         for (int c = 0; c < 2; ++c) {
             bus->peak_db[c] = linear_to_db(bus->peak_acc[c]);
             bus->peak_acc[c] = 0.0f;
         }
     }
-    mixed_since_publish_ = false;
+    mixed_since_publish_ = 0;
 }
 
 void AudioServer::mix_block(float* out, int frames) {

@@ -46,6 +46,7 @@ public:
     static constexpr int mix_rate = 48000;
     static constexpr int block_frames = 256;  // mixing granule; also the volume glide (5.3 ms)
     static constexpr float min_pitch = 0.05f;
+    static constexpr int peak_min_frames = 480;  // peaks span at least 10 ms of mix
     static constexpr float max_volume_db = 24.0f;
     static constexpr const char* master_bus = "Master";
 
@@ -84,8 +85,8 @@ public:
     float get_bus_volume_db(std::string_view bus) const;
     bool set_bus_mute(std::string_view bus, bool mute);
     bool is_bus_mute(std::string_view bus) const;
-    // The bus's loudest sample (after its effects and volume) in the last mix, per channel
-    // (0 left, 1 right), in dB; silence_db when silent or missing.
+    // The bus's loudest sample (after its effects and volume) in the last mix of at least
+    // peak_min_frames, per channel (0 left, 1 right), in dB; silence_db when silent or missing.
     float get_bus_peak_db(std::string_view bus, int channel) const;
 
     // --- bus effects ---
@@ -170,5 +171,5 @@ private:
     glm::vec3 listener_origin_{0.0f};
     glm::mat3 listener_basis_{1.0f};
     bool has_listener_ = false;
-    bool mixed_since_publish_ = false;
+    int mixed_since_publish_ = 0;  // frames gathered into the peaks not yet published
 };

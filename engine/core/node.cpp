@@ -27,6 +27,9 @@ std::string clean_name(std::string_view wanted) {
     return name;
 }
 
+// Below this many children a scan beats hashing.
+constexpr size_t name_index_threshold = 16;
+
 std::vector<std::string_view> split_path(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -60,6 +63,10 @@ void Node::set_name(std::string_view name) {
     std::string cleaned = clean_name(name);
     if (cleaned.empty()) cleaned = get_class_name();
     if (parent_ != nullptr) cleaned = parent_->unique_child_name(cleaned, this);
+    if (parent_ != nullptr && parent_->name_index_ && cleaned != name_) {
+        parent_->name_index_->erase(name_);
+        parent_->name_index_->emplace(cleaned, this);
+    }
     name_ = std::move(cleaned);
 }
 
@@ -75,6 +82,10 @@ std::string Node::get_path() const {
 }
 
 Node* Node::child_by_name(std::string_view name) const {
+    if (name_index_) {
+        auto it = name_index_->find(std::string(name));
+        return it == name_index_->end() ? nullptr : it->second;
+    }
     for (const auto& child : children_)
         if (child->name_ == name) return child.get();
     return nullptr;
@@ -130,6 +141,10 @@ std::vector<Node*> Node::find_children_by_class(std::string_view class_name, boo
 
 std::string Node::unique_child_name(std::string_view wanted, const Node* except) const {
     auto taken = [&](std::string_view name) {
+        if (name_index_) {
+            auto it = name_index_->find(std::string(name));
+            return it != name_index_->end() && it->second != except;
+        }
         for (const auto& child : children_)
             if (child.get() != except && child->name_ == name) return true;
         return false;
@@ -152,6 +167,12 @@ void Node::add_child_node(std::unique_ptr<Node> child) {
     raw->name_ = unique_child_name(raw->name_, nullptr);
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    if (name_index_) {
+        name_index_->emplace(raw->name_, raw);
+    } else if (children_.size() >= name_index_threshold) {
+        name_index_ = std::make_unique<std::unordered_map<std::string, Node*>>();
+        for (const auto& c : children_) name_index_->emplace(c->name_, c.get());
+    }
     if (tree_ != nullptr) {
         raw->propagate_enter(tree_);
         if (raw->parent_ == this && raw->tree_ != nullptr) raw->propagate_ready();
@@ -167,6 +188,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     assert(it != children_.end());
     std::unique_ptr<Node> owned = std::move(*it);
     children_.erase(it);
+    if (name_index_) name_index_->erase(owned->name_);
     owned->parent_ = nullptr;
     if (tree_ != nullptr) tree_->process_list_dirty_ = true;
     return owned;

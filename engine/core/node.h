@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class SceneTree;
@@ -158,6 +159,9 @@ private:
     Node* parent_ = nullptr;
     SceneTree* tree_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
+    // Children by name, kept once a node has many (a street of weeds): names stay unique and
+    // lookups stay cheap without a scan.
+    std::unique_ptr<std::unordered_map<std::string, Node*>> name_index_;
     std::vector<std::string> groups_;
     int process_priority_ = 0;
     ProcessMode process_mode_ = ProcessMode::Inherit;

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_server.h"
 #include "engine/platform/app.h"
 #include "engine/render/render_server.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/testing/state_dump.h"
 
 namespace {
@@ -60,7 +61,14 @@ void create_engine_services(App& app) {
 void step_engine_services(double real_delta) {
     EngineServices& s = engine_services();
     if (s.physics && s.app && !s.app->get_tree().is_paused()) s.physics->process_frame(s.app->get_delta());
-    if (s.audio) s.audio->process_frame(real_delta);
+    if (s.audio) {
+        // Positional players pan against the tree's current camera.
+        if (Camera3D* camera = s.app ? Camera3D::get_current(&s.app->get_tree()) : nullptr) {
+            const Transform3D& t = camera->get_global_transform();
+            s.audio->set_listener(t.origin, t.basis.m);
+        }
+        s.audio->process_frame(real_delta);
+    }
 }
 
 void draw_engine_services() {

@@ -10,6 +10,7 @@
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
+#include "engine/scene/audio_player_demo.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/label_3d.h"
@@ -64,6 +65,7 @@ MeshData torus(float ring, float tube, int segments, int sides) {
 StandinScene::StandinScene() {
     set_name("Standin");
     set_process(true);
+    make_child<AudioPlayerDemo>();  // a tone through a low-passed bus, its peak printed
 }
 
 StandinScene::~StandinScene() = default;

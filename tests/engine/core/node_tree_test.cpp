@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,4 +358,26 @@ TEST(NodeTree, MoveChildReordersProcessing) {
     EXPECT_EQ(tree.get_root()->get_child(-1), a);
     tree.process_frame(0.016);
     EXPECT_EQ(log.names_for(Hook::Process), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(NodeTree, ManySameNamedChildrenStayUniqueAndFindable) {
+    SceneTree tree;
+    Node* street = tree.get_root()->make_child<Node>("street");
+    std::vector<Node*> weeds;
+    for (int i = 0; i < 40; ++i) weeds.push_back(street->make_child<Node>("weed"));
+    std::vector<std::string> names;
+    for (Node* w : weeds) names.push_back(w->get_name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    for (Node* w : weeds) EXPECT_EQ(street->get_node(w->get_name()), w);
+
+    weeds[5]->set_name("weed");  // taken by weeds[0]: gets a fresh number
+    EXPECT_NE(weeds[5]->get_name(), "weed");
+    EXPECT_EQ(street->get_node(weeds[5]->get_name()), weeds[5]);
+    weeds[7]->set_name("tall");
+    EXPECT_EQ(street->get_node("tall"), weeds[7]);
+    const std::string gone = weeds[9]->get_name();
+    street->remove_child(weeds[9]).reset();
+    EXPECT_EQ(street->get_node(gone), nullptr);
+    EXPECT_EQ(street->make_child<Node>(gone)->get_name(), gone);  // the freed name is free again
 }
