@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/internal/builtin_shaders.h"
 #include "engine/render/internal/gl.h"
 #include "engine/render/internal/image_decode.h"
@@ -1408,6 +1409,7 @@ void RenderServer::render_frame(int window_width, int window_height) {
         d.draw_fullscreen();
     }
     if (d.hooks[1]) d.hooks[1](window_width, window_height);
+    run_canvas_overlay(window_width, window_height);  // the 2D interface, over the finished frame
     glUseProgram(0);
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         if (d.gl_errors == 0) log_warning(str_printf("RenderServer: GL error 0x%04x during the frame", e));
@@ -1429,6 +1431,10 @@ std::vector<uint8_t> RenderServer::read_window_pixels(int width, int height) con
     for (int y = 0; y < height; ++y)
         std::memcpy(&out[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
     return out;
+}
+
+void RenderServer::wait_idle() const {
+    if (impl_->ready) glFinish();
 }
 
 unsigned RenderServer::take_gl_error_count() {

@@ -164,11 +164,14 @@ public:
     // scene target (linear colour, render scale), AfterTonemap on the window (sRGB).
     using OverlayHook = std::function<void(int width, int height)>;
     void set_overlay_hook(OverlayStage stage, OverlayHook hook);
-    // Draws everything into the currently bound default framebuffer of the window size.
+    // Draws everything into the currently bound default framebuffer of the window size; the
+    // 2D canvas overlay (run_canvas_overlay) comes last, after the AfterTonemap hook.
     void render_frame(int window_width, int window_height);
     const FrameStats& get_stats() const;
     // Reads the window framebuffer after render_frame: RGBA8 rows top to bottom.
     std::vector<uint8_t> read_window_pixels(int width, int height) const;
+    // Blocks until GL has finished every queued command (benchmarks, read-backs).
+    void wait_idle() const;
     // GL errors seen since the last call (0 = none); the tests and the web test read it.
     unsigned take_gl_error_count();
 

@@ -208,6 +208,7 @@ void StandinScene::build() {
     burst_->set_material_override(rs.material_create_standard(juice));
     burst_->set_position({0.9f, 0.3f, 0.8f});
     burst_->restart();
+    log_print("StandinScene: drawing the stand-in torus");
 }
 
 void StandinScene::on_exit_tree() {

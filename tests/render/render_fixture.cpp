@@ -18,51 +18,6 @@ SDL_GLContext g_context = nullptr;
 
 }  // namespace
 
-glm::ivec4 GrabbedFrame::at(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
-glm::vec4 GrabbedFrame::mean(float x0, float y0, float x1, float y1) const {
-    glm::dvec4 sum(0.0);
-    int n = 0;
-    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-        for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-            sum += glm::dvec4(at(x, y));
-            ++n;
-        }
-    return n ? glm::vec4(sum / static_cast<double>(n)) : glm::vec4(0.0f);
-}
-
-glm::vec4 GrabbedFrame::mean_around(glm::vec2 pixel, int radius) const {
-    glm::dvec4 sum(0.0);
-    int n = 0;
-    for (int y = static_cast<int>(pixel.y) - radius; y <= static_cast<int>(pixel.y) + radius; ++y)
-        for (int x = static_cast<int>(pixel.x) - radius; x <= static_cast<int>(pixel.x) + radius; ++x) {
-            if (x < 0 || y < 0 || x >= width || y >= height) continue;
-            sum += glm::dvec4(at(x, y));
-            ++n;
-        }
-    return n ? glm::vec4(sum / static_cast<double>(n)) : glm::vec4(-1.0f);
-}
-
-glm::vec2 RenderFixture::pixel_of(const glm::vec3& world) const {
-    return server_->unproject_position(world, glm::vec2(server_->get_window_size()));
-}
-
-float GrabbedFrame::coverage(float x0, float y0, float x1, float y1, glm::vec3 rgb, float tolerance) const {
-    int hit = 0, n = 0;
-    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-        for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-            const glm::ivec4 c = at(x, y);
-            ++n;
-            if (std::abs(c.r - rgb.r) <= tolerance && std::abs(c.g - rgb.g) <= tolerance &&
-                std::abs(c.b - rgb.b) <= tolerance)
-                ++hit;
-        }
-    return n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
-}
-
 void RenderFixture::SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -107,11 +62,11 @@ GrabbedFrame RenderFixture::render(int width, int height) {
     return f;
 }
 
-bool GrabbedFrame::save_png(const std::string& path) const {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+bool save_png(const GrabbedFrame& f, const std::string& path) {
+    return stbi_write_png(path.c_str(), f.width, f.height, 4, f.rgba.data(), f.width * 4) != 0;
 }
 
 void RenderFixture::keep(const GrabbedFrame& frame, const std::string& name) const {
     const char* dir = std::getenv("BURY_RENDER_SHOTS");
-    if (dir && *dir) frame.save_png(std::string(dir) + "/" + name + ".png");
+    if (dir && *dir) save_png(frame, std::string(dir) + "/" + name + ".png");
 }

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "engine/render/render_server.h"
+#include "tests/render/scene_table.h"
 
-struct GrabbedFrame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom
-    glm::ivec4 at(int x, int y) const;
-    // Mean colour of the pixels within `radius` of a window point.
-    glm::vec4 mean_around(glm::vec2 pixel, int radius) const;
-    // Mean colour of a box given as fractions of the frame (0..1).
-    glm::vec4 mean(float x0, float y0, float x1, float y1) const;
-    // Share of pixels in the box whose colour is within `tolerance` (per channel, 0..255) of `rgb`.
-    float coverage(float x0, float y0, float x1, float y1, glm::vec3 rgb, float tolerance) const;
-    bool save_png(const std::string& path) const;
-};
+bool save_png(const GrabbedFrame& frame, const std::string& path);
 
 class RenderFixture : public ::testing::Test {
 protected:
@@ -35,8 +25,6 @@ public:
     void keep(const GrabbedFrame& frame, const std::string& name) const;
 
     RenderServer& server() { return *server_; }
-    // Where a world point lands in the last frame (window pixels, y down).
-    glm::vec2 pixel_of(const glm::vec3& world) const;
 
 private:
     std::unique_ptr<RenderServer> server_;

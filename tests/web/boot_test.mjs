@@ -91,6 +91,8 @@ try {
   check(warnings.some((w) => /StandinScene: data\/selftest_broken\.json is not valid JSON/.test(w)),
         'the broken self-test file gave no warning');
   check(!logs.concat(errors).some((t) => /Aborted|abort\(/i.test(t)), 'the runtime aborted');
+  const glTrouble = warnings.filter((w) => /RenderServer: (GL error|shader .* does not compile|the built-in programs)/.test(w));
+  check(glTrouble.length === 0, 'the renderer reported: ' + glTrouble.join(' | '));
   check(errors.length === 0, 'console errors: ' + errors.join(' | '));
   console.log(`web boot: ${first.w}x${first.h}, ${first.colours} colours, ${first.version}`);
 } catch (e) {
