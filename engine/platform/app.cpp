@@ -151,11 +151,16 @@ bool App::step_frame() {
 
     // Frames per second over whole seconds of the clock in use.
     const uint64_t now = clocks::ticks_usec();
-    if (fps_frames_ == 0) fps_start_usec_ = now;
-    ++fps_frames_;
-    if (now - fps_start_usec_ >= 1000000) {
-        fps_ = fps_frames_ * 1e6 / static_cast<double>(now - fps_start_usec_);
-        fps_frames_ = 0;
+    if (!fps_started_) {
+        fps_started_ = true;
+        fps_start_usec_ = now;
+    } else {
+        ++fps_frames_;
+        if (now - fps_start_usec_ >= 1000000) {
+            fps_ = fps_frames_ * 1e6 / static_cast<double>(now - fps_start_usec_);
+            fps_frames_ = 0;
+            fps_start_usec_ = now;
+        }
     }
 
 #ifndef BURY_WEB

@@ -140,6 +140,7 @@ private:
     double fps_ = 0.0;
     uint64_t fps_start_usec_ = 0;
     int fps_frames_ = 0;
+    bool fps_started_ = false;
     int max_fps_ = 0;
     std::vector<std::function<void(uint64_t)>> started_hooks_;
     std::vector<std::function<void(uint64_t)>> drawn_hooks_;
