@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <filesystem>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -11,34 +10,17 @@
 #include "engine/input/input.h"
 #include "engine/input/input_router.h"
 #include "engine/platform/engine_services.h"
+#include "engine/platform/services.h"
+#include "engine/resources/resources.h"
 
-namespace {
 
-// Desktop: "res" beside the binary (the build tree's layout), else "res" in the working folder.
-std::string find_res_root() {
-#ifdef BURY_WEB
-    return "/res";
-#else
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "res";
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
-    }
-    return "res";
-#endif
-}
-
-}  // namespace
-
-App::App(AppConfig config) : config_(std::move(config)) {
-    if (config_.res_root.empty()) config_.res_root = find_res_root();
-}
+App::App(AppConfig config) : config_(std::move(config)) {}
 
 App::~App() {
     if (!initialized_) return;
     // The tree goes first: its nodes may still hold server handles.
     tree_.reset();
+    pending_scene_.reset();
     destroy_engine_services();
     backend_->shutdown();
     if (config_.fixed_delta > 0.0) clocks::use_real_time();
@@ -63,6 +45,7 @@ bool App::init() {
         if (config_.fixed_delta > 0.0) clocks::use_real_time();
         return false;
     }
+    platform_services_start({config_.user_dir, config_.res_root, config_.user_args});
     create_engine_services(*this);
     tree_ = std::make_unique<SceneTree>();
     Input& input = get_input();
@@ -74,8 +57,19 @@ bool App::init() {
 
 Node* App::set_main_scene(std::unique_ptr<Node> scene) {
     if (!scene) return nullptr;
-    return tree_->get_root()->add_child(std::move(scene));
+    Node* raw = scene.get();
+    pending_scene_ = std::move(scene);
+    add_pending_scene();
+    return raw;
 }
+
+void App::add_pending_scene() {
+    // The game reads its profile on entering the tree: on the web only after the user
+    // folder's first sync from IndexedDB.
+    if (pending_scene_ && platform_services_ready()) tree_->get_root()->add_child(std::move(pending_scene_));
+}
+
+const std::string& App::get_res_root() const { return Resources::get().get_root(); }
 
 Input& App::get_input() { return *engine_services().input; }
 
@@ -137,6 +131,7 @@ bool App::step_frame() {
     ++frames_;
 
     backend_->poll_events();
+    add_pending_scene();
     for (auto& hook : started_hooks_) hook(frames_);
 
     tree_->process_frame(real_delta_);

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
 
     AppConfig config;
     config.user_dir = options.user_dir;
+    config.res_root = options.res_dir;
     config.user_args = options.user_args;
 #ifdef BURY_WEB
     // The page keeps the app alive after main returns; nothing here is ever destroyed.
