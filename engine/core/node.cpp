@@ -173,7 +173,7 @@ void Node::add_child_node(std::unique_ptr<Node> child) {
         name_index_ = std::make_unique<std::unordered_map<std::string, Node*>>();
         for (const auto& c : children_) name_index_->emplace(c->name_, c.get());
     }
-    if (tree_ != nullptr) {
+    if (tree_ != nullptr && !exiting_) {
         raw->propagate_enter(tree_);
         if (raw->parent_ == this && raw->tree_ != nullptr) raw->propagate_ready();
     }
@@ -323,6 +323,7 @@ void Node::propagate_ready() {
 
 void Node::propagate_exit() {
     SceneTree* tree = tree_;
+    exiting_ = true;
     for (size_t i = children_.size(); i-- > 0;) {
         if (i >= children_.size()) continue;  // a hook removed several
         Node* child = children_[i].get();
@@ -335,4 +336,5 @@ void Node::propagate_exit() {
     if (parent_ != nullptr) parent_->child_exiting_tree.emit(this);
     tree->on_node_exiting(this);
     tree_ = nullptr;
+    exiting_ = false;
 }

@@ -68,7 +68,8 @@ public:
     std::vector<Node*> find_children_by_class(std::string_view class_name, bool recursive = true) const;
 
     // --- children ---
-    // Takes ownership; the child must have no parent. Enters the tree now if this node is in it.
+    // Takes ownership; the child must have no parent. Enters the tree now if this node is in it
+    // (not while this node is leaving: a child added by an exit hook stays outside).
     template <class T>
     T* add_child(std::unique_ptr<T> child) {
         static_assert(std::is_base_of_v<Node, T>, "add_child takes nodes");
@@ -168,6 +169,7 @@ private:
     bool process_ = false;
     bool ready_ = false;
     bool queued_for_deletion_ = false;
+    bool exiting_ = false;  // inside propagate_exit: children added now stay out of the tree
     mutable int name_counter_ = 1;  // suffix for the next clashing child name
     int bound_tweens_ = 0;  // tweens made by create_tween still alive (skip the scan when 0)
 };

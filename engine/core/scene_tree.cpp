@@ -49,6 +49,11 @@ bool SceneTree::add_app_object_node(std::unique_ptr<Node> object) {
 void SceneTree::set_time_scale(double scale) { time_scale_ = (scale > 0.0 && std::isfinite(scale)) ? scale : 0.0; }
 
 void SceneTree::process_frame(double real_delta) {
+    if (in_frame_) {
+        log_warning("SceneTree: process_frame called from inside a frame; ignored");
+        return;
+    }
+    in_frame_ = true;
     if (!(real_delta > 0.0) || !std::isfinite(real_delta)) real_delta = 0.0;
     ++frame_count_;
     real_delta_ = real_delta;
@@ -61,6 +66,7 @@ void SceneTree::process_frame(double real_delta) {
     process_tweens();
     flush_deferred();
     flush_deletes();
+    in_frame_ = false;
 }
 
 void SceneTree::call_deferred(std::function<void()> fn) {

@@ -63,7 +63,8 @@ public:
     }
 
     // --- frame ---
-    // One frame of `real_delta` seconds (negative counts as 0).
+    // One frame of `real_delta` seconds (negative counts as 0). Not re-entrant: a call from
+    // inside a frame is ignored with a warning.
     void process_frame(double real_delta);
     void set_paused(bool paused) { paused_ = paused; }
     bool is_paused() const { return paused_; }
@@ -126,6 +127,7 @@ private:
 
     std::unique_ptr<Node> root_;
     bool paused_ = false;
+    bool in_frame_ = false;
     double time_scale_ = 1.0;
     uint64_t frame_count_ = 0;
     double process_time_ = 0.0;

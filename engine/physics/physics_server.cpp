@@ -18,7 +18,7 @@ constexpr float contact_slop = 0.001f;   // metres of penetration left alone
 constexpr float linear_damp = 0.05f;     // per second
 constexpr float angular_damp = 0.2f;     // per second
 constexpr float rolling_damp = 6.0f;     // per second, extra while touching the ground
-constexpr int solver_iterations = 8;
+constexpr int solver_iterations = 6;
 
 constexpr float bounds_slack = 1e-4f;  // boxes this close still go to the exact test (touching hits)
 
@@ -98,7 +98,7 @@ void contact_points(const PhysicsShape& s, std::vector<glm::vec3>& points, float
                                   (i & 4) ? s.half_extents.z : -s.half_extents.z});
             break;
         case ShapeType::Cylinder: {
-            constexpr int rim = 12;
+            constexpr int rim = 8;
             for (int cap = 0; cap < 2; ++cap)
                 for (int i = 0; i < rim; ++i) {
                     const float a = 6.2831853f * static_cast<float>(i) / rim;
@@ -125,6 +125,8 @@ struct PhysicsServer::Object {
     uint32_t mask = layer_bit(1);
     std::vector<PhysicsShape> shapes;
     std::vector<PhysicsPose> shape_poses;
+    std::vector<std::vector<glm::vec3>> shape_contacts;  // per shape, in the shape's frame
+    std::vector<float> shape_margins;
     Bounds bounds;
     bool has_bounds = false;
     // Bodies only.
@@ -256,6 +258,9 @@ int PhysicsServer::object_add_shape(PhysicsObjectId id, const PhysicsShape& shap
     if (!o) return -1;
     o->shapes.push_back(shape);
     o->shape_poses.push_back(local);
+    o->shape_contacts.emplace_back();
+    o->shape_margins.push_back(0.0f);
+    contact_points(shape, o->shape_contacts.back(), o->shape_margins.back());
     refresh_bounds(*o);
     refresh_mass(*o);
     return static_cast<int>(o->shapes.size()) - 1;
@@ -267,6 +272,7 @@ void PhysicsServer::object_set_shape(PhysicsObjectId id, int index, const Physic
     if (!o || index < 0 || index >= static_cast<int>(o->shapes.size())) return;
     o->shapes[static_cast<size_t>(index)] = shape;
     o->shape_poses[static_cast<size_t>(index)] = local;
+    contact_points(shape, o->shape_contacts[static_cast<size_t>(index)], o->shape_margins[static_cast<size_t>(index)]);
     refresh_bounds(*o);
     refresh_mass(*o);
 }
@@ -276,6 +282,8 @@ void PhysicsServer::object_clear_shapes(PhysicsObjectId id) {
     if (!o) return;
     o->shapes.clear();
     o->shape_poses.clear();
+    o->shape_contacts.clear();
+    o->shape_margins.clear();
     refresh_bounds(*o);
     refresh_mass(*o);
 }
@@ -483,13 +491,11 @@ void PhysicsServer::step_body(Object& o, double dt_d) {
         Contact contacts[64];
         int count = 0;
         float deepest = 0.0f;
-        std::vector<glm::vec3> points;
-        float margin = 0.0f;
         const glm::vec3 n(0.0f, 1.0f, 0.0f);
         for (size_t i = 0; i < o.shapes.size() && count < 64; ++i) {
-            contact_points(o.shapes[i], points, margin);
+            const float margin = o.shape_margins[i];
             const PhysicsPose place = o.pose * o.shape_poses[i];
-            for (const glm::vec3& p : points) {
+            for (const glm::vec3& p : o.shape_contacts[i]) {
                 if (count >= 64) break;
                 const glm::vec3 world = place.xform(p) - n * margin;
                 const float depth = ground_height_ - world.y;
@@ -545,6 +551,11 @@ void PhysicsServer::step_body(Object& o, double dt_d) {
     o.rotation = glm::normalize(o.rotation + (w * o.rotation) * (0.5f * dt));
     o.pose.basis = glm::mat3_cast(o.rotation);
 
+    // Resting bodies that may not sleep would decay into denormals, which are slow.
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(o.velocity[i]) < 1e-9f) o.velocity[i] = 0.0f;
+        if (std::abs(o.spin[i]) < 1e-9f) o.spin[i] = 0.0f;
+    }
     if (o.can_sleep && glm::length(o.velocity) < sleep_linear && glm::length(o.spin) < sleep_angular) {
         o.still_time += dt;
         if (o.still_time >= sleep_after) {

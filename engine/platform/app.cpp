@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <filesystem>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -11,34 +10,18 @@
 #include "engine/input/input.h"
 #include "engine/input/input_router.h"
 #include "engine/platform/engine_services.h"
+#include "engine/platform/services.h"
+#include "engine/resources/resources.h"
+#include "engine/ui/ui_root.h"
 
-namespace {
 
-// Desktop: "res" beside the binary (the build tree's layout), else "res" in the working folder.
-std::string find_res_root() {
-#ifdef BURY_WEB
-    return "/res";
-#else
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "res";
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
-    }
-    return "res";
-#endif
-}
-
-}  // namespace
-
-App::App(AppConfig config) : config_(std::move(config)) {
-    if (config_.res_root.empty()) config_.res_root = find_res_root();
-}
+App::App(AppConfig config) : config_(std::move(config)) {}
 
 App::~App() {
     if (!initialized_) return;
     // The tree goes first: its nodes may still hold server handles.
     tree_.reset();
+    pending_scene_.reset();
     destroy_engine_services();
     backend_->shutdown();
     if (config_.fixed_delta > 0.0) clocks::use_real_time();
@@ -63,10 +46,19 @@ bool App::init() {
         if (config_.fixed_delta > 0.0) clocks::use_real_time();
         return false;
     }
+    platform_services_start({config_.user_dir, config_.res_root, config_.user_args});
     create_engine_services(*this);
     tree_ = std::make_unique<SceneTree>();
     Input& input = get_input();
-    input.set_router([this](const InputEvent& e) { route_input_to_tree(*tree_, e); });
+    // The interface root, the first app-wide object: it lays out, draws and routes the 2D layer.
+    UiRoot* ui = tree_->add_app_object(std::make_unique<UiRoot>());
+    ui->set_window_size(backend_->get_window_size());
+    UiRoot::load_default_font(config_.res_root);
+    // Receivers (the page-level pass) first, then the controls under the pointer.
+    input.set_router([this](const InputEvent& e) {
+        if (route_input_to_tree(*tree_, e)) return;
+        if (UiRoot* root = tree_->get_app_object<UiRoot>(UiRoot::app_name)) root->handle_event(e);
+    });
     input.set_vibrate_hook([this](int msec) { backend_->vibrate(msec); });
     initialized_ = true;
     return true;
@@ -74,8 +66,19 @@ bool App::init() {
 
 Node* App::set_main_scene(std::unique_ptr<Node> scene) {
     if (!scene) return nullptr;
-    return tree_->get_root()->add_child(std::move(scene));
+    Node* raw = scene.get();
+    pending_scene_ = std::move(scene);
+    add_pending_scene();
+    return raw;
 }
+
+void App::add_pending_scene() {
+    // The game reads its profile on entering the tree: on the web only after the user
+    // folder's first sync from IndexedDB.
+    if (pending_scene_ && platform_services_ready()) tree_->get_root()->add_child(std::move(pending_scene_));
+}
+
+const std::string& App::get_res_root() const { return Resources::get().get_root(); }
 
 Input& App::get_input() { return *engine_services().input; }
 
@@ -137,6 +140,7 @@ bool App::step_frame() {
     ++frames_;
 
     backend_->poll_events();
+    add_pending_scene();
     for (auto& hook : started_hooks_) hook(frames_);
 
     tree_->process_frame(real_delta_);
@@ -151,11 +155,16 @@ bool App::step_frame() {
 
     // Frames per second over whole seconds of the clock in use.
     const uint64_t now = clocks::ticks_usec();
-    if (fps_frames_ == 0) fps_start_usec_ = now;
-    ++fps_frames_;
-    if (now - fps_start_usec_ >= 1000000) {
-        fps_ = fps_frames_ * 1e6 / static_cast<double>(now - fps_start_usec_);
-        fps_frames_ = 0;
+    if (!fps_started_) {
+        fps_started_ = true;
+        fps_start_usec_ = now;
+    } else {
+        ++fps_frames_;
+        if (now - fps_start_usec_ >= 1000000) {
+            fps_ = fps_frames_ * 1e6 / static_cast<double>(now - fps_start_usec_);
+            fps_frames_ = 0;
+            fps_start_usec_ = now;
+        }
     }
 
 #ifndef BURY_WEB
@@ -172,7 +181,10 @@ bool App::step_frame() {
 
 void App::backend_input(const InputEvent& event) { get_input().parse_event(event); }
 
-void App::backend_resized(glm::ivec2 size) { window_resized.emit(size); }
+void App::backend_resized(glm::ivec2 size) {
+    if (UiRoot* ui = tree_ ? tree_->get_app_object<UiRoot>(UiRoot::app_name) : nullptr) ui->set_window_size(size);
+    window_resized.emit(size);
+}
 
 void App::backend_focus(bool focused) {
     if (focused == focused_) return;

@@ -35,7 +35,7 @@ struct AppConfig {
     int max_frames = 0;             // > 0: quit after this many frames
     double start_unix = -1.0;       // >= 0 with a fixed delta: the simulated clock's start
     uint64_t random_seed = 0;       // with a fixed delta: global_random() seeded with this
-    std::string res_root;           // the resource root; empty: found next to the binary
+    std::string res_root;           // --res: the resource root (empty: see resources.h)
     std::string user_dir;           // --user-dir: the user data folder instead of the system's
     std::vector<std::string> user_args;  // command-line arguments the engine did not take
 };
@@ -52,7 +52,9 @@ public:
     // Opens the backend and creates the engine services and the tree. False (after a
     // warning) when the backend cannot start.
     bool init();
-    // Adds the main scene under the tree's root (after the app-wide objects).
+    // Adds the main scene under the tree's root (after the app-wide objects) once the
+    // platform services are ready (web: the user folder synced in; desktop: at once).
+    // Returns the scene, which may enter the tree a few frames later on the web.
     Node* set_main_scene(std::unique_ptr<Node> scene);
     // Runs frames until quit() or max_frames; returns the exit code. On the web it starts
     // the browser's loop and returns 0 at once.
@@ -64,7 +66,7 @@ public:
     Input& get_input();
     Backend& get_backend() { return *backend_; }
     const AppConfig& get_config() const { return config_; }
-    const std::string& get_res_root() const { return config_.res_root; }
+    const std::string& get_res_root() const;
 
     // Timing.
     double get_real_delta() const { return real_delta_; }
@@ -121,10 +123,12 @@ public:
 
 private:
     double measure_delta();
+    void add_pending_scene();
 
     AppConfig config_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<SceneTree> tree_;
+    std::unique_ptr<Node> pending_scene_;
     bool initialized_ = false;
     bool quitting_ = false;
     bool auto_accept_quit_ = true;
@@ -140,6 +144,7 @@ private:
     double fps_ = 0.0;
     uint64_t fps_start_usec_ = 0;
     int fps_frames_ = 0;
+    bool fps_started_ = false;
     int max_fps_ = 0;
     std::vector<std::function<void(uint64_t)>> started_hooks_;
     std::vector<std::function<void(uint64_t)>> drawn_hooks_;

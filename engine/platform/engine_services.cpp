@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_server.h"
 #include "engine/platform/app.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/testing/state_dump.h"

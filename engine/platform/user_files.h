@@ -26,7 +26,8 @@ public:
 
     // The process-wide user folder: the one given to set_default_root(), else the platform's.
     static UserFiles& get();
-    // --user-dir DIR; moves the process-wide folder (before the game reads anything).
+    // --user-dir DIR; moves the process-wide folder (before the game reads anything; a
+    // reference from an earlier get() is no longer valid).
     static void set_default_root(std::string dir);
     // The platform's folder: see the header block. Empty when no home folder is known.
     static std::string platform_default_root();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -227,6 +228,9 @@ glm::vec3 srgb_to_linear(const glm::vec3& c) {
 }
 
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>* out) {
+    // A folder opens as a stream too, with a nonsense size: only plain files are read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);

@@ -26,7 +26,8 @@ public:
 
     // The process-wide resources, over find_root("") unless set_default_root() chose a root.
     static Resources& get();
-    // --res DIR (empty: look the root up again); drops the process-wide cache.
+    // --res DIR (empty: look the root up again); drops the process-wide cache (a reference
+    // from an earlier get() is no longer valid).
     static void set_default_root(std::string dir);
     // The root as the header block says; `flag_dir` is the --res value ("" when not given).
     // Empty when none of the candidates is a folder (one warning "Resources: ...").

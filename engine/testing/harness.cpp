@@ -1,5 +1,8 @@
 #include "engine/testing/harness.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -20,7 +23,18 @@ Harness::Harness(HarnessOptions options) {
     config.start_unix = static_cast<double>(start ? *start : clocks::unix_from_utc(1985, 6, 1, 9));
     config.random_seed = options.seed;
     config.res_root = options.res_root;
-    config.user_dir = options.user_dir;
+    user_dir_ = options.user_dir;
+    if (user_dir_.empty()) {
+        // A test never touches the player's real folder.
+        std::string pattern = (std::filesystem::temp_directory_path() / "buryanoboy-harness-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            user_dir_ = pattern;
+            own_user_dir_ = true;
+        } else {
+            log_warning("Harness: cannot make a temporary user folder");
+        }
+    }
+    config.user_dir = user_dir_;
     app_ = std::make_unique<App>(config);
     ok_ = app_->init();
     if (!ok_) return;
@@ -37,7 +51,13 @@ Harness::Harness(HarnessOptions options) {
     if (options.scene) scene_ = app_->set_main_scene(options.scene());
 }
 
-Harness::~Harness() = default;
+Harness::~Harness() {
+    app_.reset();
+    if (own_user_dir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(user_dir_, ec);
+    }
+}
 
 SceneTree& Harness::tree() { return app_->get_tree(); }
 

@@ -36,7 +36,7 @@ struct HarnessOptions {
     bool gl = false;  // an offscreen GL context, for grabs
     std::string date = "1985-06-01T09:00:00Z";
     uint64_t seed = 1985;
-    std::string user_dir;  // empty: the run keeps no user data folder of its own
+    std::string user_dir;  // empty: a fresh temporary folder, removed with the harness
     std::string res_root;  // empty: found beside the binary
 };
 
@@ -53,6 +53,8 @@ public:
     SceneTree& tree();
     Input& input();
     Node* scene() { return scene_; }
+    // The run's user data folder.
+    const std::string& user_dir() const { return user_dir_; }
 
     void step(int frames = 1);
     // Steps whole frames until at least `seconds` of simulated time passed.
@@ -86,6 +88,8 @@ public:
 private:
     void add_action(ScriptAction a);
 
+    std::string user_dir_;
+    bool own_user_dir_ = false;
     std::unique_ptr<App> app_;
     Node* scene_ = nullptr;
     InputScriptPlayer player_;

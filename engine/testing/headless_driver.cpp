@@ -47,7 +47,7 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takes_value = a == "--frames" || a == "--delta" || a == "--user-dir" || a == "--input" ||
+        const bool takes_value = a == "--frames" || a == "--delta" || a == "--user-dir" || a == "--res" || a == "--input" ||
                                  a == "--grab" || a == "--dump" || a == "--date" || a == "--size";
         if (a == "--headless") {
             o.headless = true;
@@ -69,6 +69,8 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             o.delta = *d;
         } else if (a == "--user-dir") {
             o.user_dir = v;
+        } else if (a == "--res") {
+            o.res_dir = v;
         } else if (a == "--input") {
             o.input_file = v;
         } else if (a == "--grab") {
@@ -133,6 +135,7 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
     config.start_unix = options.start_unix;
     config.random_seed = 1985;
     config.user_dir = options.user_dir;
+    config.res_root = options.res_dir;
     config.user_args = options.user_args;
     App app(config);
     const bool started = app.init();

@@ -3,6 +3,7 @@
 //   --frames N          frames to run (default 60)
 //   --delta S           seconds a frame (default 1/60; 0 < S <= 1)
 //   --user-dir DIR      the user data folder
+//   --res DIR           the resource root (see engine/resources/resources.h)
 //   --input FILE        an input script (input_script.h); a malformed line exits with 2
 //   --grab FRAME:PATH   after drawing frame FRAME (1..N), write it to PATH as PNG; repeatable
 //   --dump PATH         the state dump (state_dump.h) as JSON at exit
@@ -27,6 +28,7 @@ struct DriverOptions {
     int frames = 60;
     double delta = 1.0 / 60.0;
     std::string user_dir;
+    std::string res_dir;
     std::string input_file;
     std::vector<std::pair<int, std::string>> grabs;  // frame, PNG path
     std::string dump_path;

@@ -1,15 +1,13 @@
 #include "engine/testing/standin_scene.h"
 
 #include <cmath>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 #include "engine/core/dict.h"
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/audio_player_demo.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/directional_light_3d.h"
@@ -20,15 +18,6 @@
 #include "engine/testing/state_dump.h"
 
 namespace {
-
-// TODO: read through the resource loader once it exists.
-std::optional<std::string> read_resource(const std::string& root, const std::string& path) {
-    std::ifstream file(root + "/" + path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A torus about the y axis, wound clockwise seen from outside.
 MeshData torus(float ring, float tube, int segments, int sides) {
@@ -74,12 +63,9 @@ bool StandinScene::is_drawing() const { return built_ && RenderServer::get_activ
 
 void StandinScene::on_enter_tree() {
     App* app = engine_services().app;
-    const std::string root = app ? app->get_res_root() : "res";
-
-    const auto broken = read_resource(root, "data/selftest_broken.json");
-    if (!broken) {
-        log_warning("StandinScene: data/selftest_broken.json is missing");
-    } else {
+    // A missing file is already one warning from Resources.
+    const auto broken = Resources::get().read_text("data/selftest_broken.json");
+    if (broken) {
         // Must fail to parse: a warning and a fallback, never an abort.
         selftest_ok_ = !dict::parse(*broken, "StandinScene", "data/selftest_broken.json").has_value();
     }

@@ -1,7 +1,5 @@
 // The day table half of StretchBuilder: reading the table and merging configurations.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "game/run/daily_seed.h"
@@ -29,15 +27,17 @@ OrderedDict StretchBuilder::parse_table(std::string_view text, const std::string
     return std::move(*parsed);
 }
 
-OrderedDict StretchBuilder::load_table(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log_warning(str_printf("StretchBuilder: no day table at %s", path.c_str()));
+OrderedDict StretchBuilder::load_table(std::string_view path) { return load_table(Resources::get(), path); }
+
+OrderedDict StretchBuilder::load_table(Resources& resources, std::string_view path) {
+    const std::string name(path);
+    std::optional<std::string> text;
+    if (resources.exists(path)) text = resources.read_text(path);
+    if (!text) {
+        log_warning(str_printf("StretchBuilder: no day table at %s", name.c_str()));
         return OrderedDict::object();
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_table(text.str(), path);
+    return parse_table(*text, name);
 }
 
 int StretchBuilder::day_count(const OrderedDict& table) {

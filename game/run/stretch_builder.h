@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/dict.h"
+#include "engine/resources/resources.h"
 #include "game/run/day_config.h"
 #include "game/run/stretch_plan.h"
 #include "game/run/swipe_solver.h"
@@ -59,9 +60,10 @@ public:
     static constexpr double HOLD_SEC = 1e9;
 
     // --- The day table ---
-    // Reads the table at `path` (a file path). Missing file: warning and an empty table; a file
-    // that is not a JSON object: error and an empty table. Never fails otherwise.
-    static OrderedDict load_table(const std::string& path);
+    // Reads the table at a resource path, from the process-wide resources or the given ones.
+    // Missing: warning and an empty table; not a JSON object: error and an empty table.
+    static OrderedDict load_table(std::string_view path = day_table::DATA_PATH);
+    static OrderedDict load_table(Resources& resources, std::string_view path = day_table::DATA_PATH);
     // The same from text already read; `path` only names it in messages.
     static OrderedDict parse_table(std::string_view text, const std::string& path);
     static int day_count(const OrderedDict& table);

@@ -77,3 +77,12 @@ float Slicer::wedge_hit(const glm::vec3& origin, const glm::vec3& d1, const glm:
                                         double(reach), double(half_thickness), glm::dvec3(a), glm::dvec3(b),
                                         double(radius)));
 }
+
+glm::vec3 Slicer::ray_dir(glm::vec2 screen_pos) const {
+    if (const Camera3D* cam = get_camera()) return cam->project_ray_normal(screen_pos);
+    return glm::vec3(0.0f, 0.0f, -1.0f);
+}
+
+void Slicer::begin_swipe() { bounced_ = false; }
+
+void Slicer::slice_world(const glm::vec3&, const glm::vec3&, double, const glm::vec3&) {}

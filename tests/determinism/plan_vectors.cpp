@@ -24,7 +24,8 @@ void print_plan(const char* label, const StretchPlan& plan) {
 }  // namespace
 
 int main() {
-    const OrderedDict table = StretchBuilder::load_table(PLAN_TABLE_PATH);
+    Resources resources(PLAN_RES_ROOT);
+    const OrderedDict table = StretchBuilder::load_table(resources);
     const int days = StretchBuilder::day_count(table);
     std::printf("days %d\n", days);
 

@@ -3,17 +3,15 @@
 // plans per second.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 #include "game/run/stretch_builder.h"
 
 namespace {
 
-// The resource tree lies beside the benchmark binaries (build/<preset>/res).
+// The resource tree beside the benchmark binaries (build/<preset>/res).
 const OrderedDict& table() {
-    static const OrderedDict t = StretchBuilder::load_table(
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "res" / day_table::DATA_PATH).string());
+    static const OrderedDict t = StretchBuilder::load_table();
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/headless/headless_backend.h"
 
+#include <SDL.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/sdl/sdl_backend.h"
 
@@ -47,7 +49,10 @@ void HeadlessBackend::request_window_size(glm::ivec2 size) {
     if (events_) events_->backend_resized(size_);
 }
 
-std::string HeadlessBackend::get_os_name() const { return "Linux"; }
+std::string HeadlessBackend::get_os_name() const {
+    const char* name = SDL_GetPlatform();  // needs no SDL_Init
+    return name ? name : "Linux";
+}
 
 void HeadlessBackend::run_loop(std::function<bool()> frame) {
     while (frame()) {

@@ -67,6 +67,11 @@ bool SdlBackend::init(const BackendConfig& config, BackendEvents* events) {
         return false;
     }
     started_ = true;
+    // One extra load keeps the GL library mapped for the whole process (SDL unloads it
+    // with the last GL window): tests open many contexts, and an unloaded driver's
+    // leftovers read as leaks with no name to them.
+    static bool gl_pinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)gl_pinned;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -98,7 +103,9 @@ void SdlBackend::shutdown() {
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up until the process ends: quitting it unloads the GL driver,
+    // which then reports its own allocations as leaks, and the next context (tests make
+    // many) would pay the driver's load again.
     started_ = false;
     fingers_.clear();
 }

@@ -40,7 +40,7 @@ EM_JS(int, web_can_vibrate, (), { return (typeof navigator.vibrate === 'function
 
 // Touches must not also arrive as mouse events; the html5 callbacks cannot say so for
 // every browser, so the page's own listener stops them (passive: false lets it).
-EM_JS(void, web_stop_touch_defaults, (), {
+EM_JS(void, web_install_page_glue, (), {
     var c = document.getElementById('canvas');
     if (!c) return;
     var stop = function(e) { e.preventDefault(); };
@@ -48,6 +48,16 @@ EM_JS(void, web_stop_touch_defaults, (), {
     c.addEventListener('touchmove', stop, {passive: false});
     c.addEventListener('touchend', stop, {passive: false});
     c.addEventListener('contextmenu', stop);
+    /* iOS gives motion events only after a permission asked from a user gesture. */
+    if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
+        var ask = function() {
+            DeviceMotionEvent.requestPermission().catch(function() {});
+            c.removeEventListener('touchend', ask);
+            c.removeEventListener('click', ask);
+        };
+        c.addEventListener('touchend', ask);
+        c.addEventListener('click', ask);
+    }
 });
 
 Key map_key(const EmscriptenKeyboardEvent& e) {
@@ -142,7 +152,7 @@ bool WebBackend::init(const BackendConfig& config, BackendEvents* events) {
     emscripten_webgl_make_context_current(context_);
     fit_canvas();
 
-    web_stop_touch_defaults();
+    web_install_page_glue();
     emscripten_set_touchstart_callback(canvas_id, this, EM_TRUE, touch_cb);
     emscripten_set_touchmove_callback(canvas_id, this, EM_TRUE, touch_cb);
     emscripten_set_touchend_callback(canvas_id, this, EM_TRUE, touch_cb);

@@ -299,6 +299,7 @@ class Builder : public Node {
 public:
     using Node::Node;
     Node* made_on_enter = nullptr;
+    Node* made_on_exit = nullptr;
     bool free_on_ready = false;
 
 protected:
@@ -308,6 +309,7 @@ protected:
     void on_ready() override {
         if (free_on_ready) queue_free();
     }
+    void on_exit_tree() override { made_on_exit = make_child<Node>("late"); }
 };
 
 }  // namespace
@@ -344,6 +346,20 @@ TEST(NodeTree, HooksMayChangeTheTree) {
     EXPECT_TRUE(Handle<Node>(doomed));
     EXPECT_EQ(capture.count_containing("SceneTree: the root can't be freed"), 1);
     EXPECT_EQ(tree.get_root()->get_path(), "/root");
+
+    // A child added while its parent leaves stays out (it would keep a dead tree pointer).
+    std::unique_ptr<Node> taken = tree.get_root()->remove_child(b);
+    ASSERT_NE(b->made_on_exit, nullptr);
+    EXPECT_FALSE(b->made_on_exit->is_inside_tree());
+    EXPECT_FALSE(b->made_on_enter->is_inside_tree());
+
+    // A frame started from inside a frame is refused.
+    auto* nested = tree.get_root()->make_child<Probe>("nested", nullptr);
+    nested->set_process(true);
+    nested->on_process_extra = [&] { tree.process_frame(1.0); };
+    tree.process_frame(0.016);
+    EXPECT_EQ(capture.count_containing("SceneTree: process_frame called from inside a frame"), 1);
+    EXPECT_EQ(tree.get_frame_count(), 2u);
 }
 
 TEST(NodeTree, MoveChildReordersProcessing) {

@@ -47,6 +47,10 @@ TEST(PhysicsQuery, ShapesOverlapWhenTouchingAndNotJustApart) {
          {1, 0, 0}, 1.0f},
         {"convex tetra tip", PhysicsShape::convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), id,
          PhysicsShape::sphere(0.1f), id, {0, -1, 0}, 0.1f},
+        {"flat convex square face on", PhysicsShape::convex({{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}}), id,
+         PhysicsShape::sphere(0.1f), id, {0, 1, 0}, 0.1f},
+        {"convex segment to capsule", PhysicsShape::convex({{0, -1, 0}, {0, 1, 0}}), id, PhysicsShape::capsule(0.1f, 0.5f),
+         rot(1.5707963f, {0, 0, 1}), {0, 0, 1}, 0.1f},
         {"convex wedge to box", PhysicsShape::convex({{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 0.5f, 0}}), id,
          PhysicsShape::box(glm::vec3(0.1f)), id, {0, 1, 0}, 0.6f},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/config_file.h"
 #include "engine/platform/user_files.h"
 #include "tests/support/test_support.h"
@@ -150,4 +151,24 @@ TEST(ConfigFile, TwoWritersKeepEachOthersKeys) {
               "\n"
               "[privacy]\n"
               "share_play_data=false\n");
+}
+
+TEST(ConfigFile, RandomBytesParseAndSettleAfterOneRoundTrip) {
+    // Whatever a damaged file holds, what we write back must read back as the same entries.
+    Random rng(1985);
+    const char alphabet[] = "[]=;#\"\\ \t\r\nab\x01\xd0\x9f";
+    LogCapture log;
+    for (int round = 0; round < 300; ++round) {
+        std::string junk;
+        const int length = static_cast<int>(rng.randi_range(0, 200));
+        for (int i = 0; i < length; ++i) junk += alphabet[rng.randi_range(0, sizeof alphabet - 2)];
+        ConfigFile first;
+        first.parse(junk);
+        ConfigFile second;
+        second.parse(first.to_text());
+        EXPECT_EQ(second.to_text(), first.to_text()) << round;
+        for (const std::string& section : first.get_sections())
+            for (const std::string& key : first.get_keys(section))
+                EXPECT_EQ(second.get_value(section, key), first.get_value(section, key)) << round;
+    }
 }

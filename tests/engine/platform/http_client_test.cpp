@@ -147,8 +147,16 @@ TEST(HttpClient, PostsJsonAndCallsBackOnceFromPoll) {
     EXPECT_EQ(got.body, "{\"echo\":1}");
     EXPECT_EQ(client.get_pending_count(), 0);
 
+    // A callback may start the next request; it completes on a later poll.
+    int chained = 0;
+    client.post_json(server.url(), "{\"first\":1}", [&](const HttpResponse&) {
+        client.post_json(server.url(), "{\"second\":1}", [&](const HttpResponse& r) { chained = r.status; });
+    });
+    ASSERT_TRUE(poll_until(client, [&] { return chained != 0; }));
+    EXPECT_EQ(chained, 200);
+
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].head.rfind("POST /mp/collect?measurement_id=G-TEST HTTP/1.1", 0), 0u);
     EXPECT_NE(requests[0].head.find("Content-Type: application/json"), std::string::npos);
     EXPECT_EQ(requests[0].body, body);

@@ -56,6 +56,7 @@ TEST(Harness, FramesStepTheSimulatedClocksFromTheStartDate) {
         EXPECT_DOUBLE_EQ(h.app().get_real_delta(), 0.02);
         h.step_seconds(0.5);
         EXPECT_EQ(h.tree().get_frame_count(), 75u);
+        EXPECT_NEAR(h.app().get_fps(), 50.0, 1e-6);  // measured on the simulated clock
         h.tree().set_time_scale(0.5);
         h.step(1);
         EXPECT_DOUBLE_EQ(h.app().get_delta(), 0.01);

@@ -138,6 +138,7 @@ TEST(DayTable, ThemeForSpreadsThemesOverStretches) {
 
 TEST(DayTable, BadTablesFallBackToTheBuiltIns) {
     TempDir dir;
+    std::filesystem::create_directories(dir.path() / "data");
     struct Case {
         const char* what;
         const char* text;  // nullptr: no file
@@ -149,11 +150,12 @@ TEST(DayTable, BadTablesFallBackToTheBuiltIns) {
         {"an array", "[1, 2]", "is not a JSON object"},
     };
     for (const Case& c : cases) {
-        const std::string path = (dir.path() / "days.json").string();
-        std::filesystem::remove(path);
-        if (c.text) write_text_file(path, c.text);
+        const std::string path = "data/days.json";
+        std::filesystem::remove(dir.path() / path);
+        if (c.text) write_text_file(dir.path() / path, c.text);
+        Resources resources(dir.str());
         LogCapture log;
-        const OrderedDict table = StretchBuilder::load_table(path);
+        const OrderedDict table = StretchBuilder::load_table(resources, path);
         EXPECT_TRUE(table.is_object() && table.empty()) << c.what;
         EXPECT_EQ(log.warnings().size(), 1u) << c.what;
         EXPECT_EQ(log.count_containing(c.message), 1) << c.what;
@@ -202,7 +204,8 @@ TEST(DayTable, WrongTypedValuesReadAsTheirDefaultWithOneWarning) {
 
 TEST(DayTable, ShippedTable) {
     LogCapture log;
-    const OrderedDict table = StretchBuilder::load_table(test_res_dir() + "/" + day_table::DATA_PATH);
+    Resources resources(test_res_dir());
+    const OrderedDict table = StretchBuilder::load_table(resources);
     const int days = StretchBuilder::day_count(table);
     ASSERT_GE(days, 5);
     const std::set<std::string> encounters{"grandpa", "uncle_tolya_bet", "kiosk", "swap", "garden", "watchman", "geese"};

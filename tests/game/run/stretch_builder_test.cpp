@@ -382,7 +382,10 @@ TEST(TutorialStretches, LaterStretchesAndParts) {
 class ShippedPlans : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShippedPlans, VerifyFindsNothing) {
-    static const OrderedDict table = StretchBuilder::load_table(test_res_dir() + "/" + day_table::DATA_PATH);
+    static const OrderedDict table = [] {
+        Resources resources(test_res_dir());
+        return StretchBuilder::load_table(resources);
+    }();
     const int day = GetParam();
     const DayConfig cfg = day == 0 ? StretchBuilder::daily_config(table, "2025-07-05") : StretchBuilder::day_config(table, day);
     const int stretches = static_cast<int>(std::max<int64_t>(1, cfg.get_int("stretches", 4)));
