@@ -80,18 +80,20 @@ public:
     }
 
     // Connects obj->method(args...); the connection dies with obj.
-    template <class T>
-    ConnectionId connect(T* obj, void (T::*method)(Args...), ConnectFlags flags = ConnectFlags::None) {
+    // (The method may be inherited: `U` is the class that declares it.)
+    template <class T, class U>
+    ConnectionId connect(T* obj, void (U::*method)(Args...), ConnectFlags flags = ConnectFlags::None) {
+        static_assert(std::is_base_of_v<U, T>, "the method must belong to the object's class");
         assert(obj != nullptr);
         return add(obj, [obj, method](Args... args) { (obj->*method)(args...); }, flags,
-                   signal_detail::make_method_key<T>(method));
+                   signal_detail::make_method_key<U>(method));
     }
 
     // True when obj->method is connected (and obj is alive): the connect-once check.
-    template <class T>
-    bool is_connected(T* obj, void (T::*method)(Args...)) const {
+    template <class T, class U>
+    bool is_connected(T* obj, void (U::*method)(Args...)) const {
         if (!state_ || obj == nullptr) return false;
-        const signal_detail::MethodKey key = signal_detail::make_method_key<T>(method);
+        const signal_detail::MethodKey key = signal_detail::make_method_key<U>(method);
         const ObjectId owner = static_cast<Object*>(obj)->get_instance_id();
         for (const auto& c : state_->connections)
             if (!c->removed && c->owner == owner && c->method == key) return true;
@@ -111,10 +113,10 @@ public:
         compact();
     }
     // Drops obj->method if connected.
-    template <class T>
-    void disconnect(T* obj, void (T::*method)(Args...)) {
+    template <class T, class U>
+    void disconnect(T* obj, void (U::*method)(Args...)) {
         if (!state_ || obj == nullptr) return;
-        const signal_detail::MethodKey key = signal_detail::make_method_key<T>(method);
+        const signal_detail::MethodKey key = signal_detail::make_method_key<U>(method);
         const ObjectId owner = static_cast<Object*>(obj)->get_instance_id();
         for (auto& c : state_->connections)
             if (c->owner == owner && c->method == key) c->removed = true;

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int ring_frames = 16384;   // power of two
-constexpr int lead_frames = 2400;    // 50 ms queued ahead of the device
+constexpr int lead_frames = 2400;    // 50 ms queued ahead of the device at least...
+constexpr int max_lead_frames = 12000;  // ...and two frames' worth on a slow machine, up to 250 ms
 constexpr int device_frames = 512;   // the device's own buffer
 
 class SdlAudioSink : public AudioSink {
@@ -53,9 +54,12 @@ public:
     const char* get_class_name() const override { return "SdlAudioSink"; }
     bool is_audible() const override { return true; }
 
-    int frames_wanted(double /*real_delta*/) override {
+    int frames_wanted(double real_delta) override {
+        // Slow frames must not starve the device before the next one refills the ring.
+        const double two_frames = real_delta > 0.0 ? 2.0 * real_delta * AudioServer::mix_rate : 0.0;
+        const int64_t lead = std::clamp<int64_t>(static_cast<int64_t>(two_frames), lead_frames, max_lead_frames);
         const uint64_t fill = written_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire);
-        const int64_t want = static_cast<int64_t>(lead_frames) - static_cast<int64_t>(fill);
+        const int64_t want = lead - static_cast<int64_t>(fill);
         return static_cast<int>(std::clamp<int64_t>(want, 0, ring_frames - static_cast<int64_t>(fill)));
     }
 

@@ -25,6 +25,8 @@ struct Listener : Object {
     void on_other(int v) { seen.push_back(-v); }
 };
 
+struct DerivedListener : Listener {};
+
 }  // namespace
 
 TEST(Signal, CallsInConnectionOrderAndDropsDeadOwners) {
@@ -85,6 +87,13 @@ TEST(Signal, ConnectOnceByMethodIdentityAndOneShot) {
     EXPECT_EQ(other.seen, (std::vector<int>{-5}));
     sig.disconnect(&l, &Listener::on_value);
     EXPECT_EQ(sig.connection_count(), 0u);
+
+    // An inherited method is the same method, whichever class names it.
+    DerivedListener d;
+    sig.connect(&d, &DerivedListener::on_value);
+    EXPECT_TRUE(sig.is_connected(&d, &Listener::on_value));
+    sig.emit(8);
+    EXPECT_EQ(d.seen, (std::vector<int>{8}));
 }
 
 TEST(Signal, ListenerDestroyingTheSignalsOwnerStopsTheEmit) {

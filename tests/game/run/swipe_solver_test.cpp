@@ -210,6 +210,15 @@ TEST(CalmLane, DampsTheSwayAndRaisesItWhereATargetIsLost) {
     // and hazards are no targets.
     const std::vector<StretchItem> ignored{item("weed", "nettle", -3.0, 20.0), item("hazard", "rebar", 2.5, 20.0)};
     for (const LanePoint& p : StretchBuilder::calm_lane(wide, ignored)) EXPECT_NEAR(p.x, 1.0, 1e-12);
+    // Targets that keep failing through the third pass: the lane comes back unchanged, even
+    // its point far before them, which no target's raise touches.
+    const Lane restless{{10.0, 1.851}, {14.378, 2.107}, {19.207, -2.315}};
+    const std::vector<StretchItem> failing{item("weed", "grass_tuft", -1.542, 20.226),
+                                           item("weed", "grass_tuft", 2.037, 16.997),
+                                           item("weed", "grass_tuft", -1.521, 18.459)};
+    const Lane back = StretchBuilder::calm_lane(restless, failing);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].x, restless[i].x) << i;
+
     // keep is limited to 0..1.
     EXPECT_DOUBLE_EQ(StretchBuilder::calm_lane(swaying, {}, 3.0)[0].x, 1.0);
     EXPECT_DOUBLE_EQ(StretchBuilder::calm_lane(swaying, {}, -1.0)[0].x, 0.0);
