@@ -10,6 +10,7 @@
 RunState::RunState() {
     set_name("Run");
     for (std::string_view id : STAT_IDS) stats[std::string(id)] = 0;
+    for (const auto& [key, value] : setting_defaults()) settings[key] = value;
 }
 
 void RunState::on_enter_tree() {
@@ -27,8 +28,11 @@ void RunState::start_day(int index) {
     daily_key.clear();
     daily_counted = false;
     reset_run_(index);
-    // TODO: the mid-day resume point is emptied here (in memory) once it exists.
+    // restore_day refills it when this day is a resumed one.
+    day_resume = Dict::object();
     plasters_today_ = plasters;
+    moved_plasters_ = plasters;
+    moved_spare_ = spare_bought;
     plasters = 0;
     equip_stick(stick_stats(carried()));
     if (spare_bought) {
@@ -378,6 +382,10 @@ Dict RunState::debug_snapshot() const {
     d["map_places"] = map_places;
     d["plasters"] = plasters;
     d["spare_bought"] = spare_bought;
+    d["day_resume"] = day_resume;
+    Dict daily_dict = Dict::object();
+    for (const auto& [key, rec] : daily) daily_dict[key] = rec.to_dict();
+    d["daily"] = daily_dict;
     d["using_fallback_sticks"] = using_fallback_sticks();
     return d;
 }

@@ -9,22 +9,93 @@
 // Units: seconds of game time (tick, buffs, rage, cooldowns), real seconds where named.
 // The implementation is split by subject: run_state.cpp (the day, scoring, combo, rage,
 // burns, coins, stretches), run_state_sticks.cpp (the stick in hand), run_state_growth.cpp
-// (finds, buffs, experience, stats, skills). While in the tree of a running app it adds
-// its fields to the headless driver's --dump under "run".
+// (finds, buffs, experience, stats, skills), run_state_day_end.cpp (the day end, the shop and
+// the mid-day resume point), run_state_daily.cpp (zen tallies, date keys, daily runs) and
+// run_state_profile.cpp (the profile file, its migration and the settings). While in the
+// tree of a running app it adds its fields to the headless driver's --dump under "run".
+// The profile lives in the user data folder `files` (load_profile binds the process-wide one
+// when none was given; before that, save() writes nothing); every save is an atomic
+// replace, so a failed write leaves the old profile whole.
 #pragma once
 #include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dict.h"
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "game/items/sticks.h"
+
+class UserFiles;
 #include "game/shared/hit_result.h"
 #include "game/shared/stick_stats.h"
+
+// What end_day returns for the evening and day-over pages.
+struct DaySummary {
+    bool ok = false;
+    int day_index = 0;
+    int score = 0;
+    int cuts = 0;
+    int clean_cuts = 0;
+    int best_combo = 0;
+    int burns = 0;
+    int max_burns = 0;
+    int sticks_broken = 0;
+    int sticks_found = 0;
+    int coins = 0;
+    int coins_earned = 0;
+    int xp_gained = 0;
+    int levels_gained = 0;
+    int level = 1;
+    int stat_points = 0;
+    int skill_picks = 0;
+    bool record = false;
+    int stars = 0;
+    int stars_max = 0;
+    std::vector<int> stretch_stars;
+    int grade = 0;
+    std::vector<std::string> finds;
+    std::vector<std::string> day_sticks;
+    std::string kept;  // empty: none
+    int finds_lost = 0;
+    int sticks_lost = 0;
+};
+
+// A zen walk's tally (bank_zen, end_zen).
+struct ZenTally {
+    int cuts = 0;
+    int best_streak = 0;
+    int total = 0;
+    int record_streak = 0;
+};
+
+// One stored daily result.
+struct DailyRecord {
+    int score = 0;
+    int cuts = 0;
+    int clean_cuts = 0;
+    int burns = 0;
+    int best_combo = 0;
+    bool stick = false;
+    bool ok = false;
+    Dict to_dict() const;
+    // Counts at least 0, the switches as booleans; a non-object gives the empty record.
+    static DailyRecord from_dict(const Dict& d);
+    bool operator==(const DailyRecord& o) const = default;
+};
+
+// What end_daily returns.
+struct DailyResult {
+    DailyRecord record;
+    std::string key;
+    bool counted = false;
+    int place = 0;  // 0: nothing stored for key
+    int days = 0;   // stored days
+};
 
 class RunState : public Node {
 public:
@@ -86,6 +157,30 @@ public:
     static constexpr double STARE_GEESE_MULT = 0.65;
     static constexpr std::array<std::string_view, 4> STAT_IDS{"rezkost", "dur", "glazomer", "terpila"};
     static constexpr std::array<std::string_view, 3> SKILL_IDS{"spin", "tape", "stare"};
+
+    // The shop.
+    static constexpr int STICK_PRICE = 50;
+    static constexpr int PLASTER_PRICE = 5;
+    static constexpr int MAX_PLASTERS = 2;
+    static constexpr int SPARE_PRICE = 10;
+
+    // Zen and daily runs.
+    static constexpr int MODES_FROM_DAYS_DONE = 1;
+    static constexpr int DAILY_KEEP_DAYS = 14;
+    static constexpr int DAY_SEC = 86400;
+
+    // The profile file.
+    static constexpr int FORMAT = 10;
+    static constexpr std::string_view PROFILE_NAME = "profile.json";
+    static constexpr int OLD_LEVEL_FIRST_COST = 60;
+    static constexpr int OLD_LEVEL_STEP = 200;
+    // Stored levels above this are read as this, so a hostile file cannot stall relevelling.
+    static constexpr int MAX_LEVEL = 100000;
+    static constexpr int ORIENT_WIDE = 0;
+    static constexpr int ORIENT_TALL = 1;
+    // The settings and their defaults, in order; a default's JSON type is the setting's kind
+    // (boolean: a switch, integer: 0 or 1, real: 0..1, `grass` 0.5..1).
+    static const std::vector<std::pair<std::string, Dict>>& setting_defaults();
 
     // One running buff.
     struct Buff {
@@ -186,7 +281,10 @@ public:
     std::vector<std::string> map_places;
     int plasters = 0;        // bought for the next story day, 0..2
     bool spare_bought = false;
-    std::string save_path;
+    std::string save_path;   // the profile's full path (set by load_profile and save)
+    Dict day_resume = Dict::object();  // the mid-day resume point; {} when none
+    std::map<std::string, DailyRecord> daily;  // date key -> the first counted attempt
+    UserFiles* files = nullptr;  // the user data folder; nullptr until load_profile binds UserFiles::get()
     long long now_override = -1;  // unix seconds standing for now when >= 0
     // The stick catalogue; nullptr runs every stick operation on FALLBACK_STICKS.
     const StickCatalogue* sticks_script = &Sticks::catalogue();
@@ -219,9 +317,6 @@ public:
     // Stops an active rage (rage_ended, stick_changed); otherwise only clamps the gauge.
     void stop_rage();
     void tick(double delta);
-    // Writes the profile. The profile writer is not built yet: a stand-in that does nothing,
-    // already called wherever a save belongs.
-    void save() {}
 
     // ---- The stick in hand ----------------------------------------------------------
     // The run state's own copy of the stick numbers (FALLBACK_STICKS), used without a catalogue.
@@ -296,6 +391,63 @@ public:
     int use_tape();
     bool use_stare();
 
+    // ---- Day end, shop, resume -------------------------------------------------------
+    DaySummary end_day(bool ok);
+    std::string stick_offer() const;  // empty: none
+    bool buy_stick(std::string_view id);
+    bool can_buy_plaster() const;
+    bool buy_plaster();
+    bool can_buy_spare() const;
+    bool buy_spare();
+    bool can_resume() const;
+    int resume_day_index() const;
+    int resume_stretch() const;
+    void save_day_progress(const Dict& director_state);
+    void leave_day();
+    void forget_day();
+    void restore_day(const Dict& resume);
+    // The DaySnapshot of the running day.
+    Dict day_snapshot() const;
+
+    // ---- Zen, dates, daily runs -----------------------------------------------------
+    bool modes_open() const { return days_done >= MODES_FROM_DAYS_DONE; }
+    void start_zen();
+    ZenTally bank_zen();
+    ZenTally end_zen();
+    long long now_unix() const;
+    static std::string day_key(long long unix_seconds);
+    static int day_number(std::string_view key);  // -1: not a valid date key
+    static std::string key_of_day(int number);
+    static long long daily_seed(std::string_view key);
+    std::string today_key() const { return day_key(now_unix()); }
+    int seconds_to_next_daily() const;
+    bool daily_played(std::string_view key) const;
+    DailyRecord daily_result(std::string_view key) const;
+    void start_daily(std::string_view key);
+    DailyResult end_daily(bool ok);
+    int daily_place(std::string_view key) const;
+    std::string daily_best_key() const;
+
+    // ---- The profile and settings ---------------------------------------------------
+    // Reads the profile; false when a fresh one was made.
+    bool load_profile();
+    // Writes the profile; false (after a warning) when it could not be written.
+    bool save();
+    Dict profile_to_dict() const;
+    void profile_from_dict(const Dict& raw);
+    static Dict migrate(const Dict& raw);
+    void reset_profile();
+    void see_street(std::string_view id);
+    void see_place(std::string_view id);
+    // The stored value or its default; null (after a warning) for a key that is no setting.
+    Dict setting(std::string_view key) const;
+    bool setting_on(std::string_view key) const;       // a switch's value (false when unknown)
+    double setting_real(std::string_view key) const;   // a number's value (0 when unknown)
+    void set_setting(std::string_view key, const Dict& value);
+    static bool is_setting(std::string_view key);
+    // The value cleaned by the kind of the setting's default.
+    static Dict clean_setting(std::string_view key, const Dict& value);
+
     // Every field above as text keys; the headless driver's --dump shows it as "run".
     Dict debug_snapshot() const;
 
@@ -313,6 +465,11 @@ private:
     StickStats stub_for_(const StickStats& stats) const;
     static bool is_stat_id_(std::string_view id);
     static bool is_skill_id_(std::string_view id);
+    UserFiles& files_() const;
+    void clear_day_effects_();   // rage stopped, buffs and the belly cleared, buff_changed
+    void trim_daily_(int last);
+    Dict stick_entry_(const StickStats& s, int hp) const;
+    StickStats stick_from_entry_(const Dict& entry) const;
 
     // Baselines of the running stretch.
     int stretch_score0_ = 0;
@@ -325,5 +482,9 @@ private:
     double belly_left_ = -1.0;  // seconds to the belly ache, -1 when none
     long long absorb_ = 0;      // per-mille damage absorption carried from hit to hit
     int zen_banked_ = 0;        // zen cuts already banked
+    // What the last start_day took from the shop's stock, given back when restore_day
+    // replaces the day with a resumed one, so goods paid for never vanish.
+    int moved_plasters_ = 0;
+    bool moved_spare_ = false;
     int dump_section_ = 0;      // our section of the headless dump, 0 when none
 };
