@@ -12,6 +12,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/platform/services.h"
 #include "engine/resources/resources.h"
+#include "engine/ui/ui_root.h"
 
 
 App::App(AppConfig config) : config_(std::move(config)) {}
@@ -49,7 +50,15 @@ bool App::init() {
     create_engine_services(*this);
     tree_ = std::make_unique<SceneTree>();
     Input& input = get_input();
-    input.set_router([this](const InputEvent& e) { route_input_to_tree(*tree_, e); });
+    // The interface root, the first app-wide object: it lays out, draws and routes the 2D layer.
+    UiRoot* ui = tree_->add_app_object(std::make_unique<UiRoot>());
+    ui->set_window_size(backend_->get_window_size());
+    UiRoot::load_default_font(config_.res_root);
+    // Receivers (the page-level pass) first, then the controls under the pointer.
+    input.set_router([this](const InputEvent& e) {
+        if (route_input_to_tree(*tree_, e)) return;
+        if (UiRoot* root = tree_->get_app_object<UiRoot>(UiRoot::app_name)) root->handle_event(e);
+    });
     input.set_vibrate_hook([this](int msec) { backend_->vibrate(msec); });
     initialized_ = true;
     return true;
@@ -172,7 +181,10 @@ bool App::step_frame() {
 
 void App::backend_input(const InputEvent& event) { get_input().parse_event(event); }
 
-void App::backend_resized(glm::ivec2 size) { window_resized.emit(size); }
+void App::backend_resized(glm::ivec2 size) {
+    if (UiRoot* ui = tree_ ? tree_->get_app_object<UiRoot>(UiRoot::app_name) : nullptr) ui->set_window_size(size);
+    window_resized.emit(size);
+}
 
 void App::backend_focus(bool focused) {
     if (focused == focused_) return;

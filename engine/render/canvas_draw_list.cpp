@@ -57,9 +57,18 @@ void CanvasDrawList::clear() {
 }
 
 uint32_t CanvasDrawList::begin_batch(const CanvasTexture* texture, const std::optional<CanvasRect>& clip) {
-    if (!texture) texture = CanvasTexture::white();
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().clip != clip)
-        batches_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0, clip});
+    const CanvasTexture* white = CanvasTexture::white();
+    if (texture == white) texture = nullptr;
+    untextured_ = texture == nullptr;
+    if (!batches_.empty() && batches_.back().clip == clip) {
+        CanvasBatch& last = batches_.back();
+        if (!texture || last.texture == texture) return static_cast<uint32_t>(vertices_.size());
+        if (last.texture == white) {
+            last.texture = texture;  // only shapes so far: they draw under any texture
+            return static_cast<uint32_t>(vertices_.size());
+        }
+    }
+    batches_.push_back({texture ? texture : white, static_cast<uint32_t>(indices_.size()), 0, clip});
     return static_cast<uint32_t>(vertices_.size());
 }
 
@@ -73,6 +82,7 @@ uint32_t CanvasDrawList::vertex(glm::vec2 local, uint32_t color, glm::vec2 uv) {
     v.pos = transform_.xform(local);
     v.uv = uv;
     v.color = color;
+    v.sdf = untextured_ ? canvas_untextured : canvas_textured;
     vertices_.push_back(v);
     return static_cast<uint32_t>(vertices_.size() - 1);
 }
@@ -91,6 +101,7 @@ void CanvasDrawList::add_mesh(const CanvasTexture* texture, std::span<const Canv
     const bool plain = modulate_ == glm::vec4(1.0f);
     for (CanvasVertex v : verts) {
         v.pos = transform_.xform(v.pos);
+        if (untextured_ && v.sdf < 0.0f) v.sdf = canvas_untextured;
         if (!plain) {
             v.color = pack_color(unpack_color(v.color) * modulate_);
             v.outline = pack_color(unpack_color(v.outline) * modulate_);
@@ -249,6 +260,7 @@ void CanvasDrawList::append(const CanvasDrawList& other, glm::vec4 modulate, std
         vertices_.push_back(v);
     }
     for (const CanvasBatch& b : other.batches_) {
+        // The other list's vertices already say whether they sample; only the batch joins.
         begin_batch(b.texture, combine_clip(b.clip, clip));
         for (uint32_t i = 0; i < b.index_count; ++i) indices_.push_back(base + other.indices_[b.first_index + i]);
         batches_.back().index_count += b.index_count;

@@ -18,9 +18,9 @@
 #include "engine/render/canvas_texture.h"
 #include "engine/render/canvas_transform.h"
 
-// One vertex as the canvas shader reads it. `sdf` < 0: texture × colour. `sdf` >= 0: a glyph
-// from a distance-field atlas; the value is the outline width in distance units (0 = none)
-// and `outline` its colour.
+// One vertex as the canvas shader reads it. `sdf` = -1: texture × colour; -2: colour only
+// (untextured shapes, which therefore join any batch); >= 0: a glyph from a distance-field
+// atlas, the value being the outline width in distance units (0 = none), `outline` its colour.
 struct CanvasVertex {
     glm::vec2 pos{0.0f};
     glm::vec2 uv{0.0f};
@@ -40,8 +40,13 @@ struct CanvasRect {
     bool operator==(const CanvasRect&) const = default;
 };
 
+constexpr float canvas_textured = -1.0f;
+constexpr float canvas_untextured = -2.0f;
+
+// A run of triangles drawn with one call. Untextured shapes need no texture, so they join the
+// batch before them whatever its texture: a page of panels and text is one batch per atlas.
 struct CanvasBatch {
-    const CanvasTexture* texture = nullptr;
+    const CanvasTexture* texture = nullptr;  // white while the batch holds only shapes
     uint32_t first_index = 0;
     uint32_t index_count = 0;
     std::optional<CanvasRect> clip;  // in final canvas coordinates
@@ -112,4 +117,5 @@ private:
     Transform2D transform_;
     glm::vec4 modulate_{1.0f};
     std::optional<CanvasRect> clip_;
+    bool untextured_ = true;  // the primitive being added samples no texture
 };

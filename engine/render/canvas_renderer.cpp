@@ -41,6 +41,10 @@ in vec4 v_outline;
 in float v_sdf;
 out vec4 o_color;
 void main() {
+    if (v_sdf < -1.5) {
+        o_color = v_color;
+        return;
+    }
     if (v_sdf < 0.0) {
         vec4 t = texture(u_tex, v_uv);
         if (u_r8 == 1) t = vec4(1.0, 1.0, 1.0, t.r);

@@ -42,11 +42,14 @@ Image::Image(int width, int height, glm::vec4 fill) {
     for (size_t i = 0; i < data_.size(); i += 4) std::memcpy(&data_[i], px, 4);
 }
 
-Image::Image(int width, int height, std::vector<uint8_t> rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return;
-    width_ = width;
-    height_ = height;
-    data_ = std::move(rgba);
+Image Image::from_rgba(int width, int height, std::vector<uint8_t> rgba) {
+    Image img;
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return img;
+    img.width_ = width;
+    img.height_ = height;
+    img.data_ = std::move(rgba);
+    return img;
 }
 
 std::optional<Image> Image::load(const std::string& path) {
@@ -73,7 +76,7 @@ std::optional<Image> Image::load_from_memory(std::span<const uint8_t> bytes, con
     }
     std::vector<uint8_t> data(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(px);
-    return Image(w, h, std::move(data));
+    return from_rgba(w, h, std::move(data));
 }
 
 glm::vec4 Image::get_pixel(int x, int y) const {
@@ -110,7 +113,7 @@ Image Image::halved() const {
             }
         }
     }
-    return Image(w, h, std::move(out));
+    return from_rgba(w, h, std::move(out));
 }
 
 Image Image::resized(int width, int height) const {
@@ -122,7 +125,7 @@ Image Image::resized(int width, int height) const {
     stbir_resize(data_.data(), width_, height_, 0, out.data(), width, height, 0, STBIR_TYPE_UINT8, 4, 3, 0,
                  STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE,
                  STBIR_COLORSPACE_LINEAR, nullptr);
-    return Image(width, height, std::move(out));
+    return from_rgba(width, height, std::move(out));
 }
 
 void Image::flip_vertical() {

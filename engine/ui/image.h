@@ -18,7 +18,8 @@ public:
     Image() = default;
     // A picture of one colour; a size of 0 or less gives an empty picture.
     Image(int width, int height, glm::vec4 fill = {0, 0, 0, 0});
-    Image(int width, int height, std::vector<uint8_t> rgba);
+    // Takes rows of RGBA8 pixels; a size that does not match gives an empty picture.
+    static Image from_rgba(int width, int height, std::vector<uint8_t> rgba);
 
     // nullopt and one warning "Image: ..." when the file is missing or not a picture.
     static std::optional<Image> load(const std::string& path);

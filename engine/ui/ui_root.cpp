@@ -57,6 +57,11 @@ std::array<float, 4> UiRoot::get_safe_insets() const {
             clamp(w.x - r.end().x, w.x) / scale_, clamp(w.y - r.end().y, w.y) / scale_};
 }
 
+void UiRoot::load_default_font(const std::string& res_root) {
+    if (Theme::get_default().default_font) return;
+    Theme::set_default_font(Font::load(res_root + "/fonts/game.ttf"));
+}
+
 // --- frame ---
 
 void UiRoot::layout() {
@@ -171,6 +176,28 @@ void UiRoot::draw(CanvasRenderer& renderer) {
     build_draw_list();
     renderer.draw(list_, window_);
 }
+
+void UiRoot::draw_overlay(int width, int height) {
+    if (!renderer_ && !renderer_failed_) {
+        renderer_ = std::make_unique<CanvasRenderer>();
+        if (!renderer_->init()) {
+            renderer_.reset();
+            renderer_failed_ = true;  // warned once; the interface stays undrawn
+        }
+    }
+    if (!renderer_) return;
+    if (width != window_.x || height != window_.y) set_window_size({width, height});
+    draw(*renderer_);
+}
+
+void UiRoot::on_enter_tree() {
+    Handle<UiRoot> self(this);
+    set_canvas_overlay([self](int w, int h) {
+        if (UiRoot* ui = self.get()) ui->draw_overlay(w, h);
+    });
+}
+
+void UiRoot::on_exit_tree() { set_canvas_overlay(nullptr); }
 
 void UiRoot::draw_tooltip() {
     if (tooltip_shown_.empty()) return;

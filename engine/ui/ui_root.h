@@ -16,6 +16,7 @@
 #pragma once
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     std::array<float, 4> get_safe_insets() const;
     Signal<glm::vec2> view_resized;
 
+    // Gives the default theme the game font (fonts/game.ttf under `res_root`) unless it has
+    // one; a missing font warns and text then draws nothing.
+    static void load_default_font(const std::string& res_root);
+
     // --- frame ---
     // Places every control (top-level ones in the view, then their subtrees).
     void layout();
@@ -60,6 +65,12 @@ public:
     const CanvasDrawList& build_draw_list();
     // build_draw_list() drawn onto the current framebuffer of the window's size.
     void draw(CanvasRenderer& renderer);
+    // The overlay hook's work: draws onto a target of that size with the root's own canvas
+    // renderer (made on first use, so GL must be current). While in a tree the root is the
+    // registered canvas overlay (run_canvas_overlay), which the 3D renderer runs last.
+    void draw_overlay(int width, int height);
+    // Draw calls of the last overlay draw.
+    int get_draw_calls() const { return renderer_ ? renderer_->get_draw_calls() : 0; }
 
     // --- input ---
     bool handle_event(const InputEvent& event);
@@ -82,6 +93,8 @@ public:
 
 protected:
     void on_process(double delta) override;
+    void on_enter_tree() override;
+    void on_exit_tree() override;
 
 private:
     struct Item {
@@ -109,6 +122,8 @@ private:
     float scale_ = 1.0f;
     std::optional<CanvasRect> safe_;
     CanvasDrawList list_;
+    std::unique_ptr<CanvasRenderer> renderer_;
+    bool renderer_failed_ = false;
     std::vector<Item> items_;
 
     Handle<Control> focus_, hovered_;

@@ -11,6 +11,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
+#include "engine/ui/ui_gallery.h"
 #include "game/meta/hitch.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -22,6 +23,9 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        // The interface layer's example page instead of the game (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         SceneRegistry& scenes = app->get_tree().get_scenes();

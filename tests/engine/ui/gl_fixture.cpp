@@ -49,7 +49,7 @@ Image GlFixture::read() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    Image img(w_, h_, std::move(px));
+    Image img = Image::from_rgba(w_, h_, std::move(px));
     img.flip_vertical();
     return img;
 }

@@ -1,0 +1,121 @@
+// What controls record for drawing, without GL: redraw on demand, inherited modulate,
+// visibility, batches per texture, and pictures on the CPU.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+class CountingControl : public Control {
+public:
+    int draws = 0;
+
+protected:
+    void on_draw(Canvas& canvas) override {
+        ++draws;
+        canvas.draw_rect({{0, 0}, get_size()}, {1, 0, 0, 1});
+    }
+};
+
+float max_alpha(const CanvasDrawList& list) {
+    float a = 0.0f;
+    for (const CanvasVertex& v : list.vertices()) a = std::max(a, unpack_color(v.color).a);
+    return a;
+}
+
+}  // namespace
+
+TEST(Drawing, DrawHooksRunOnlyWhenAskedOrMoved) {
+    UiFixture f;
+    auto* c = f.add<CountingControl>();
+    c->set_size({100, 100});
+    f.ui->build_draw_list();
+    f.ui->build_draw_list();
+    EXPECT_EQ(c->draws, 1);
+    c->queue_redraw();
+    f.ui->build_draw_list();
+    EXPECT_EQ(c->draws, 2);
+    c->set_position({10, 0});
+    f.ui->build_draw_list();
+    EXPECT_EQ(c->draws, 3) << "a move re-records in the new place";
+    c->set_size({50, 50});
+    f.ui->build_draw_list();
+    EXPECT_EQ(c->draws, 4) << "a resize redraws";
+    c->set_modulate({1, 1, 1, 0.5f});
+    f.ui->build_draw_list();
+    EXPECT_EQ(c->draws, 4) << "modulate is applied without redrawing";
+}
+
+TEST(Drawing, ModulateIsInheritedAndHiddenThingsDrawNothing) {
+    UiFixture f;
+    auto* parent = f.add<Control>();
+    parent->set_size({200, 200});
+    auto* child = parent->make_child<ColorRect>(glm::vec4(1, 1, 1, 1));
+    child->set_size({50, 50});
+    parent->set_modulate({1, 1, 1, 0.5f});
+    EXPECT_NEAR(max_alpha(f.ui->build_draw_list()), 0.5f, 0.01f);
+    child->set_self_modulate({1, 1, 1, 0.5f});
+    EXPECT_NEAR(max_alpha(f.ui->build_draw_list()), 0.25f, 0.01f);
+    parent->hide();
+    EXPECT_TRUE(f.ui->build_draw_list().empty());
+    EXPECT_FALSE(child->is_visible_in_tree());
+    parent->show();
+    auto* layer = f.add<CanvasLayer>("Notes", 100);
+    auto* on_layer = layer->make_child<ColorRect>(glm::vec4(0, 1, 0, 1));
+    on_layer->set_size({10, 10});
+    layer->hide();
+    EXPECT_FALSE(on_layer->is_visible_in_tree());
+    EXPECT_NEAR(max_alpha(f.ui->build_draw_list()), 0.25f, 0.01f);
+}
+
+TEST(Drawing, TextOfManyLabelsSharesOneBatch) {
+    UiFixture f;
+    for (int i = 0; i < 50; ++i) {
+        auto* l = f.add<Label>("Строка номер " + std::to_string(i));
+        l->set_position({0, 50.0f * static_cast<float>(i)});
+    }
+    const CanvasDrawList& list = f.ui->build_draw_list();
+    EXPECT_EQ(list.batches().size(), 1u);
+    EXPECT_GT(list.indices().size(), 50u * 6u);
+}
+
+TEST(Drawing, ImagesHalveResizeAndRejectBrokenFiles) {
+    Image img(4, 2, {0, 0, 0, 1});
+    img.set_pixel(0, 0, {1, 1, 1, 1});
+    img.set_pixel(1, 1, {1, 1, 1, 1});
+    const Image half = img.halved();
+    ASSERT_EQ(half.get_width(), 2);
+    ASSERT_EQ(half.get_height(), 1);
+    EXPECT_NEAR(half.get_pixel(0, 0).r, 0.5f, 0.01f);
+    EXPECT_NEAR(half.get_pixel(1, 0).r, 0.0f, 0.01f);
+    const Image big = Image(2, 2, {0.2f, 0.4f, 0.6f, 1}).resized(64, 32);
+    EXPECT_EQ(big.get_width(), 64);
+    EXPECT_NEAR(big.get_pixel(40, 20).g, 0.4f, 0.01f);
+    EXPECT_TRUE(img.resized(0, 5).is_empty());
+    EXPECT_EQ(Image(1, 1).halved().get_width(), 1);
+
+    TempDir dir;
+    const std::string png = dir.str() + "/p.png";
+    ASSERT_TRUE(big.save_png(png));
+    auto back = Image::load(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_width(), 64);
+    EXPECT_NEAR(back->get_pixel(3, 3).b, 0.6f, 0.01f);
+
+    LogCapture log;
+    write_text_file(dir.path() / "bad.jpg", "not a picture");
+    EXPECT_FALSE(Image::load(dir.str() + "/bad.jpg"));
+    EXPECT_FALSE(Image::load(dir.str() + "/missing.png"));
+    EXPECT_EQ(log.count_containing("Image: "), 2);
+    // A texture rect without a texture draws nothing and asks for no room.
+    UiFixture f;
+    auto* rect = f.add<TextureRect>();
+    EXPECT_EQ(rect->get_minimum_size(), glm::vec2(0.0f));
+    rect->set_texture(back->to_texture());
+    EXPECT_EQ(rect->get_minimum_size(), glm::vec2(64, 32));
+}
