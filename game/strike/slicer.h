@@ -83,7 +83,7 @@ public:
     glm::vec2 screen_size{0.0f};  // override; used only when both parts are positive
     bool show_reach = true;
     bool fx_enabled = true;
-    Node3D* strike_fx = nullptr;  // the strike effects, once they exist
+    Handle<Node3D> strike_fx;  // the strike effects, once they exist
     glm::vec3 last_swing_dir{-1.0f, 0.0f, 0.0f};
     bool watch_passing = true;
 

@@ -17,6 +17,7 @@
 #include "game/items/pickup.h"
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
+#include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_factory.h"
 
 namespace {
@@ -298,4 +299,43 @@ TEST(Slicer, OtherCollidersOnTheHazardLayersAreFoundByTheQueryOncePerSwing) {
     std::sort(st.log.begin(), st.log.end());
     EXPECT_EQ(st.log, (std::vector<std::string>{"air", "air", "hazard:Bed/4", "hazard:Fence/3", "hazard:Stone/3"}))
         << "the stone through its own test only, each collider once";
+}
+
+TEST(Slicer, ForceFactorsAndTheStrikeZone) {
+    struct Drain {
+        double toughness, kept;
+    };
+    for (const Drain d : {Drain{1.2, 0.88}, Drain{2.0, 0.8}, Drain{2.5, 0.75}, Drain{3.0, 0.7}, Drain{9.0, 0.7},
+                          Drain{-1.0, 1.0}})
+        EXPECT_NEAR(Slicer::drain_after(d.toughness), d.kept, 1e-12) << d.toughness;
+    EXPECT_NEAR(Slicer::wind_factor(0.6, 0.0), 0.35, 1e-12);
+    EXPECT_NEAR(Slicer::wind_factor(0.6, 0.3), 0.675, 1e-12);
+    EXPECT_NEAR(Slicer::wind_factor(0.6, 5.0), 1.0, 1e-12);
+    StickStats s;
+    s.flex = 0.9;
+    EXPECT_FALSE(Slicer::is_light(s));
+    s.flex = 1.0;
+    EXPECT_TRUE(Slicer::is_light(s));
+    const glm::vec3 eye(0, 1, 0), fwd(0, 0, -1);
+    EXPECT_TRUE(Slicer::in_strike_zone(eye, fwd, {0, 0, -1.2f}, {0, 1.4f, -1.2f}, 0.1, 0.6, 1.8));
+    EXPECT_FALSE(Slicer::in_strike_zone(eye, fwd, {0, 0, 1.2f}, {0, 1.4f, 1.2f}, 0.1, 0.6, 1.8)) << "behind";
+    EXPECT_FALSE(Slicer::in_strike_zone(eye, fwd, {0, 0, -3.0f}, {0, 1.4f, -3.0f}, 0.1, 0.6, 1.8)) << "too far";
+    EXPECT_TRUE(Slicer::zone_point(eye, fwd, {0, 1, -1.85f}, 0.1, 0.6, 1.8)) << "within the radius past the reach";
+}
+
+TEST(Slicer, ABoundTrackerCutsEveryStepAtOnce) {
+    Street st;
+    st.weed("nettle", 0.0f);
+    SwipeTracker tracker;
+    st.slicer->bind_tracker(&tracker);
+    tracker.swipe_started.emit({100.0f, 700.0f});
+    EXPECT_EQ(st.slicer->swipe_serial(), 1);
+    // Window points on the row at the cut height, through the camera's own rays.
+    const auto px = [&](float x) {
+        const glm::vec3 d = st.dir_to(x);
+        const float t = std::tan(glm::radians(35.0f));
+        return glm::vec2((d.x / -d.z / t + 1.0f) * 500.0f, (1.0f - d.y / -d.z / t) * 500.0f);
+    };
+    tracker.swipe_step.emit(px(-0.5f), px(0.5f), 6.0);
+    EXPECT_EQ(st.log, (std::vector<std::string>{"air", "stalk:nettle@0"}));
 }
