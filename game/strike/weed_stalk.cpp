@@ -212,7 +212,7 @@ HitResult WeedStalk::notch_hit(HitResult r, double h, double effective, bool cut
     r.side = side;
     r.sides_left = sides_left();
     if (sides_left() == 0) cracks_ = max_cracks;
-    add_notch(side, h);
+    add_notch(side, h, eye, swing_dir);
     shake_look(1.0, swing_dir);
     return r;
 }
