@@ -28,7 +28,13 @@ public:
     // The frame's samples, or nullptr past the end or on a decoding failure.
     const float* frame(int64_t index) {
         if (index >= base_ && index < base_ + count_) return &window_[static_cast<size_t>((index - base_) * channels_)];
+        if (index == last_index_) return last_frame_;  // interpolating across a window edge
         if (!ok_ || index < 0) return nullptr;
+        if (count_ > 0) {
+            last_index_ = base_ + count_ - 1;
+            for (int c = 0; c < channels_; ++c)
+                last_frame_[c] = window_[static_cast<size_t>((count_ - 1) * channels_ + c)];
+        }
         if (index != decoded_to_) {
             if (!decoder_.seek(index)) return nullptr;
             decoded_to_ = index;
@@ -46,6 +52,8 @@ private:
     int64_t base_ = 0;
     int64_t count_ = 0;
     int64_t decoded_to_ = 0;
+    int64_t last_index_ = -1;  // the last frame of the window before this one
+    float last_frame_[2] = {0.0f, 0.0f};
     int channels_ = 1;
     bool ok_ = false;
 };

@@ -53,6 +53,8 @@ bool App::init() {
     // The interface root, the first app-wide object: it lays out, draws and routes the 2D layer.
     UiRoot* ui = tree_->add_app_object(std::make_unique<UiRoot>());
     ui->set_window_size(backend_->get_window_size());
+    const WindowRect safe = backend_->get_safe_area();
+    ui->set_safe_area(CanvasRect{glm::vec2(safe.position), glm::vec2(safe.size)});
     UiRoot::load_default_font(config_.res_root);
     // Receivers (the page-level pass) first, then the controls under the pointer.
     input.set_router([this](const InputEvent& e) {
@@ -182,7 +184,11 @@ bool App::step_frame() {
 void App::backend_input(const InputEvent& event) { get_input().parse_event(event); }
 
 void App::backend_resized(glm::ivec2 size) {
-    if (UiRoot* ui = tree_ ? tree_->get_app_object<UiRoot>(UiRoot::app_name) : nullptr) ui->set_window_size(size);
+    if (UiRoot* ui = tree_ ? tree_->get_app_object<UiRoot>(UiRoot::app_name) : nullptr) {
+        ui->set_window_size(size);
+        const WindowRect safe = backend_->get_safe_area();
+        ui->set_safe_area(CanvasRect{glm::vec2(safe.position), glm::vec2(safe.size)});
+    }
     window_resized.emit(size);
 }
 

@@ -61,6 +61,7 @@ void create_engine_services(App& app) {
 
 void step_engine_services(double real_delta) {
     EngineServices& s = engine_services();
+    platform_services_poll();  // HTTP completions
     if (s.physics && s.app && !s.app->get_tree().is_paused()) s.physics->process_frame(s.app->get_delta());
     if (s.audio) {
         // Positional players pan against the tree's current camera.

@@ -43,8 +43,9 @@ public:
     // --- Meshes: a list of surfaces, each one vertex array set and an optional material.
     MeshHandle mesh_create();
     void mesh_free(MeshHandle mesh);
-    // Adds a surface (or replaces surface `index` in place when it exists); returns its index.
+    // Adds a surface; returns its index (-1 for an invalid mesh).
     int mesh_add_surface(MeshHandle mesh, const MeshData& data, MaterialHandle material = {});
+    // Replaces surface `index` in place (its material kept); past the end it adds one.
     void mesh_set_surface(MeshHandle mesh, int index, const MeshData& data);
     void mesh_surface_set_material(MeshHandle mesh, int index, MaterialHandle material);
     MaterialHandle mesh_surface_get_material(MeshHandle mesh, int index) const;

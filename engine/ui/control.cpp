@@ -83,6 +83,8 @@ void Control::set_rect_internal(glm::vec2 position, glm::vec2 size) {
     if (size != size_) {
         size_ = size;
         redraw_ = true;
+        // Wrapped text and flows measure at their width.
+        invalidate_minimum_size();
         on_resized();
         resized.emit();
     }
@@ -178,9 +180,27 @@ void Control::set_custom_minimum_size(glm::vec2 size) {
     update_minimum_size();
 }
 
-glm::vec2 Control::get_combined_minimum_size() const { return glm::max(custom_min_, get_minimum_size()); }
+glm::vec2 Control::get_combined_minimum_size() const {
+    // Outside a tree children come and go unseen: no cache there.
+    if (!is_inside_tree()) return glm::max(custom_min_, get_minimum_size());
+    if (!min_valid_) {
+        min_cache_ = glm::max(custom_min_, get_minimum_size());
+        min_valid_ = true;
+    }
+    return min_cache_;
+}
+
+void Control::invalidate_minimum_size() {
+    // Every ancestor's minimum may be built from this one.
+    for (Node* n = this; n; n = n->get_parent()) {
+        auto* c = dynamic_cast<Control*>(n);
+        if (!c) break;
+        c->min_valid_ = false;
+    }
+}
 
 void Control::update_minimum_size() {
+    invalidate_minimum_size();
     redraw_ = true;
     minimum_size_changed.emit();
     // Containers above re-sort in the next layout pass; they hear it too.
@@ -409,9 +429,13 @@ void Control::layout() {
         if (auto* c = dynamic_cast<Control*>(get_child(i))) c->layout();
 }
 
-void Control::enter_tree_internal() { redraw_ = true; }
+void Control::enter_tree_internal() {
+    redraw_ = true;
+    invalidate_minimum_size();
+}
 
 void Control::exit_tree_internal() {
+    if (Control* p = get_parent_control()) p->invalidate_minimum_size();
     if (UiRoot* ui = get_ui_root()) ui->forget_control(this, true);
     hovered_ = false;
 }

@@ -88,7 +88,8 @@ public:
     // What the content needs (a label's text, a container's children); override in subclasses.
     virtual glm::vec2 get_minimum_size() const { return {0.0f, 0.0f}; }
     glm::vec2 get_combined_minimum_size() const;
-    // Call when what get_minimum_size() returns may have changed; tells the parents.
+    // Call when what get_minimum_size() returns may have changed; tells the parents. The
+    // combined minimum is cached until then (or until the control's size changes).
     void update_minimum_size();
 
     void set_h_size_flags(int flags);
@@ -242,6 +243,10 @@ private:
     bool hovered_ = false;
     std::shared_ptr<Theme> theme_;
     Theme overrides_;
+
+    void invalidate_minimum_size();
+    mutable glm::vec2 min_cache_{0.0f};
+    mutable bool min_valid_ = false;
 
     // The draw cache: what on_draw recorded, in canvas pixels, and under which transform.
     CanvasDrawList cache_;

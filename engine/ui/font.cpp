@@ -99,8 +99,15 @@ bool Font::has_glyph(char32_t cp) const { return glyph(cp).index != 0; }
 float Font::get_advance(char32_t cp, float size) const { return glyph(cp).advance * scale(size); }
 
 float Font::get_kerning(char32_t left, char32_t right, float size) const {
-    const int a = glyph(left).index, b = glyph(right).index;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, a, b)) * scale(size);
+    // The kerning tables are walked per pair; measuring and wrapping ask for the same pairs
+    // over and over, so each pair is looked up once.
+    const uint64_t key = static_cast<uint64_t>(left) << 32 | static_cast<uint64_t>(right);
+    auto it = kerning_.find(key);
+    if (it == kerning_.end()) {
+        const int a = glyph(left).index, b = glyph(right).index;
+        it = kerning_.emplace(key, static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, a, b))).first;
+    }
+    return it->second * scale(size);
 }
 
 float Font::measure(std::string_view text, float size) const {

@@ -77,6 +77,7 @@ private:
     std::vector<uint8_t> data_;
     std::unique_ptr<Impl> impl_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
+    mutable std::unordered_map<uint64_t, float> kerning_;  // font units by (left << 32 | right)
     mutable std::vector<std::unique_ptr<CanvasTexture>> pages_;
     float ascent_ = 0.0f, descent_ = 0.0f;  // font units, both positive
 };

@@ -52,8 +52,10 @@ void build_default(Theme& t) {
 
 }  // namespace
 
-std::string Theme::key(std::string_view type, std::string_view name) {
-    std::string k(type);
+const std::string& Theme::key(std::string_view type, std::string_view name) {
+    // Lookups run for every control in every layout pass: one reused buffer, no allocation.
+    static std::string k;
+    k.assign(type);
     k += '/';
     k += name;
     return k;

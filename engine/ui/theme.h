@@ -44,7 +44,8 @@ public:
     static void set_default_font(std::shared_ptr<Font> font) { get_default().default_font = std::move(font); }
 
 private:
-    static std::string key(std::string_view type, std::string_view name);
+    // Main thread only: the key lives in one shared buffer until the next call.
+    static const std::string& key(std::string_view type, std::string_view name);
     template <class M>
     static void erase(M& m, const std::string& k) {
         auto it = m.find(k);

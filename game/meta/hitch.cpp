@@ -56,7 +56,8 @@ int64_t Hitch::begin() { return now_usec(); }
 void Hitch::end(int64_t started, std::string_view what) {
     if (!on()) return;
     const double ms = static_cast<double>(now_usec() - started) / 1000.0;
-    if (ms >= PIECE_MS) state().pieces.push_back(str_printf("%s %.0f", std::string(what).c_str(), ms));
+    // Rounded half away from zero, as every whole number the game shows.
+    if (ms >= PIECE_MS) state().pieces.push_back(str_printf("%s %.0f", std::string(what).c_str(), std::round(ms)));
 }
 
 void Hitch::frame() {
@@ -72,7 +73,7 @@ void Hitch::frame_at(int64_t now) {
         if (gap >= SLOW_FRAME_MS) {
             std::string joined;
             for (const std::string& p : s.pieces) joined += (joined.empty() ? "" : ", ") + p;
-            log_print(str_printf("HITCHMARK frame %.0f ms [%s]", gap, joined.c_str()));
+            log_print(str_printf("HITCHMARK frame %.0f ms [%s]", std::round(gap), joined.c_str()));
         }
     }
     s.frames += 1;
@@ -86,7 +87,7 @@ void Hitch::frame_at(int64_t now) {
             w = app->get_window_size().x;
             h = app->get_window_size().y;
         }
-        log_print(str_printf("HITCHMARK rate %.0f frames a second, draw size (%d, %d)", rate, w, h));
+        log_print(str_printf("HITCHMARK rate %.0f frames a second, draw size (%d, %d)", std::round(rate), w, h));
         s.frames = 0;
         s.report_start = now;
     }

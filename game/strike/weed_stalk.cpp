@@ -212,7 +212,7 @@ HitResult WeedStalk::notch_hit(HitResult r, double h, double effective, bool cut
     r.side = side;
     r.sides_left = sides_left();
     if (sides_left() == 0) cracks_ = max_cracks;
-    add_notch(side, h);
+    add_notch(side, h, eye, swing_dir);
     shake_look(1.0, swing_dir);
     return r;
 }
@@ -234,6 +234,15 @@ void WeedStalk::_sever(int seg, const glm::vec3& swing_dir, double force, const 
     if (remaining_ == 0) remove_from_group(GROUP);
     look_after_sever(seg, swing_dir, force, plane, piece, carries_head);
 }
+
+void WeedStalk::set_reach_glow(double glow) {
+    glow = std::isfinite(glow) ? std::clamp(glow, 0.0, 1.0) : 0.0;
+    if (glow == reach_glow_) return;
+    reach_glow_ = glow;
+    show_reach_glow(glow);
+}
+
+void WeedStalk::nod(const glm::vec3& dir) { nod_look(dir); }
 
 void WeedStalk::topple(const glm::vec3& dir) {
     build();

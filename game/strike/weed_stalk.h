@@ -10,6 +10,7 @@
 // What the stalk shows (shake, hang, clip, curls, notches, the falling top) lives in
 // weed_stalk_visuals.cpp; the rules here call it by name.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "engine/scene/area_3d.h"
 #include "engine/scene/node_3d.h"
 #include "game/shared/hit_result.h"
+#include "game/strike/plant_kit.h"
+
+class MeshInstance3D;
 
 // The caller's options for one hit; every field optional.
 struct HitOptions {
@@ -49,7 +53,8 @@ public:
     static constexpr double HARMLESS_SHARE = 0.35;
     static constexpr int STUMP_POINTS = 1;
 
-    WeedStalk() : Node3D("WeedStalk") {}
+    WeedStalk();
+    ~WeedStalk() override;
     const char* get_class_name() const override { return "WeedStalk"; }
 
     // --- tuning ---
@@ -121,11 +126,43 @@ public:
     StalkSegment* segment_node(int index) const;
     std::optional<glm::vec3> last_eye() const { return last_eye_; }
 
+    // The in-reach glow, 0..1 (clamped); the slicer moves it. The look shows it.
+    void set_reach_glow(double glow);
+    double get_reach_glow() const { return reach_glow_; }
+    // A small nod along a world direction as the stalk comes into reach (look only).
+    void nod(const glm::vec3& dir);
+    // --- the look (weed_stalk_visuals.cpp)
+    static constexpr double SHAKE_SEC = 0.55;
+    static constexpr double HANG_SHARE = 0.3;
+    static constexpr double NOTCH_SAG = 0.035;
+    static constexpr double MAX_CUT_TILT_DEG = 24.0;
+    static constexpr double STUB_HEIGHT = 0.04;
+    // A damped wobble; dir is a world direction (zero: along the look's x).
+    void shake(double strength, const glm::vec3& dir = glm::vec3(0.0f));
+    bool is_shaking() const;
+    // Extra lean toward the eye (a world offset); visual only.
+    void set_loom(const glm::vec3& world_offset);
+    glm::vec2 get_lean() const;  // the material's lean, zero without a material
+    // Painted crosses, one per side, at stalk height h (made once).
+    void show_side_marks(double h);
+    std::vector<MeshInstance3D*> side_marks() const;
+    bool is_visually_cut() const;
+    std::optional<Plane> cut_plane() const;  // in the look's frame
+    bool is_hanging() const;
+    int notch_count() const;
+    const PlantKit::Look* get_look() const;
+    MeshInstance3D* get_visual() const;
+    MaterialHandle get_look_material() const;
+    MeshInstance3D* get_curls() const;
+    MeshInstance3D* get_cut_face() const;
+    double look_scale() const;
+
     // Kept by this name and argument order: the warm-up severs a sample stalk through it.
     void _sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane = Plane());
 
 protected:
     void on_enter_tree() override;
+    void on_process(double delta) override;
 
 private:
     int segment_count_clamped() const { return segment_count < 1 ? 1 : segment_count > 8 ? 8 : segment_count; }
@@ -140,8 +177,10 @@ private:
     void hang_top(const glm::vec3& along);
     void undo_hang();
     void show_curls();
-    void add_notch(int side, double h);
+    void add_notch(int side, double h, const std::optional<glm::vec3>& eye, const glm::vec3& swing_dir);
     glm::vec3 hang_offset_at(double h) const;
+    void show_reach_glow(double glow);
+    void nod_look(const glm::vec3& dir);
     void look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane, double piece_length,
                           bool carries_head);
 
@@ -152,4 +191,7 @@ private:
     bool main_paid_ = false;
     std::vector<bool> notched_;
     std::optional<glm::vec3> last_eye_;
+    double reach_glow_ = 0.0;
+    struct LookState;
+    std::unique_ptr<LookState> look_;
 };

@@ -102,7 +102,48 @@ TEST_F(Materials, ParametersDefaultsSharedProgramsAndGroundShade) {
     rs.shutdown();
 }
 
-TEST_F(Materials, TexturesFromFilesBytesAndGradients) {
+TEST_F(Materials, PicturesLoadOnceAndBrokenOnesFallBackToTheChecker) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "textures");
+    // A 4 x 2 PNG, red on the left half and green on the right.
+    std::vector<uint8_t> px(4 * 2 * 4, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * 4 + x) * 4)];
+            p[0] = x < 2 ? 255 : 0;
+            p[1] = x < 2 ? 0 : 255;
+            p[2] = 0;
+        }
+    ASSERT_TRUE(save_png(GrabbedFrame{4, 2, px}, (dir.path() / "textures/flag.png").string()));
+    write_text_file(dir.path() / "textures/broken.png", "\x89PNG not really");
+    RenderServer rs;
+    ASSERT_TRUE(rs.init(dir.str()));
+    LogCapture log;
+    const TextureHandle flag = rs.texture_load("textures/flag.png");
+    EXPECT_EQ(rs.texture_get_size(flag), glm::ivec2(4, 2));
+    EXPECT_EQ(rs.texture_load("textures/flag.png"), flag);  // cached by path
+    EXPECT_TRUE(rs.texture_exists("textures/flag.png"));
+    EXPECT_EQ(rs.texture_load("textures/broken.png"), rs.get_checker_texture());
+    EXPECT_EQ(log.count_containing("textures/broken.png"), 1);
+    EXPECT_TRUE(log.warnings().size() == 1);
+
+    // Drawn on a quad that fills the view: the left half red, the right half green.
+    StandardMaterialDesc d;
+    d.unshaded = true;
+    d.albedo_texture = flag;
+    const InstanceHandle q = rs.instance_create();
+    rs.instance_set_mesh(q, rs.primitive_mesh(quad_desc({8, 4})));
+    rs.instance_set_material_override(q, rs.material_create_standard(d));
+    rs.instance_set_transform(q, glm::translate(glm::mat4(1.0f), {0, 0, -2}));
+    rs.render_frame(160, 120);
+    GrabbedFrame f{160, 120, rs.read_window_pixels(160, 120)};
+    EXPECT_GT(f.mean(0.1f, 0.4f, 0.2f, 0.6f).r, 240);
+    EXPECT_GT(f.mean(0.8f, 0.4f, 0.9f, 0.6f).g, 240);
+    EXPECT_EQ(rs.take_gl_error_count(), 0u);
+    rs.shutdown();
+}
+
+TEST_F(Materials, TexturesFromBytesAndGradients) {
     RenderServer& rs = server();
     const TextureHandle g = rs.texture_create_gradient({{0.0f, {1, 1, 1, 1}}, {0.45f, {1, 1, 1, 0.8f}}, {1.0f, {1, 1, 1, 0}}},
                                                        16, true);

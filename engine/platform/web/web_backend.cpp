@@ -219,13 +219,18 @@ bool WebBackend::on_touch(int type, const EmscriptenTouchEvent& e) {
         const glm::vec2 pos(static_cast<float>(t.targetX) * k, static_cast<float>(t.targetY) * k);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
             events_->backend_input(InputEvent::touch(finger_index(t.identifier, true), pos, true));
+            finger_at_[t.identifier] = pos;
         } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
             const int index = finger_index(t.identifier, false);
-            if (index >= 0) events_->backend_input(InputEvent::drag(index, pos, glm::vec2(0.0f)));
+            if (index < 0) continue;
+            const glm::vec2 before = finger_at_.count(t.identifier) ? finger_at_[t.identifier] : pos;
+            events_->backend_input(InputEvent::drag(index, pos, pos - before));
+            finger_at_[t.identifier] = pos;
         } else {
             const int index = finger_index(t.identifier, false);
             if (index >= 0) events_->backend_input(InputEvent::touch(index, pos, false));
             fingers_.erase(t.identifier);
+            finger_at_.erase(t.identifier);
         }
     }
     return true;

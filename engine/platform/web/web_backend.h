@@ -55,5 +55,6 @@ private:
     double pixel_ratio_ = 1.0;
     glm::vec2 last_mouse_{0.0f};
     std::map<long, int> fingers_;
+    std::map<long, glm::vec2> finger_at_;  // last position of each finger, pixels
     std::function<bool()> frame_;
 };

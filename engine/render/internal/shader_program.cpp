@@ -158,6 +158,7 @@ bool ShaderProgram::build(const std::string& label, const std::string& prelude, 
             glUniform1i(p.location, p.sampler_unit);
         }
     }
+    glUseProgram(0);  // a program left current outlives its delete
     return true;
 }
 

@@ -221,7 +221,7 @@ TEST(AudioStream, OggDecodedAndStreamedPlayTheSameSamples) {
         return render(server, 0.6);
     };
     for (const double from : {0.0, 1.03}) {
-        for (const float pitch : {1.0f, 1.37f}) {
+        for (const float pitch : {1.0f, 1.37f, 0.61f}) {
             SCOPED_TRACE(from + pitch);
             const auto a = run(decoded, from, pitch);
             const auto b = run(streamed, from, pitch);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/tween.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -118,4 +119,26 @@ TEST(Drawing, ImagesHalveResizeAndRejectBrokenFiles) {
     EXPECT_EQ(rect->get_minimum_size(), glm::vec2(0.0f));
     rect->set_texture(back->to_texture());
     EXPECT_EQ(rect->get_minimum_size(), glm::vec2(64, 32));
+}
+
+TEST(Drawing, TweensDriveControlPropertiesAndSafeInsetsAreInViewUnits) {
+    UiFixture f({540, 960});
+    auto* c = f.add<ColorRect>(glm::vec4(1));
+    c->set_size({100, 100});
+    Tween* t = c->create_tween();
+    ASSERT_NE(t, nullptr);
+    t->set_parallel(true);
+    t->tween_property<glm::vec4>(
+        c, [c] { return c->get_modulate(); }, [c](glm::vec4 m) { c->set_modulate(m); }, glm::vec4(1, 1, 1, 0), 1.0);
+    t->tween_property<glm::vec2>(
+        c, [c] { return c->get_scale(); }, [c](glm::vec2 s) { c->set_scale(s); }, glm::vec2(2.0f), 1.0);
+    f.tree.process_frame(0.5);
+    EXPECT_NEAR(c->get_modulate().a, 0.5f, 0.01f);
+    EXPECT_NEAR(c->get_scale().x, 1.5f, 0.01f);
+    EXPECT_NEAR(max_alpha(f.ui->build_draw_list()), 0.5f, 0.01f);
+    // A notch of 40 window pixels on top is 80 view units at half scale.
+    f.ui->set_safe_area(CanvasRect{{0, 40}, {540, 920}});
+    const auto insets = f.ui->get_safe_insets();
+    EXPECT_FLOAT_EQ(insets[1], 80.0f);
+    EXPECT_FLOAT_EQ(insets[3], 0.0f);
 }

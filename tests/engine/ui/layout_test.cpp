@@ -229,3 +229,34 @@ TEST(Layout, ThemeOverridesWinOverTheThemeAndTheDefault) {
     EXPECT_EQ(b->get_theme_font_size(), 60);
     EXPECT_NE(a->get_theme_font(), nullptr);
 }
+
+TEST(Layout, CachedMinimumSizesFollowContentChanges) {
+    UiFixture f;
+    auto* col = f.add<VBoxContainer>();
+    col->add_theme_constant_override("separation", 0);
+    auto* label = col->make_child<Label>("Раж");
+    const float line = game_font()->get_height(46);
+    EXPECT_NEAR(col->get_combined_minimum_size().y, line, 0.01f);
+    label->set_text("Раж\nещё строка");
+    EXPECT_NEAR(col->get_combined_minimum_size().y, 2 * line, 0.01f) << "new text";
+    auto* extra = col->make_child<Control>();
+    extra->set_custom_minimum_size({0, 100});
+    EXPECT_NEAR(col->get_combined_minimum_size().y, 2 * line + 100, 0.01f) << "a child added";
+    extra->hide();
+    EXPECT_NEAR(col->get_combined_minimum_size().y, 2 * line, 0.01f) << "a child hidden";
+    extra->show();
+    col->remove_child(extra);
+    EXPECT_NEAR(col->get_combined_minimum_size().y, 2 * line, 0.01f) << "a child taken off";
+    label->add_theme_font_size_override("font_size", 92);
+    EXPECT_NEAR(col->get_combined_minimum_size().y, 2 * game_font()->get_height(92), 0.01f) << "a bigger font";
+    // Wrapped text: the minimum height follows the width the column gives it.
+    label->set_text("Вода без сиропа: один ожог прошёл.");
+    label->set_autowrap(true);
+    col->set_size({2000, 0});
+    f.ui->layout();
+    const float wide = col->get_combined_minimum_size().y;
+    col->set_size({300, 0});
+    f.ui->layout();
+    EXPECT_GT(col->get_combined_minimum_size().y, wide);
+    EXPECT_NEAR(col->get_size().y, col->get_combined_minimum_size().y, 0.01f);
+}

@@ -41,6 +41,9 @@ TEST(Hitch, SlowFramesAndTheirPieces) {
     Hitch::end(Hitch::begin() - 4000, "sound hit");
     Hitch::frame_at(1230000);
     EXPECT_EQ(hitch_lines(capture), (std::vector<std::string>{"HITCHMARK frame 100 ms [street a:b 12, sound hit 4]"}));
+    capture.clear();
+    Hitch::frame_at(1292500);  // 62.5 ms: half rounds away from zero
+    EXPECT_EQ(hitch_lines(capture), (std::vector<std::string>{"HITCHMARK frame 63 ms []"}));
 }
 
 TEST(Hitch, RateLineEveryFiveSeconds) {

@@ -1,0 +1,62 @@
+// The interface inside the running App: input is routed through the controls to the game,
+// and the root draws over the frame.
+#include <gtest/gtest.h>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/scene_tree.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_root.h"
+
+namespace {
+
+const glm::vec4 accent(0.93f, 0.36f, 0.16f, 1);
+
+std::unique_ptr<Node> page() {
+    auto root = std::make_unique<Node>("Page");
+    auto* b = root->make_child<Button>("Пуск");
+    b->set_name("Start");
+    b->set_position({100, 100});
+    b->set_size({400, 200});
+    auto style = std::make_shared<StyleBoxFlat>();
+    style->bg_color = accent;
+    b->add_theme_stylebox_override("normal", style);
+    return root;
+}
+
+}  // namespace
+
+TEST(AppUi, TapsReachButtonsAndTheRestReachesTheGame) {
+    Harness h({.scene = page, .size = {960, 540}, .gl = true});
+    ASSERT_TRUE(h.ok());
+    auto* ui = h.tree().get_app_object<UiRoot>(UiRoot::app_name);
+    ASSERT_NE(ui, nullptr);
+    auto* start = h.find_as<Button>("/root/Page/Start");
+    ASSERT_NE(start, nullptr);
+    int clicks = 0, unhandled = 0;
+    start->pressed.connect(nullptr, [&] { ++clicks; });
+    ui->unhandled_input.connect(nullptr, [&](const InputEvent& e) { unhandled += e.type == InputEventType::ScreenTouch; });
+    h.step(2);
+    EXPECT_EQ(ui->get_view_size(), glm::vec2(1920, 1080));
+
+    h.tap({300.0f / 1920, 200.0f / 1080});
+    h.step_seconds(0.3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(unhandled, 0);
+    h.tap({0.8f, 0.8f});
+    h.step_seconds(0.3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(unhandled, 2) << "press and release";
+
+    const FrameImage frame = h.grab();
+    if (frame.empty()) GTEST_SKIP() << "no GL in this run";
+    const auto px = [&](int x, int y) {
+        const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.size.x) + static_cast<size_t>(x)) * 4];
+        return glm::vec3(p[0], p[1], p[2]) / 255.0f;
+    };
+    const glm::vec3 in = px(150, 100);  // window pixels: view (300, 200)
+    EXPECT_NEAR(in.r, accent.r, 0.05f);
+    EXPECT_NEAR(in.g, accent.g, 0.05f);
+    EXPECT_NEAR(in.b, accent.b, 0.05f);
+}
