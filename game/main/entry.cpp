@@ -13,6 +13,7 @@
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/meta/hitch.h"
+#include "game/strike/plant_gallery.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
 #define BURY_HAVE_GAME_SCENES 1
@@ -26,6 +27,8 @@ std::unique_ptr<Node> make_main_scene() {
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--plant-gallery") return make_plant_gallery();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         SceneRegistry& scenes = app->get_tree().get_scenes();
