@@ -8,7 +8,28 @@
 
 #include "engine/core/log.h"
 
+#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
+// As the 3D renderer does: sanitizer builds keep the GL driver loaded for the whole process,
+// so Mesa's compiler state freed at unload is not reported from an unknown module.
+void pin_gl_drivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void pin_gl_drivers() {}
+#endif
 
 const char* const vertex_src = R"(#version 300 es
 precision highp float;
@@ -99,6 +120,7 @@ CanvasRenderer::~CanvasRenderer() {
 
 bool CanvasRenderer::init() {
     if (program_) return true;
+    pin_gl_drivers();
     const unsigned vs = compile(GL_VERTEX_SHADER, vertex_src);
     const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment_src);
     if (!vs || !fs) {
@@ -217,6 +239,7 @@ void CanvasRenderer::draw(const CanvasDrawList& list, glm::ivec2 target_size) {
     if (scissor) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    glUseProgram(0);  // a program left current outlives its delete
 }
 
 void set_canvas_overlay(CanvasOverlay fn) { overlay() = std::move(fn); }

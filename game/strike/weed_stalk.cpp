@@ -235,6 +235,15 @@ void WeedStalk::_sever(int seg, const glm::vec3& swing_dir, double force, const 
     look_after_sever(seg, swing_dir, force, plane, piece, carries_head);
 }
 
+void WeedStalk::set_reach_glow(double glow) {
+    glow = std::isfinite(glow) ? std::clamp(glow, 0.0, 1.0) : 0.0;
+    if (glow == reach_glow_) return;
+    reach_glow_ = glow;
+    show_reach_glow(glow);
+}
+
+void WeedStalk::nod(const glm::vec3& dir) { nod_look(dir); }
+
 void WeedStalk::topple(const glm::vec3& dir) {
     build();
     if (is_felled()) return;

@@ -126,6 +126,11 @@ public:
     StalkSegment* segment_node(int index) const;
     std::optional<glm::vec3> last_eye() const { return last_eye_; }
 
+    // The in-reach glow, 0..1 (clamped); the slicer moves it. The look shows it.
+    void set_reach_glow(double glow);
+    double get_reach_glow() const { return reach_glow_; }
+    // A small nod along a world direction as the stalk comes into reach (look only).
+    void nod(const glm::vec3& dir);
     // --- the look (weed_stalk_visuals.cpp)
     static constexpr double SHAKE_SEC = 0.55;
     static constexpr double HANG_SHARE = 0.3;
@@ -174,6 +179,8 @@ private:
     void show_curls();
     void add_notch(int side, double h, const std::optional<glm::vec3>& eye, const glm::vec3& swing_dir);
     glm::vec3 hang_offset_at(double h) const;
+    void show_reach_glow(double glow);
+    void nod_look(const glm::vec3& dir);
     void look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane, double piece_length,
                           bool carries_head);
 
@@ -184,6 +191,7 @@ private:
     bool main_paid_ = false;
     std::vector<bool> notched_;
     std::optional<glm::vec3> last_eye_;
+    double reach_glow_ = 0.0;
     struct LookState;
     std::unique_ptr<LookState> look_;
 };

@@ -10,7 +10,10 @@
 #include "engine/math/basis.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/rigid_body_3d.h"
 #include "game/strike/plant_mesh.h"
+#include "game/strike/prim_kit.h"
+#include "game/strike/severed_tops.h"
 #include "game/strike/weed_factory.h"
 #include "game/strike/weed_stalk.h"
 
@@ -311,13 +314,22 @@ void WeedStalk::show_curls() {
 }
 
 
+// The glow and the nod have no look yet: the slicer keeps the glow value in the stalk.
+void WeedStalk::show_reach_glow(double) {}
+void WeedStalk::nod_look(const glm::vec3&) {}
+
 void WeedStalk::look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane,
                                  double piece_length, bool carries_head) {
-    (void)seg;
-    (void)swing_dir;
-    (void)force;
-    (void)piece_length;
     (void)carries_head;
+    // The severed piece falls as a plain chunk in the stem's colour into the one pool.
+    if (SeveredTops* pool = piece_length > 0.0 ? SeveredTops::get_for(get_tree()) : nullptr) {
+        const Transform3D& g = get_global_transform();
+        const float from = static_cast<float>(segment_height() * seg + piece_length * 0.5);
+        const Transform3D place(g.basis.orthonormalized(), base_point() + up_dir() * from);
+        const double radius = chunk_radius > 0.0 ? chunk_radius : std::max(stem_radius, 0.02);
+        pool->launch(place, piece_length, radius, PrimKit::material(stem_color), swing_dir, force, {}, Transform3D(),
+                     heavy_top);
+    }
     LookState& L = *look_;
     if (!L.visual || !L.look) return;
     const std::optional<Plane> previous = L.plane;
@@ -374,6 +386,4 @@ void WeedStalk::look_after_sever(int seg, const glm::vec3& swing_dir, double for
         if (notch.h > standing || marks_gone) notch.node->set_visible(false);
     if (marks_gone)
         for (MeshInstance3D* mark : L.marks) mark->set_visible(false);
-
-    // TODO: the falling top (SeveredTops.launch) comes with the pool of falling tops.
 }

@@ -19,10 +19,11 @@ public:
         Slicer::begin_swipe();
         ++swings;
     }
-    void slice_world(const glm::vec3&, const glm::vec3& b, double, const glm::vec3&) override {
+    std::vector<HitResult> slice_world(const glm::vec3&, const glm::vec3& b, double, std::optional<glm::vec3>) override {
         released.push_back(b.x);
         if (bounce_on == static_cast<int>(released.size())) bounced_ = true;
         if (on_slice) on_slice();
+        return {};
     }
     int swings = 0;
     int bounce_on = -1;
