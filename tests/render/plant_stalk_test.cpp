@@ -6,6 +6,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/strike/plant_kit.h"
+#include "game/strike/severed_tops.h"
 #include "game/strike/weed_stalk.h"
 #include "tests/render/render_fixture.h"
 
@@ -53,6 +54,8 @@ TEST_F(PlantStalk, ATiltedCutShowsItsFaceAndNoHoles) {
     WeedStalk* s = add_stalk(w, {0, 0, 0});
     w.step();
     s->_sever(3, {1, 0, 0}, 1.0, tilted(40.0, {0, 0.6f, 0}));
+    // Only the standing look is judged here; the falling top is the pool's.
+    if (SeveredTops* tops = SeveredTops::get_for(w.tree.get())) tops->set_visible(false);
     ASSERT_TRUE(s->is_visually_cut());
     const Plane cut = *s->cut_plane();
     EXPECT_NEAR(std::acos(cut.normal.y) / DEG, 24.0, 0.01) << "40 degrees clip at the limit";
@@ -95,9 +98,13 @@ TEST_F(PlantStalk, ShakeHangAndClipValuesReachTheMaterial) {
     const glm::vec2 a = shake_of(*whole), b = shake_of(*stub);
     EXPECT_GT(a.x, 0.0f);
     EXPECT_NEAR(b.x / a.x, 4.0f, 1e-3f) << "0.2 / 0.05 against 1.0 / 1.0";
+    whole->nod({1, 0, 0});
+    EXPECT_EQ(shake_of(*whole), a) << "a nod does not restart a running shake";
     w.step(40);
     EXPECT_FALSE(whole->is_shaking());
     EXPECT_EQ(shake_of(*whole), glm::vec2(0.0f));
+    whole->set_reach_glow(0.7);
+    EXPECT_EQ(std::get<float>(*PlantKit::get_param(whole->get_look_material(), "in_reach")), 0.7f);
 
     // A crack hangs the top: the shader's lean × k² in the world is the hit geometry's offset.
     WeedStalk* cracked = add_stalk(w, {0, 0, -1}, 1.4, 0.02);
