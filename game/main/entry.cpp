@@ -13,6 +13,8 @@
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/meta/hitch.h"
+#include "game/strike/plant_gallery.h"
+#include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
 #define BURY_HAVE_GAME_SCENES 1
@@ -26,6 +28,12 @@ std::unique_ptr<Node> make_main_scene() {
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
+        // The street alone under a morning sun (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--street-preview") return std::make_unique<StreetPreview>();
+        // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--plant-gallery") return make_plant_gallery();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         SceneRegistry& scenes = app->get_tree().get_scenes();

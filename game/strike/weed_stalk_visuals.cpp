@@ -314,9 +314,14 @@ void WeedStalk::show_curls() {
 }
 
 
-// The glow and the nod have no look yet: the slicer keeps the glow value in the stalk.
-void WeedStalk::show_reach_glow(double) {}
-void WeedStalk::nod_look(const glm::vec3&) {}
+void WeedStalk::show_reach_glow(double glow) {
+    PlantKit::set_param(look_->material, "in_reach", static_cast<float>(glow));
+}
+
+// A nod never cuts a running shake short.
+void WeedStalk::nod_look(const glm::vec3& dir) {
+    if (!is_shaking()) shake(0.22, dir);
+}
 
 void WeedStalk::look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane,
                                  double piece_length, bool carries_head) {

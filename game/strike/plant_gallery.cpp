@@ -1,0 +1,90 @@
+#include "game/strike/plant_gallery.h"
+
+#include <cmath>
+
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/directional_light_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/world_environment.h"
+#include "engine/render/render_server.h"
+#include "game/strike/plant_kit.h"
+#include "game/strike/plant_mesh.h"
+#include "game/strike/weed_stalk.h"
+
+namespace {
+
+class PlantGallery : public Node3D {
+public:
+    PlantGallery() : Node3D("PlantGallery") {}
+    const char* get_class_name() const override { return "PlantGallery"; }
+
+    WeedStalk* stalks[5] = {};
+    Camera3D* camera = nullptr;
+
+protected:
+    void on_ready() override { set_process(true); }
+
+    void on_process(double delta) override {
+        if (!acted_) {
+            acted_ = true;
+            const glm::vec3 side(1, 0, 0);
+            const double t = 40.0 * 3.14159265358979 / 180.0;
+            const glm::vec3 n(static_cast<float>(std::sin(t)), static_cast<float>(std::cos(t)), 0.0f);
+            stalks[1]->_sever(3, side, 1.0, Plane(n, stalks[1]->to_global({0, 0.6f, 0})));
+            const glm::vec3 p2 = stalks[2]->to_global({0, 0.7f, 0});
+            stalks[2]->on_stick_hit(Plane(glm::normalize(glm::vec3(1, 1, 0)), p2), glm::normalize(glm::vec3(-1, 0, 0.3f)), 0.6, p2);
+            HitOptions eye;
+            eye.eye = camera->get_global_position();
+            const glm::vec3 p3 = stalks[3]->to_global({0, 0.45f, 0});
+            stalks[3]->on_stick_hit(Plane(glm::normalize(glm::vec3(1, 1, 0)), p3), side, 0.9, p3, eye);
+        }
+        since_shake_ += delta;
+        if (since_shake_ > 0.5) {
+            since_shake_ = 0.0;
+            stalks[4]->shake(1.2, {1, 0, 0});
+        }
+    }
+
+private:
+    bool acted_ = false;
+    double since_shake_ = 1.0;
+};
+
+}  // namespace
+
+std::unique_ptr<Node> make_plant_gallery() {
+    auto root = std::make_unique<PlantGallery>();
+    auto* camera = root->make_child<Camera3D>();
+    camera->set_position({1.0f, 0.9f, 1.6f});
+    camera->look_at({1.0f, 0.5f, 0.0f});
+    camera->set_fov(50.0f);
+    root->camera = camera;
+    auto* sun = root->make_child<DirectionalLight3D>();
+    sun->look_at({-0.4f, -1.0f, -0.5f});
+    auto* env = root->make_child<WorldEnvironment>();
+    EnvironmentData e;
+    e.background_color = {0.62f, 0.78f, 0.92f};
+    e.ambient_color = {0.45f, 0.45f, 0.5f};
+    env->set_environment(e);
+
+    // A patch of dry ground under the row.
+    PlantMesh ground;
+    ground.disc({1.0f, 0.0f, 0.0f}, {0, 1, 0}, 2.2f, {0.55f, 0.5f, 0.36f, 1.0f}, {0.45f, 0.42f, 0.3f, 1.0f}, 24);
+    if (RenderServer* rs = RenderServer::get_active()) {
+        const MeshHandle m = rs->mesh_create();
+        rs->mesh_add_surface(m, ground.commit());
+        auto* g = root->make_child<MeshInstance3D>();
+        g->set_mesh(m, true);
+        g->set_material_override(PlantKit::still_material());
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto s = std::make_unique<WeedStalk>();
+        s->height = 1.0;
+        s->stem_radius = 0.028;
+        s->segment_count = 5;
+        s->sides = i == 3 ? 2 : 0;
+        s->set_position({0.5f * static_cast<float>(i), 0.0f, 0.0f});
+        root->stalks[i] = root->add_child(std::move(s));
+    }
+    return root;
+}

@@ -1,0 +1,9 @@
+// plant_gallery.h: a frame of plain stalks for looking at the weed visuals with the driver:
+//   buryanoboy --headless --frames 60 --grab 60:/tmp/plants.png -- --plant-gallery
+// From the left: whole, cut at 40°, cracked (top hanging), notched, shaking.
+#pragma once
+#include <memory>
+
+class Node;
+
+std::unique_ptr<Node> make_plant_gallery();

@@ -1,0 +1,185 @@
+// street.h: Street, the scenery of the walk: a procedural street in 16 m chunks along −z,
+// each chunk one vertex-coloured mesh built by its theme's composer for one of six variants,
+// over an 800 m ground plane. On a straight day a ring of eight chunk objects follows the
+// walker (one behind, six ahead); a theme change ahead arrives chunk by chunk from the horizon.
+// Meshes are built once per chunk key and cached for the street's life; foreseeable builds are
+// queued and done one per frame.
+// Also the shared ground of every chunk builder: the chunk frame (x right of the walk line,
+// y up, z from 0 at the near end to −chunk_length), the placement helpers, the palette, the
+// street shader's vertex kind codes and the seeding of a chunk's generator.
+// Works without a render server (builds and counts, draws nothing). Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/random.h"
+#include "engine/render/render_types.h"
+#include "engine/scene/node_3d.h"
+#include "game/world/mesh_kit.h"
+
+class MeshInstance3D;
+
+class Street : public Node3D {
+public:
+    using Color = glm::vec4;
+    // Emits one chunk of chunk_length in chunk space: fixed features by variant, everything
+    // else from the seeded generator in a fixed order.
+    using Composer = std::function<void(MeshKit& kit, Random& rng, int variant)>;
+
+    static const std::vector<std::string>& THEMES();  // dacha, garages, construction, river
+    static bool is_theme(std::string_view theme);
+    static constexpr int VARIANTS = 6;
+    static constexpr float FENCE_X = 2.6f;
+    static constexpr int KIND_WINDOW = 1;
+    static constexpr int KIND_LAMP = 2;
+    static constexpr int KIND_WATER = 3;
+    static constexpr int KIND_GROUND = 4;
+    static constexpr int KIND_LEAF = 5;
+    static constexpr int64_t NO_INDEX = -1000000000;
+
+    // Palette.
+    static inline const Color C_DIRT{0.8f, 0.72f, 0.58f, 1.0f};
+    static inline const Color C_WOOD{0.5f, 0.38f, 0.25f, 1.0f};
+    static inline const Color C_WOOD_GREY{0.52f, 0.5f, 0.45f, 1.0f};
+    static inline const Color C_CONCRETE{0.66f, 0.66f, 0.63f, 1.0f};
+    static inline const Color C_WHITE{0.93f, 0.93f, 0.88f, 1.0f};
+    static inline const Color C_DARK{0.1f, 0.1f, 0.11f, 1.0f};
+    static inline const Color C_RUST{0.55f, 0.27f, 0.13f, 1.0f};
+    static inline const Color C_RED{0.82f, 0.1f, 0.08f, 1.0f};
+    static inline const Color C_KVASS{0.96f, 0.76f, 0.1f, 1.0f};
+    static inline const Color C_LEAF{0.36f, 0.56f, 0.16f, 1.0f};
+    static inline const Color C_LEAF_DARK{0.2f, 0.38f, 0.14f, 1.0f};
+    static inline const Color C_REED{0.42f, 0.55f, 0.2f, 1.0f};
+    static inline const Color C_REED_HEAD{0.3f, 0.17f, 0.08f, 1.0f};
+    static inline const Color C_METAL{0.45f, 0.52f, 0.58f, 1.0f};
+    static inline const Color C_CRANE{0.93f, 0.68f, 0.12f, 1.0f};
+    static inline const Color C_BRICK{0.62f, 0.31f, 0.22f, 1.0f};
+    static inline const Color C_BRICK_WHITE{0.8f, 0.78f, 0.71f, 1.0f};
+    static inline const Color C_TAR{0.15f, 0.14f, 0.15f, 1.0f};
+    static inline const Color C_SAND{0.86f, 0.74f, 0.44f, 1.0f};
+    static inline const Color C_HAY{0.8f, 0.71f, 0.42f, 1.0f};
+    static inline const Color C_MUD{0.36f, 0.29f, 0.22f, 1.0f};
+    static const std::vector<Color>& FENCE_COLORS();
+    static const std::vector<Color>& FENCE_PAINTS();
+    static const std::vector<Color>& LOG_COLORS();
+    static const std::vector<Color>& TRIM_COLORS();
+    static const std::vector<Color>& WALL_COLORS();
+    static const std::vector<Color>& ROOF_COLORS();
+    static const std::vector<Color>& GARAGE_COLORS();
+    // Colour words: r, g, b times 1 − f; moved the fraction f toward 1; mixed toward b by t.
+    static Color darkened(const Color& c, float f);
+    static Color lightened(const Color& c, float f);
+    static Color mixed(const Color& a, const Color& b, float t);
+
+    // Settings (change before the street enters the tree).
+    int64_t layout_seed = 1985;
+    float chunk_length = 16.0f;
+    int chunks_ahead = 6;
+    int chunks_behind = 1;
+    std::string start_theme = "dacha";
+    Color ground_color{0.2f, 0.24f, 0.09f, 1.0f};
+    float path_half_width = 0.45f;
+
+    Street();
+    ~Street() override;
+    const char* get_class_name() const override { return "Street"; }
+
+    // --- Straight day.
+    void set_center(const glm::vec3& world);
+    void set_theme(std::string_view theme, bool immediate = false);
+    std::string get_theme_at(float world_z) const;
+    void prewarm(std::string_view theme);
+    static float path_x(float z, float period = 16.0f);
+    int _variant_of(int64_t index) const;
+    // The variant rule on raw hash values: bumped by one when equal to the previous raw value.
+    static int bump_variant(int raw, int raw_previous);
+    static std::string chunk_key(std::string_view theme, int variant);  // "garages:3"
+    uint64_t chunk_seed(std::string_view theme, int variant) const;
+
+    // --- Light of the day (groups day_night and day_tint).
+    void set_night(float amount);
+    void set_day_tint(const Color& tint);
+    void set_water_color(const Color& color);
+    float get_night() const { return night_; }
+
+    // --- Diagnostics.
+    int get_chunk_count() const { return ring_size(); }
+    int get_triangle_count() const;
+    int get_draw_count() const { return ring_size() + 1; }
+
+    // --- Composers by theme; a theme without one gets the footpath and the pole alone.
+    void set_composer(std::string_view theme, Composer composer);
+
+    // --- Builder helpers shared by every chunk builder.
+    const Transform3D& get_base() const { return base_; }
+    void set_base(const Transform3D& base) { base_ = base; }
+    void _at(MeshKit& kit, const glm::vec3& pos, float yaw = 0.0f) const;
+    void _home(MeshKit& kit) const;
+    static float _face_road(int side);
+    static Color _vary(const Color& c, Random& rng, float amount = 0.06f);
+    void _footpath(MeshKit& kit) const;
+    void _pole(MeshKit& kit) const;
+
+    // The full kit of a theme chunk, as the cache would hold it (no render mesh).
+    void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;
+
+    // --- State for tests and tools.
+    struct Slot {
+        int64_t index = NO_INDEX;
+        std::string key;
+    };
+    const Slot& get_slot(int slot) const;
+    MeshInstance3D* get_slot_node(int slot) const;
+    const std::vector<std::pair<int64_t, std::string>>& get_theme_marks() const { return marks_; }
+    const std::vector<std::string>& get_build_queue() const { return queue_; }
+    bool is_cached(std::string_view key) const { return cache_.count(std::string(key)) != 0; }
+    int get_cached_triangles(std::string_view key) const;
+    MeshHandle get_cached_mesh(std::string_view key) const;
+    int64_t get_center_index() const { return center_; }
+    // Builds the newest queued key (what every frame does); false when the queue was empty.
+    bool process_build_queue();
+    MaterialHandle get_street_material() const { return street_material_; }
+    MaterialHandle get_ground_material() const { return ground_material_; }
+
+protected:
+    void on_enter_tree() override;
+    void on_process(double delta) override;
+
+private:
+    struct Cached {
+        MeshHandle mesh;
+        int triangles = 0;
+    };
+    int ring_size() const { return chunks_ahead + chunks_behind + 1; }
+    void make_nodes();
+    void refresh();
+    std::string theme_of_index(int64_t index) const;
+    int raw_variant(int64_t index) const;
+    const Cached& mesh_for(std::string_view theme, int variant);
+    void push_light();
+
+    std::vector<Slot> slots_;
+    std::vector<MeshInstance3D*> slot_nodes_;
+    MeshInstance3D* ground_ = nullptr;
+    std::vector<std::pair<int64_t, std::string>> marks_;
+    std::map<std::string, Cached, std::less<>> cache_;
+    std::vector<std::string> queue_;
+    std::map<std::string, Composer, std::less<>> composers_;
+    MaterialHandle street_material_;
+    MaterialHandle ground_material_;
+    MeshHandle ground_mesh_;
+    int64_t center_ = 0;
+    bool built_ = false;
+    bool nodes_made_ = false;
+    float night_ = 0.0f;
+    Color tint_{1.0f, 1.0f, 1.0f, 1.0f};
+    Color water_color_{0.36f, 0.52f, 0.66f, 1.0f};
+    Transform3D base_;
+};

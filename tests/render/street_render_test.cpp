@@ -1,0 +1,86 @@
+// The street drawn on llvmpipe: its shaders compile, the footpath and the poles show over the
+// ground, the fog swallows the far end, and the day tint and the night reach the picture.
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/render_server.h"
+#include "game/world/street.h"
+#include "game/world/street_preview.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+using StreetRender = RenderFixture;
+
+float brightness(const glm::vec4& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
+    LogCapture log;
+    SceneTree tree;
+    auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
+    tree.process_frame(1.0 / 60.0);
+    Street* street = preview->get_street();
+    EXPECT_EQ(log.count_containing("shaders/"), 0);
+    EXPECT_TRUE(server().material_has_param(street->get_street_material(), "night"));
+    EXPECT_TRUE(server().material_has_param(street->get_street_material(), "to_map"));
+    EXPECT_TRUE(server().material_has_param(street->get_ground_material(), "color"));
+
+    const GrabbedFrame day = render(240, 160);
+    keep(day, "street_day");
+    // Every chunk sits in its fixed box, whatever its vertices span.
+    const RenderBounds box = server().mesh_get_bounds(street->get_cached_mesh(street->get_slot(0).key));
+    EXPECT_EQ(box.lo, glm::vec3(-90.0f, -1.0f, -30.0f));
+    EXPECT_EQ(box.hi, glm::vec3(90.0f, 41.0f, 14.0f));
+    EXPECT_GE(server().get_stats().draw_calls, 8);
+
+    // The footpath at the bottom middle is light dirt; the ground beside it is dark green.
+    const glm::vec4 path = day.mean(0.47f, 0.9f, 0.53f, 1.0f);
+    const glm::vec4 ground = day.mean(0.02f, 0.9f, 0.2f, 1.0f);
+    EXPECT_GT(brightness(path), brightness(ground) + 40.0f);
+    EXPECT_GT(path.r, path.b + 20.0f);
+    EXPECT_GT(ground.g, ground.b);
+    // Toward the horizon the ground fades into the fog (the background is the fog colour).
+    const glm::vec3 fog(219, 214, 204);
+    auto fog_distance = [&](int y) {
+        const glm::ivec4 c = day.at(10, y);
+        return glm::length(glm::vec3(c.r, c.g, c.b) - fog);
+    };
+    EXPECT_LT(fog_distance(0), 4.0f);
+    EXPECT_GT(fog_distance(day.height - 1), 80.0f);
+    int horizon = day.height - 1;
+    while (horizon > 0 && fog_distance(horizon - 1) > 4.0f) --horizon;
+    EXPECT_GT(horizon, day.height / 3);
+    EXPECT_LT(fog_distance(horizon), 25.0f);
+    for (int y = horizon + 4; y < day.height; y += 4) EXPECT_GE(fog_distance(y) + 2.0f, fog_distance(y - 4)) << y;
+    // The pole on the right stands out against the fog.
+    EXPECT_LT(day.coverage(0.6f, 0.05f, 0.8f, 0.45f, glm::vec3(219, 214, 204), 6.0f), 0.99f);
+
+    // A blue tint makes the footpath bluer.
+    street->set_day_tint({0.7f, 0.8f, 1.3f, 1.0f});
+    const GrabbedFrame blue = render(240, 160);
+    const glm::vec4 blue_path = blue.mean(0.47f, 0.9f, 0.53f, 1.0f);
+    EXPECT_GT(blue_path.b - blue_path.r, path.b - path.r + 20.0f);
+    street->set_day_tint({1.0f, 1.0f, 1.0f, 1.0f});
+
+    // At night under a dark sky the lamps still glow: the frame's brightest pixels are lamps.
+    street->set_night(1.0f);
+    DirectionalLightData light = server().get_light();
+    light.energy = 0.0f;
+    server().set_light(light);
+    EnvironmentData env = server().get_environment();
+    env.ambient_energy = 0.05f;
+    env.fog_enabled = false;
+    env.background_color = glm::vec3(0.02f);
+    server().set_environment(env);
+    const GrabbedFrame night = render(240, 160);
+    keep(night, "street_night");
+    int bright = 0;
+    for (int y = 0; y < night.height; ++y)
+        for (int x = 0; x < night.width; ++x)
+            if (night.at(x, y).r > 200 && night.at(x, y).g > 160) ++bright;
+    EXPECT_GT(bright, 0);
+    EXPECT_LT(bright, night.width * night.height / 50);
+}
+
+}  // namespace
