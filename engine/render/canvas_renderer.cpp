@@ -7,29 +7,9 @@
 #include <utility>
 
 #include "engine/core/log.h"
-
-#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
-#include <dlfcn.h>
-#include <link.h>
-#endif
+#include "engine/render/internal/gl_driver_pin.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
-// As the 3D renderer does: sanitizer builds keep the GL driver loaded for the whole process,
-// so Mesa's compiler state freed at unload is not reported from an unknown module.
-void pin_gl_drivers() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-void pin_gl_drivers() {}
-#endif
 
 const char* const vertex_src = R"(#version 300 es
 precision highp float;

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/internal/gl_driver_pin.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/internal/builtin_shaders.h"
 #include "engine/render/internal/gl.h"
@@ -62,29 +63,7 @@ RenderBounds MeshData::bounds() const {
     return b;
 }
 
-#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) && !defined(BURY_WEB)
-// Mesa keeps part of its shader compiler's state until its driver is unloaded with the last
-// context, and LeakSanitizer then reports those blocks from an unknown module. Sanitizer
-// builds keep every library loaded so far (the GL driver among them) for the whole process.
-void pin_gl_drivers() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-void pin_gl_drivers() {}
-#endif
 
 constexpr int vertex_floats = 18;    // position 3, normal 3, colour 4, uv0 2, uv1 2, custom 4
 constexpr int instance_floats = 20;  // three affine rows 12, colour 4, custom 4
