@@ -4,6 +4,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/stable_hash.h"
+#include "game/meta/hitch.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int64_t WeedFactory::look_seed_for(int64_t n) {
 }
 
 std::unique_ptr<WeedStalk> WeedFactory::make(std::string_view kind, int variant) {
-    // TODO: time each make for the frame-time report under "weed <kind>" once it exists.
+    const int64_t started = Hitch::begin();
     std::unique_ptr<WeedStalk> stalk = new_stalk();
     WeedStalk& s = *stalk;
     s.paired_leaves = false;
@@ -143,6 +144,8 @@ std::unique_ptr<WeedStalk> WeedFactory::make(std::string_view kind, int variant)
     s.look = s.kind;
     s.build();
     s.set_name(display_name(s.kind));
+    // Labelled by the kind asked for, so a slow make of an unknown kind still names it.
+    Hitch::end(started, "weed " + std::string(kind));
     return stalk;
 }
 
