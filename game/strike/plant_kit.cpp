@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/stable_hash.h"
 #include "engine/render/render_server.h"
+#include "game/strike/plant_looks.h"
 
 namespace {
 
@@ -162,7 +163,17 @@ const PlantKit::Look& PlantKit::look(const std::string& kind, int variant) {
     PlantMesh pm;
     Look lk;
     lk.kind = kind;
-    if (kind == "hogweed") {
+    if (kind == "nettle") {
+        plant_looks::nettle(pm, lk, rng);
+    } else if (kind == "grass_tuft") {
+        plant_looks::grass_tuft(pm, lk, rng);
+    } else if (kind == "dandelion") {
+        plant_looks::dandelion(pm, lk, rng, wrap_variant(variant, 10));
+    } else if (kind == "burdock") {
+        plant_looks::burdock(pm, lk, rng);
+    } else if (kind == "thistle") {
+        plant_looks::thistle(pm, lk, rng);
+    } else if (kind == "hogweed") {
         lk.hollow = true;
         _stand_in(pm, lk, rng, 3.0f, 0.07f);
     } else {

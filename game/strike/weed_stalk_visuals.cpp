@@ -11,6 +11,7 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/rigid_body_3d.h"
+#include "game/strike/plant_looks.h"
 #include "game/strike/plant_mesh.h"
 #include "game/strike/prim_kit.h"
 #include "game/strike/severed_tops.h"
@@ -23,8 +24,8 @@ constexpr double PI = 3.14159265358979;
 const glm::vec3 UP(0.0f, 1.0f, 0.0f);
 const glm::vec4 MARK_COLOR(0.97f, 0.96f, 0.9f, 1.0f);
 
-// Kind looks use their own recipes once those land; until then every stalk wears the plain look.
-constexpr bool KIND_RECIPES_READY = false;
+// Kinds wear their own look once its recipe exists; the rest keep the plain look for now.
+bool kind_recipe_ready(const std::string& name) { return plant_looks::has_recipe(name); }
 
 MeshHandle make_mesh(const MeshData& data) {
     RenderServer* rs = RenderServer::get_active();
@@ -105,9 +106,9 @@ void WeedStalk::build_look() {
     const int variant = look_variant >= 0 ? look_variant : static_cast<int>(rng.next_u32() % 1000u);
     std::string name = look;
     if (name.empty() && PlantKit::has_look(kind)) name = kind;
-    if (KIND_RECIPES_READY && name == "hogweed") {
+    if (kind_recipe_ready(name) && name == "hogweed") {
         L.look = &PlantKit::hogweed(static_cast<float>(height), static_cast<float>(stem_radius), variant);
-    } else if (KIND_RECIPES_READY && PlantKit::has_look(name)) {
+    } else if (kind_recipe_ready(name) && PlantKit::has_look(name)) {
         L.look = &PlantKit::look(name, variant);
     } else {
         L.look = &PlantKit::plain(static_cast<float>(height), static_cast<float>(stem_radius), plant_color::rgb(stem_color),
