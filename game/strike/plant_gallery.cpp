@@ -55,7 +55,7 @@ private:
 std::unique_ptr<Node> make_plant_gallery() {
     auto root = std::make_unique<PlantGallery>();
     auto* camera = root->make_child<Camera3D>();
-    camera->set_position({1.0f, 0.9f, 1.6f});
+    camera->set_position({1.0f, 1.0f, 2.2f});
     camera->look_at({1.0f, 0.5f, 0.0f});
     camera->set_fov(50.0f);
     root->camera = camera;
@@ -85,6 +85,23 @@ std::unique_ptr<Node> make_plant_gallery() {
         s->sides = i == 3 ? 2 : 0;
         s->set_position({0.5f * static_cast<float>(i), 0.0f, 0.0f});
         root->stalks[i] = root->add_child(std::move(s));
+    }
+    // Behind them, the kinds that wear their own looks (both dandelion heads).
+    struct KindLook {
+        const char* kind;
+        int variant;
+        double height;
+    };
+    const KindLook kinds[] = {{"grass_tuft", 0, 0.35}, {"nettle", 0, 1.4}, {"dandelion", 1, 0.6},
+                              {"dandelion", 2, 0.6},   {"burdock", 0, 0.9}, {"thistle", 0, 1.1}};
+    for (int i = 0; i < 6; ++i) {
+        auto s = std::make_unique<WeedStalk>();
+        s->look = kinds[i].kind;
+        s->look_variant = kinds[i].variant;
+        s->look_seed = 7 + i;
+        s->height = kinds[i].height;
+        s->set_position({-0.25f + 0.5f * static_cast<float>(i), 0.0f, -0.9f});
+        root->add_child(std::move(s));
     }
     return root;
 }

@@ -1,4 +1,4 @@
-// plant_gallery.h: a frame of plain stalks for looking at the weed visuals with the driver:
+// plant_gallery.h: a frame of plain stalks and kind looks for looking at the weed visuals with the driver:
 //   buryanoboy --headless --frames 60 --grab 60:/tmp/plants.png -- --plant-gallery
 // From the left: whole, cut at 40°, cracked (top hanging), notched, shaking.
 #pragma once
