@@ -2,8 +2,8 @@
 // context, draws a non-blank canvas that keeps changing (the loop runs), shows the broken
 // self-test file as a warning and logs no console error.
 // Usage: node boot_test.mjs --site build/web --serve web/serve.py
-import { spawn, execFileSync } from 'node:child_process';
-import { chromium } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import kit from './support/web_test_kit.cjs';
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -14,10 +14,6 @@ const site = arg('--site', 'build/web');
 const serveScript = arg('--serve', 'web/serve.py');
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
-
-function chromiumPath() {
-  try { return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim(); } catch { return '/usr/bin/chromium'; }
-}
 
 // Starts the server on a free port and resolves with its address.
 function startServer() {
@@ -56,7 +52,7 @@ async function sample(page) {
 const { server, url } = await startServer();
 let browser;
 try {
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000 });
+  browser = await kit.launchChromium();
   const page = await (await browser.newContext({ viewport: { width: 480, height: 320 } })).newPage();
   const errors = [];
   const warnings = [];

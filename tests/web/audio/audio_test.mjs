@@ -2,8 +2,8 @@
 // the first click (browsers demand a gesture), then the worklet plays what the main loop
 // mixes, and the demo's bus peak is printed as audible at the level the desktop build gives.
 // Usage: node audio_test.mjs --site build/web --serve web/serve.py
-import { spawn, execFileSync } from 'node:child_process';
-import { chromium } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import kit from '../support/web_test_kit.cjs';
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -14,10 +14,6 @@ const site = arg('--site', 'build/web');
 const serveScript = arg('--serve', 'web/serve.py');
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
-
-function chromiumPath() {
-  try { return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim(); } catch { return '/usr/bin/chromium'; }
-}
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -42,7 +38,7 @@ const audioState = (page) => page.evaluate(() => {
 const { server, url } = await startServer();
 let browser;
 try {
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000 });
+  browser = await kit.launchChromium();
   const page = await (await browser.newContext({ viewport: { width: 480, height: 320 } })).newPage();
   const errors = [];
   const peaks = [];

@@ -2,22 +2,12 @@
 // prints: WebGL2 and the server came up, every probe of every scene held, no GL error.
 // Usage: node run_render_page.js <folder with index.html and render_page.*>
 const http = require('http');
-const fs = require('fs');
-const path = require('path');
-const { chromium } = require('playwright-core');
+const { launchChromium, serveStatic } = require('../support/web_test_kit.cjs');
 
 const dir = process.argv[2];
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 
 const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://127.0.0.1');
-  if (url.pathname === '/favicon.ico') { res.writeHead(204); res.end(); return; }
-  const file = path.join(dir, path.basename(url.pathname));
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
+  serveStatic(dir, req, res);
 });
 
 const failures = [];
@@ -25,7 +15,7 @@ const fail = (m) => failures.push(m);
 
 (async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, timeout: 30000 });
+  const browser = await launchChromium();
   try {
     const page = await (await browser.newContext()).newPage();
     const checks = {};

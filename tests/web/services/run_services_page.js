@@ -2,12 +2,9 @@
 // same browser context), and checks every "CHECK name value" line the page prints.
 // Usage: node run_services_page.js <folder with index.html and services_page.*>
 const http = require('http');
-const fs = require('fs');
-const path = require('path');
-const { chromium } = require('playwright-core');
+const { launchChromium, serveStatic } = require('../support/web_test_kit.cjs');
 
 const dir = process.argv[2];
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 const beacons = [];
 const posts = [];
 
@@ -24,13 +21,7 @@ const server = http.createServer((req, res) => {
       return;
     }
     if (url.pathname === '/slow') return;  // never answers: the page cancels it
-    if (url.pathname === '/favicon.ico') { res.writeHead(204); res.end(); return; }
-    const file = path.join(dir, path.basename(url.pathname));
-    fs.readFile(file, (err, data) => {
-      if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
-    });
+    serveStatic(dir, req, res);
   });
 });
 
@@ -46,7 +37,7 @@ function expectEqual(what, got, want) {
 (async () => {
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   const host = `127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, timeout: 30000 });
+  const browser = await launchChromium();
   try {
     const page = await (await browser.newContext()).newPage();
     let checks = {};

@@ -1,0 +1,140 @@
+#include "game/world/walk_rig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/camera_3d.h"
+#include "engine/render/render_server.h"
+
+namespace {
+constexpr double PI = 3.14159265358979323846;
+double deg(double rad) { return rad * 180.0 / PI; }
+double rad(double deg) { return deg * PI / 180.0; }
+double clamp_lean(double x) { return std::clamp(x, -WalkRig::LEAN_LIMIT, WalkRig::LEAN_LIMIT); }
+}  // namespace
+
+void WalkRig::on_enter_tree() {
+    camera_ = dynamic_cast<Camera3D*>(find_child(CAMERA_NAME, false));
+    if (!camera_) {
+        auto cam = std::make_unique<Camera3D>();
+        cam->set_name(CAMERA_NAME);
+        camera_ = add_child(std::move(cam));
+    }
+    camera_->set_fov(static_cast<float>(FOV));
+    camera_->set_near(static_cast<float>(walker_view::NEAR));
+    camera_->set_far(static_cast<float>(walker_view::FAR));
+    camera_->make_current();
+
+    lean_ = lean_target_ = clamp_lean(get_position().x - lane_x);
+    fit_view();
+    pose_camera();
+}
+
+void WalkRig::advance(double delta) {
+    if (!(delta > 0.0)) return;
+    const double dist = std::max(speed, 0.0) * delta;
+    distance_ += dist;
+    phase_ += dist / std::max(step_length, 0.1) * PI;
+    lean_ += (lean_target_ - lean_) * (1.0 - std::exp(-lean_rate * delta));
+
+    // Always along the parent's -z, whatever our own rotation.
+    glm::vec3 p = get_position();
+    p.x = static_cast<float>(lane_x + lean_);
+    p.z -= static_cast<float>(dist);
+    set_position(p);
+
+    if (stumble_timer_ >= 0.0) {
+        stumble_timer_ += delta;
+        if (stumble_timer_ >= STUMBLE_TIME) stumble_timer_ = -1.0;
+    }
+    look_weight_ += (look_target_ - look_weight_) * (1.0 - std::exp(-LOOK_RATE * delta));
+    pose_camera();
+}
+
+void WalkRig::look_toward(const glm::vec3& world_point, double weight) {
+    // Weight 0 keeps the old point so the camera eases back from where it looked.
+    if (weight > 0.0) look_point_ = world_point;
+    look_target_ = std::clamp(std::isfinite(weight) ? weight : 0.0, 0.0, 1.0);
+}
+
+void WalkRig::lean(double x) { lean_target_ = clamp_lean(std::isfinite(x) ? x : 0.0); }
+
+void WalkRig::reset_lean() {
+    lean_ = lean_target_ = 0.0;
+    glm::vec3 p = get_position();
+    p.x = static_cast<float>(lane_x);
+    set_position(p);
+}
+
+void WalkRig::stumble() {
+    stumble_timer_ = 0.0;
+    stumble_side_ = -stumble_side_;
+}
+
+void WalkRig::fit_view() {
+    if (!is_inside_tree()) return;
+    RenderServer* rs = RenderServer::get_active();
+    if (!rs) return;
+    const glm::ivec2 size = rs->get_window_size();
+    fit_view(size.x, size.y);
+}
+
+void WalkRig::fit_view(int width, int height) {
+    if (!is_inside_tree() || width <= 0 || height <= 0) return;
+    const double aspect = static_cast<double>(width) / height;
+    fitted_fov_ = fov_for(aspect);
+    if (hands_) hands_->set_view(aspect, fitted_fov_);
+    pose_camera();
+}
+
+void WalkRig::set_hands(Hands* hands) {
+    hands_ = hands;
+    pose_camera();
+}
+
+void WalkRig::pose_camera() {
+    if (!camera_) return;
+    const double k = std::clamp(speed / std::max(bob_full_speed, 0.1), 0.0, 1.6);
+    const double s = std::sin(phase_);
+    double y = EYE_HEIGHT - std::abs(s) * bob_height * k;
+    double x = s * bob_sway * k;
+    double z = 0.0;
+    double pitch = PITCH_DEG;
+    double roll = -40.0 * x + turn_roll;
+    double yaw = 0.0;
+
+    if (stumble_timer_ >= 0.0) {
+        const double t = stumble_timer_ / STUMBLE_TIME;
+        const double bump = std::sin(PI * t) * (1.0 - 0.4 * t);
+        y -= 0.08 * bump;
+        pitch -= 9.0 * bump;
+        roll += 4.0 * bump * stumble_side_;
+    }
+
+    glm::vec2 sway(0.0f);
+    double punch = 0.0;
+    if (hands_) {
+        sway = hands_->get_sway();
+        punch = hands_->get_punch();
+    }
+    yaw = -sway.x * swing_yaw;
+    roll += sway.x * swing_roll;
+    pitch += sway.y * swing_pitch - punch * punch_pitch;
+    camera_->set_fov(static_cast<float>(fitted_fov_ + punch * punch_fov));
+    x += 0.015 * sway.x;
+    z = -punch * punch_push;
+
+    yaw += head_yaw * (1.0 - look_weight_);
+    roll += head_roll * (1.0 - look_weight_);
+
+    if (look_weight_ > 0.002 && is_inside_tree()) {
+        const glm::vec3 v = to_local(look_point_) - glm::vec3(x, y, z);
+        yaw += deg(std::atan2(-v.x, -v.z)) * look_weight_;
+        const double look_pitch = deg(std::atan2(v.y, std::hypot(v.x, v.z)));
+        pitch += (look_pitch - pitch) * look_weight_;
+    }
+
+    camera_->set_position(glm::vec3(x, y, z));
+    // YXZ: yaw about the vertical, then pitch about the turned side axis, then roll.
+    camera_->set_rotation(glm::vec3(rad(pitch), rad(yaw), rad(roll)));
+}
