@@ -9,7 +9,6 @@ namespace {
 
 constexpr float PI = 3.14159265359f;
 constexpr float TAU = 2.0f * PI;
-const glm::vec3 UP(0.0f, 1.0f, 0.0f);
 
 using V4 = glm::vec4;
 using plant_color::mix;
