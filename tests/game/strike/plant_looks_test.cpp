@@ -44,6 +44,11 @@ TEST(PlantLooks, EachKindBuildsStablyAndVaries) {
         const int tris = a.triangles;
         const std::vector<glm::vec3> first(a.data.positions.begin(), a.data.positions.begin() + 3);
         const glm::vec3 last = a.data.positions.back();
+        // The stem queries follow the look's own axis, under its height.
+        ASSERT_GE(a.axis.size(), 2u);
+        EXPECT_EQ(a.axis.size(), a.radii.size());
+        EXPECT_LE(a.axis.back().y, a.height);
+        EXPECT_LE(max_y(a), a.height + 0.06f);
         // A fresh kit (another run) builds the same look for the same key.
         PlantKit::_drop_all();
         const PlantKit::Look& again = PlantKit::look(kind, 1);
@@ -53,11 +58,6 @@ TEST(PlantLooks, EachKindBuildsStablyAndVaries) {
         // Another variant of the same parity is another plant.
         const PlantKit::Look& other = PlantKit::look(kind, 3);
         EXPECT_TRUE(other.triangles != tris || other.data.positions.back() != last);
-        // The stem queries follow the look's own axis, under its height.
-        ASSERT_GE(a.axis.size(), 2u);
-        EXPECT_EQ(a.axis.size(), a.radii.size());
-        EXPECT_LE(a.axis.back().y, a.height);
-        EXPECT_LE(max_y(a), a.height + 0.06f);
     }
     PlantKit::_drop_all();
 }
