@@ -2,33 +2,13 @@
 // context, draws a non-blank canvas that keeps changing (the loop runs), shows the broken
 // self-test file as a warning and logs no console error.
 // Usage: node boot_test.mjs --site build/web --serve web/serve.py
-import { spawn } from 'node:child_process';
 import kit from './support/web_test_kit.cjs';
 
-function arg(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-
+const { arg } = kit;
 const site = arg('--site', 'build/web');
 const serveScript = arg('--serve', 'web/serve.py');
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
-
-// Starts the server on a free port and resolves with its address.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [serveScript, '--port', '0', '--dir', site], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start')), 10000);
-    server.stdout.on('data', (d) => {
-      out += d.toString();
-      const m = out.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) { clearTimeout(timer); resolve({ server, url: m[1] }); }
-    });
-    server.on('exit', (code) => reject(new Error('the server exited with ' + code)));
-  });
-}
 
 // Samples the canvas through the page's own WebGL2 context (kept with preserveDrawingBuffer).
 async function sample(page) {
@@ -49,7 +29,7 @@ async function sample(page) {
   });
 }
 
-const { server, url } = await startServer();
+const { server, url } = await kit.startSite(serveScript, site);
 let browser;
 try {
   browser = await kit.launchChromium();

@@ -2,32 +2,13 @@
 // the first click (browsers demand a gesture), then the worklet plays what the main loop
 // mixes, and the demo's bus peak is printed as audible at the level the desktop build gives.
 // Usage: node audio_test.mjs --site build/web --serve web/serve.py
-import { spawn } from 'node:child_process';
 import kit from '../support/web_test_kit.cjs';
 
-function arg(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-
+const { arg } = kit;
 const site = arg('--site', 'build/web');
 const serveScript = arg('--serve', 'web/serve.py');
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [serveScript, '--port', '0', '--dir', site], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start')), 10000);
-    server.stdout.on('data', (d) => {
-      out += d.toString();
-      const m = out.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) { clearTimeout(timer); resolve({ server, url: m[1] }); }
-    });
-    server.on('exit', (code) => reject(new Error('the server exited with ' + code)));
-  });
-}
 
 const audioState = (page) => page.evaluate(() => {
   const s = window.Module && Module.buryAudio;
@@ -35,7 +16,7 @@ const audioState = (page) => page.evaluate(() => {
   return { made: true, state: s.ctx.state, rate: s.ctx.sampleRate, worklet: !!s.node, produced: s.produced };
 });
 
-const { server, url } = await startServer();
+const { server, url } = await kit.startSite(serveScript, site);
 let browser;
 try {
   browser = await kit.launchChromium();

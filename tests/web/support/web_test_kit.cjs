@@ -1,7 +1,7 @@
 // web_test_kit.cjs: what every browser test of the web build shares: finding Chromium (on PATH,
 // or the BURY_CHROMIUM setting; never a downloaded browser), launching it headless, and
 // answering static files of a built page. CommonJS, so both the .js and the .mjs tests load it.
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require('playwright-core');
@@ -19,6 +19,27 @@ function launchChromium() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000 });
 }
 
+// Starts web/serve.py on a free 127.0.0.1 port over `site`; resolves with { server, url }.
+function startSite(serveScript, site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [serveScript, '--port', '0', '--dir', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the server did not start')), 10000);
+    server.stdout.on('data', (d) => {
+      out += d.toString();
+      const m = out.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) { clearTimeout(timer); resolve({ server, url: m[1] }); }
+    });
+    server.on('exit', (code) => reject(new Error('the server exited with ' + code)));
+  });
+}
+
+// The value after `name` on the command line, or the fallback.
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
 // Answers GET <name> with the file of that name in dir (no sub-folders, so no path escapes it).
 function serveStatic(dir, req, res) {
   const url = new URL(req.url, 'http://127.0.0.1');
@@ -31,4 +52,4 @@ function serveStatic(dir, req, res) {
   });
 }
 
-module.exports = { chromiumPath, launchChromium, serveStatic };
+module.exports = { arg, chromiumPath, launchChromium, serveStatic, startSite };
