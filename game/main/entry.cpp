@@ -25,6 +25,10 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        SceneRegistry& scenes = app->get_tree().get_scenes();
+#ifdef BURY_HAVE_GAME_SCENES
+        register_game_scenes(scenes);
+#endif
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
@@ -37,10 +41,6 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--plant-gallery") return make_plant_gallery();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
-        SceneRegistry& scenes = app->get_tree().get_scenes();
-#ifdef BURY_HAVE_GAME_SCENES
-        register_game_scenes(scenes);
-#endif
         if (scenes.has("scenes/main")) {
             if (auto scene = scenes.instantiate("scenes/main")) return scene;
         }
