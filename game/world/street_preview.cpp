@@ -1,38 +1,30 @@
 #include "game/world/street_preview.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
+#include "game/world/day_sky.h"
 #include "game/world/street.h"
 
-StreetPreview::StreetPreview() {
+StreetPreview::StreetPreview(double progress) {
     set_name("StreetPreview");
-    auto env = std::make_unique<WorldEnvironment>();
-    const glm::vec3 fog(0.86f, 0.84f, 0.8f);
-    env->set_background_color(fog);
-    env->set_ambient_light({0.64f, 0.7f, 0.96f}, 0.7f);
-    env->set_fog_enabled(true);
-    env->set_fog_color(fog);
-    env->set_fog_density(0.014f);
-    add_child(std::move(env));
-
-    // A low sun behind the walker on the left, as on a summer morning.
+    // The sky finds the sun and the environment as its siblings, as in the day world.
     auto sun = std::make_unique<DirectionalLight3D>();
     sun->set_name("Sun");
-    sun->set_color({1.0f, 0.9f, 0.74f});
-    sun->set_energy(1.1f);
-    sun->set_position({0, 0, 0});
-    sun->look_at({0.5f, -0.45f, -0.6f});
     add_child(std::move(sun));
-
-    auto street = std::make_unique<Street>();
-    street->set_day_tint({1.12f, 1.08f, 0.92f, 1.0f});
-    street->set_water_color({0.38f, 0.58f, 0.8f, 1.0f});
-    street_ = add_child(std::move(street));
+    auto env = std::make_unique<WorldEnvironment>();
+    env->set_name("WorldEnvironment");
+    add_child(std::move(env));
+    street_ = add_child(std::make_unique<Street>());
+    auto sky = std::make_unique<DaySky>();
+    sky->set_progress(progress);
+    sky_ = add_child(std::move(sky));
 
     auto camera = std::make_unique<Camera3D>();
     camera->set_name("Camera");
@@ -54,4 +46,19 @@ void StreetPreview::place_camera() {
 void StreetPreview::on_process(double delta) {
     walked_ += walk_speed * static_cast<float>(delta);
     place_camera();
+}
+
+double StreetPreview::progress_from_args(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--progress") continue;
+        const char* text = i + 1 < args.size() ? args[i + 1].c_str() : "";
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(value)) {
+            log_warning(str_printf("StreetPreview: --progress wants a number, not '%s'; using 0", text));
+            return 0.0;
+        }
+        return value;
+    }
+    return 0.0;
 }

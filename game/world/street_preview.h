@@ -1,12 +1,16 @@
 // street_preview.h: a small scene for looking at the street alone: a straight dacha street
-// under a low morning sun with fog and the morning tint, the camera at eye height walking
-// down the footpath at a steady pace so that the chunks stream in. Not part of the game:
-// `buryanoboy --headless --grab 60:street.png -- --street-preview` (any user argument
-// "--street-preview") shows it in place of the main scene.
+// under the day's sky at one progress (0 morning, 0.6 the evening key, 1 late evening), the
+// camera at eye height walking down the footpath at a steady pace so that the chunks stream
+// in. Not part of the game: `buryanoboy --headless --grab 60:street.png -- --street-preview
+// --progress 0.6` (any user argument "--street-preview") shows it in place of the main scene.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/core/node.h"
 
 class Camera3D;
+class DaySky;
 class Street;
 
 class StreetPreview : public Node {
@@ -14,9 +18,12 @@ public:
     static constexpr float walk_speed = 1.4f;  // metres a second along −z
     static constexpr float eye_height = 1.55f;
 
-    StreetPreview();
+    explicit StreetPreview(double progress = 0.0);
     const char* get_class_name() const override { return "StreetPreview"; }
+    // The value after "--progress" (0 without one; a bad one warns and gives 0).
+    static double progress_from_args(const std::vector<std::string>& args);
     Street* get_street() const { return street_; }
+    DaySky* get_sky() const { return sky_; }
     float get_walked() const { return walked_; }
 
 protected:
@@ -26,6 +33,7 @@ private:
     void place_camera();
 
     Street* street_ = nullptr;
+    DaySky* sky_ = nullptr;
     Camera3D* camera_ = nullptr;
     float walked_ = 0.0f;
 };
