@@ -13,6 +13,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/day_world.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -157,22 +158,28 @@ void DayDirector::spring_nettle_() {}
 
 // ---- The day world's services ---------------------------------------------------------------
 
+DayWorld* DayDirector::day_world() const { return dynamic_cast<DayWorld*>(world); }
+
 Street* DayDirector::street_() const {
+    if (DayWorld* dw = day_world()) return dw->get_street();
     return world ? dynamic_cast<Street*>(world->find_child("Street", false)) : nullptr;
 }
 
-void DayDirector::world_set_progress_(double) {
-    // TODO: DayWorld.set_progress(t) once the day world exists.
+void DayDirector::world_set_progress_(double t) {
+    if (DayWorld* dw = day_world()) dw->set_progress(t);
 }
 
 void DayDirector::world_set_theme_(const std::string& theme, bool immediate) {
-    if (Street* s = street_()) s->set_theme(theme, immediate);
+    if (DayWorld* dw = day_world())
+        dw->set_theme(theme, immediate);
+    else if (Street* s = street_())
+        s->set_theme(theme, immediate);
 }
 
 void DayDirector::world_center_(const glm::vec3& at) {
     if (Street* s = street_()) s->set_center(at);
 }
 
-void DayDirector::world_set_grass_density_(double) {
-    // TODO: DayWorld.set_grass_density(value) once the day world exists.
+void DayDirector::world_set_grass_density_(double value) {
+    if (DayWorld* dw = day_world()) dw->set_grass_density(static_cast<float>(value));
 }
