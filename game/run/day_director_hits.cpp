@@ -131,9 +131,15 @@ void DayDirector::on_hazard_hit_(Node3D*, int) {}
 void DayDirector::on_pickup_hit_(Pickup* pickup) {
     // TODO: giving the find or the stick, its word and its line.
     if (!pickup) return;
+    // The pickup leaves the world with its live record.
     if (LiveThing* entry = find_live(pickup)) {
         drop_entry(*entry);
-        return;  // the record itself goes when it falls behind
+        for (auto it = live_.begin(); it != live_.end(); ++it)
+            if (it->get() == entry) {
+                live_.erase(it);
+                break;
+            }
+        return;
     }
     pickup->queue_free();
 }

@@ -13,6 +13,8 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/run/stretch_builder.h"
+#include "game/strike/slicer.h"
+#include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
@@ -531,4 +533,29 @@ TEST(DayDirector, DrivesTheDayWorldFromItsPrefab) {
         tree.process_frame(DT);
     }
     EXPECT_NEAR(dir->progress_shown(), dir->distance / (4 * 8.0), 0.01);
+}
+
+TEST(DayDirector, ASwipeIsPlayedIntoTheSlicerInsideTheStep) {
+    Fixture f;
+    f.empty_day();
+    f.dir->config_override["walk_speed"] = 0.0;
+    f.dir->start_day(2);
+    f.dir->slicer->screen_size = {1000.0f, 1000.0f};
+    auto* weed = dynamic_cast<WeedStalk*>(f.put("weed", "nettle", 1.3, 0.0));
+    ASSERT_NE(weed, nullptr);
+    const int whole = weed->remaining_segments();
+    int hits = 0;
+    f.dir->slicer->stalk_hit.connect(nullptr, [&hits](WeedStalk*, HitResult) { ++hits; });
+    f.frames(2);
+
+    // Across the stem at about its middle, from left to right, quickly.
+    EXPECT_TRUE(f.dir->tracker->is_touch_enabled());
+    f.dir->tracker->begin({250.0f, 690.0f});
+    for (int i = 1; i <= 10; ++i)
+        f.dir->tracker->feed({250.0f + 50.0f * (i - 1), 690.0f}, {250.0f + 50.0f * i, 690.0f}, DT, 1000.0);
+    f.dir->tracker->finish();
+    EXPECT_EQ(hits, 0);  // nothing plays before the director's step
+    f.frames(20);
+    EXPECT_EQ(hits, 1);
+    EXPECT_LT(weed->remaining_segments(), whole);
 }
