@@ -9,6 +9,7 @@
 #include "engine/render/render_server.h"
 #include "game/strike/plant_kit.h"
 #include "game/strike/plant_mesh.h"
+#include "game/strike/prop_gallery.h"
 #include "game/strike/weed_stalk.h"
 
 namespace {
@@ -103,5 +104,7 @@ std::unique_ptr<Node> make_plant_gallery() {
         s->set_position({-0.25f + 0.5f * static_cast<float>(i), 0.0f, -0.9f});
         root->add_child(std::move(s));
     }
+    // In front, every hazard and pickup.
+    add_prop_row(root.get(), -0.2f, 0.9f, 0.17f);
     return root;
 }
