@@ -884,8 +884,19 @@ MaterialHandle RenderServer::material_create_shader(std::string_view shader_path
         } else if (!read_file_bytes(resource_path(file), &bytes)) {
             log_warning(str_printf("RenderServer: cannot read shader '%s' (not found)", m.shader_path.c_str()));
         } else {
-            index = d.add_program(m.shader_path, std::string(bytes.begin(), bytes.end()));
-            if (d.ready && !d.program_variant(index, false)) index = -1;  // warned; kept as a miss
+            const ShaderFileReader read_include = [&](const std::string& path, std::string* text) {
+                std::vector<uint8_t> included;
+                if (!is_safe_resource_path(path) || !read_file_bytes(resource_path(path), &included)) return false;
+                text->assign(included.begin(), included.end());
+                return true;
+            };
+            std::string source, error;
+            if (expand_shader_includes(std::string(bytes.begin(), bytes.end()), read_include, &source, &error)) {
+                index = d.add_program(m.shader_path, source);
+                if (d.ready && !d.program_variant(index, false)) index = -1;  // warned; kept as a miss
+            } else {
+                log_warning(str_printf("RenderServer: shader '%s': %s", m.shader_path.c_str(), error.c_str()));
+            }
         }
         d.program_by_path[m.shader_path] = index;
         m.program_index = index;

@@ -360,32 +360,8 @@ Dict RunState::debug_snapshot() const {
     d["plasters_today"] = plasters_today_;
     d["belly_left"] = belly_left_;
 
-    d["level"] = level;
-    d["xp"] = xp;
-    d["stat_points"] = stat_points;
-    Dict stat_dict = Dict::object();
-    for (std::string_view id : STAT_IDS) stat_dict[std::string(id)] = stat(id);
-    d["stats"] = stat_dict;
-    d["skills"] = skills;
-    d["skill_picks"] = skill_picks;
-    d["shed"] = shed;
-    d["carry"] = carry;
-    d["coins"] = coins;
-    d["sticks_ever"] = sticks_ever;
-    d["days_done"] = days_done;
-    d["best_scores"] = best_scores;
-    d["best_stars"] = best_stars;
-    d["settings"] = settings;
-    d["zen_cuts_total"] = zen_cuts_total;
-    d["zen_best_streak"] = zen_best_streak;
-    d["map_streets"] = map_streets;
-    d["map_places"] = map_places;
-    d["plasters"] = plasters;
-    d["spare_bought"] = spare_bought;
-    d["day_resume"] = day_resume;
-    Dict daily_dict = Dict::object();
-    for (const auto& [key, rec] : daily) daily_dict[key] = rec.to_dict();
-    d["daily"] = daily_dict;
+    // The lasting half exactly as it would be saved.
+    d["profile"] = profile_to_dict();
     d["using_fallback_sticks"] = using_fallback_sticks();
     return d;
 }

@@ -448,7 +448,8 @@ public:
     // The value cleaned by the kind of the setting's default.
     static Dict clean_setting(std::string_view key, const Dict& value);
 
-    // Every field above as text keys; the headless driver's --dump shows it as "run".
+    // The day's fields as text keys and the profile as saved under "profile"; the headless
+    // driver's --dump shows it as "run".
     Dict debug_snapshot() const;
 
 protected:

@@ -2,7 +2,7 @@
 // thin in alpha, uv0 = flutter weight, custom = clip point and glow). The foot stays put; the top
 // moves by lean + shake with the square of the height share (as the hit geometry hangs a cracked
 // top), wind sways it, flutter shakes the free ends, tint and under_tint colour it, glow and
-// in_reach brighten it. Cut plants use shaders/weed_cut, the same with clip planes.
+// in_reach brighten it. Cut plants use shaders/weed_cut: this program with WEED_CLIP defined.
 uniform vec3 tint = vec3(1.0);
 uniform float plant_height = 1.0;
 uniform vec2 lean = vec2(0.0);
@@ -53,6 +53,10 @@ in vec3 v_clip;
 in float v_glow;
 in float v_height;
 void main() {
+#ifdef WEED_CLIP
+    if (dot(clip_hi.xyz, clip_hi.xyz) > 0.25 && dot(clip_hi.xyz, v_clip) > clip_hi.w) discard;
+    if (dot(clip_lo.xyz, clip_lo.xyz) > 0.25 && dot(clip_lo.xyz, v_clip) < clip_lo.w) discard;
+#endif
     vec3 n = normalize(v_normal);
     vec3 albedo = bury_srgb_to_linear(v_color.rgb) * tint;
     if (!gl_FrontFacing) {

@@ -117,6 +117,48 @@ ParsedShaderSource parse_shader_source(const std::string& source) {
     return out;
 }
 
+namespace {
+
+bool expand_into(const std::string& source, const ShaderFileReader& read, int depth, std::string* out,
+                 std::string* error) {
+    std::stringstream in(source);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = trim(line);
+        if (t.rfind("#include", 0) != 0) {
+            *out += line;
+            *out += '\n';
+            continue;
+        }
+        const size_t open = t.find('"');
+        const size_t close = open == std::string::npos ? open : t.find('"', open + 1);
+        if (close == std::string::npos || close == open + 1) {
+            *error = "malformed include: " + t;
+            return false;
+        }
+        const std::string path = t.substr(open + 1, close - open - 1);
+        if (depth >= 4) {
+            *error = "includes nest too deep at " + path;
+            return false;
+        }
+        std::string text;
+        if (!read(path, &text)) {
+            *error = "cannot include " + path;
+            return false;
+        }
+        if (!expand_into(text, read, depth + 1, out, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool expand_shader_includes(const std::string& source, const ShaderFileReader& read, std::string* out,
+                            std::string* error) {
+    out->clear();
+    return expand_into(source, read, 0, out, error);
+}
+
 ShaderProgram::~ShaderProgram() {
     if (program_) glDeleteProgram(program_);
 }

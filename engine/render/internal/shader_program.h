@@ -2,6 +2,7 @@
 // with its parameter table (declared uniforms, their types, defaults and locations).
 // Main thread, GL context current. A program that fails to compile or link is not valid.
 #pragma once
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,13 @@ struct ParsedShaderSource {
     std::vector<ShaderParam> params;
 };
 ParsedShaderSource parse_shader_source(const std::string& source);
+
+// Replaces every line `#include "shaders/name.glsl"` with that file's text as `read` gives it,
+// so sibling shaders can share one body. Included files may include others, four deep at most.
+// False, with the reason in `error`, for a missing file or a malformed or too deep include.
+using ShaderFileReader = std::function<bool(const std::string& path, std::string* text)>;
+bool expand_shader_includes(const std::string& source, const ShaderFileReader& read, std::string* out,
+                            std::string* error);
 
 class ShaderProgram {
 public:

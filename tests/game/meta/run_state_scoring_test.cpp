@@ -352,4 +352,5 @@ TEST(RunStateDay, LivesAsTheAppWideObjectRun) {
     EXPECT_EQ(dict::get_int(snap, "day_index", 0), 1);
     EXPECT_EQ(dict::get_string(dict::get_object(snap, "stick"), "id"), "hazel_switch");
     EXPECT_TRUE(dict::get_bool(snap, "day_running", false));
+    EXPECT_EQ(dict::get_int(dict::get_object(snap, "profile"), "format", 0), RunState::FORMAT);
 }
