@@ -56,8 +56,8 @@ private:
 std::unique_ptr<Node> make_plant_gallery() {
     auto root = std::make_unique<PlantGallery>();
     auto* camera = root->make_child<Camera3D>();
-    camera->set_position({1.0f, 1.0f, 2.2f});
-    camera->look_at({1.0f, 0.5f, 0.0f});
+    camera->set_position({1.0f, 1.25f, 3.3f});
+    camera->look_at({1.0f, 0.45f, 0.0f});
     camera->set_fov(50.0f);
     root->camera = camera;
     auto* sun = root->make_child<DirectionalLight3D>();
@@ -105,6 +105,6 @@ std::unique_ptr<Node> make_plant_gallery() {
         root->add_child(std::move(s));
     }
     // In front, every hazard and pickup.
-    add_prop_row(root.get(), -0.2f, 0.9f, 0.17f);
+    add_prop_row(root.get(), -0.3f, 1.0f, 0.2f);
     return root;
 }

@@ -27,9 +27,9 @@ void add_prop_row(Node3D* parent, float start_x, float z, float step) {
     int i = 0;
     for (const std::string& id : Sticks::ids()) {
         auto p = Pickup::make(std::string(Pickup::STICK_PREFIX) + id);
-        p->set_position({x, 0.0f, z - 0.25f * static_cast<float>(i % 2)});
+        p->set_position({x, 0.0f, z - 0.45f * static_cast<float>(i % 2)});
         row->add_child(std::move(p));
-        x += step * 1.6f;
+        x += step * 2.0f;
         ++i;
     }
 }
