@@ -1,7 +1,7 @@
 // pickup.h: a find hovering among the weeds (tar, soda, kvass, apple, plantain) or a stick to
 // take home ("stick:" + id). A passive trigger area on layer 5 with its own bobbing look, a
-// glint star and a hit capsule for the slicer's geometric test; take() succeeds once, and what the
-// find does is the run state's. A pickup is in GROUP while it stands untaken; whoever spawned
+// glint star and a hit capsule for the slicer's geometric test; take() succeeds once, and
+// what the find does is the run state's. A pickup is in GROUP while it stands untaken; whoever spawned
 // it frees it. Fields are in the pickup's own frame, metres. Main thread only.
 #pragma once
 #include <array>

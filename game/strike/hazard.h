@@ -1,7 +1,8 @@
 // hazard.h: a thing among the weeds a swing must not touch: a stone or a rebar end (hard,
 // layer 3) or a flower bed or a garden gnome (forbidden, layer 4). A passive trigger area
-// with its own look (one mesh per kind, shared for the run) and a hit capsule for the slicer's geometric test; struck by the slicer,
-// it only announces it (what a hit costs is the day director's).
+// with its own look (one mesh per kind, shared for the run) and a hit capsule for the
+// slicer's geometric test; struck by the slicer, it only announces it (what a hit costs is
+// the day director's).
 // A hazard joins GROUP on entering the tree and never leaves it; whoever spawned it frees
 // it. Fields are in the hazard's own frame, metres. Main thread only.
 #pragma once
