@@ -25,21 +25,22 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        SceneRegistry& scenes = app->get_tree().get_scenes();
+#ifdef BURY_HAVE_GAME_SCENES
+        register_game_scenes(scenes);
+#endif
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
-        // The street alone under a morning sun (for frame grabs).
+        // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
-            if (a == "--street-preview") return std::make_unique<StreetPreview>();
+            if (a == "--street-preview")
+                return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
-        SceneRegistry& scenes = app->get_tree().get_scenes();
-#ifdef BURY_HAVE_GAME_SCENES
-        register_game_scenes(scenes);
-#endif
         if (scenes.has("scenes/main")) {
             if (auto scene = scenes.instantiate("scenes/main")) return scene;
         }

@@ -22,11 +22,12 @@
 #include "engine/core/random.h"
 #include "engine/render/render_types.h"
 #include "engine/scene/node_3d.h"
+#include "game/world/day_lit.h"
 #include "game/world/mesh_kit.h"
 
 class MeshInstance3D;
 
-class Street : public Node3D {
+class Street : public Node3D, public DayLit {
 public:
     using Color = glm::vec4;
     // Emits one chunk of chunk_length in chunk space: fixed features by variant, everything
@@ -104,9 +105,9 @@ public:
     uint64_t chunk_seed(std::string_view theme, int variant) const;
 
     // --- Light of the day (groups day_night and day_tint).
-    void set_night(float amount);
-    void set_day_tint(const Color& tint);
-    void set_water_color(const Color& color);
+    void set_night(float amount) override;
+    void set_day_tint(const Color& tint) override;
+    void set_water_color(const Color& color) override;
     float get_night() const { return night_; }
 
     // --- Diagnostics.

@@ -1,57 +1,68 @@
 #include "game/world/street_preview.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
-#include "engine/render/render_server.h"
-#include "engine/scene/camera_3d.h"
-#include "engine/scene/directional_light_3d.h"
-#include "engine/scene/world_environment.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_registry.h"
+#include "engine/core/scene_tree.h"
+#include "game/world/day_sky.h"
+#include "game/world/day_world.h"
 #include "game/world/street.h"
+#include "game/world/walk_rig.h"
+#include "game/world/world_scenes.h"
 
-StreetPreview::StreetPreview() {
+namespace {
+constexpr const char* DAY_WORLD = "scenes/world/day_world";
+constexpr const char* WALK_RIG = "scenes/world/walk_rig";
+}  // namespace
+
+StreetPreview::StreetPreview(double progress) : progress_(progress) {
     set_name("StreetPreview");
-    auto env = std::make_unique<WorldEnvironment>();
-    const glm::vec3 fog(0.86f, 0.84f, 0.8f);
-    env->set_background_color(fog);
-    env->set_ambient_light({0.64f, 0.7f, 0.96f}, 0.7f);
-    env->set_fog_enabled(true);
-    env->set_fog_color(fog);
-    env->set_fog_density(0.014f);
-    add_child(std::move(env));
-
-    // A low sun behind the walker on the left, as on a summer morning.
-    auto sun = std::make_unique<DirectionalLight3D>();
-    sun->set_name("Sun");
-    sun->set_color({1.0f, 0.9f, 0.74f});
-    sun->set_energy(1.1f);
-    sun->set_position({0, 0, 0});
-    sun->look_at({0.5f, -0.45f, -0.6f});
-    add_child(std::move(sun));
-
-    auto street = std::make_unique<Street>();
-    street->set_day_tint({1.12f, 1.08f, 0.92f, 1.0f});
-    street->set_water_color({0.38f, 0.58f, 0.8f, 1.0f});
-    street_ = add_child(std::move(street));
-
-    auto camera = std::make_unique<Camera3D>();
-    camera->set_name("Camera");
-    camera->set_fov(70.0f);
-    camera->set_far(300.0f);
-    camera_ = add_child(std::move(camera));
-    place_camera();
     set_process(true);
 }
 
-void StreetPreview::place_camera() {
-    const float z = -walked_;
-    const float x = Street::path_x(z);
-    camera_->set_position({x, eye_height, z});
-    camera_->look_at({x * 0.5f, eye_height - 0.35f, z - 10.0f});
-    street_->set_center(camera_->get_position());
+void StreetPreview::on_enter_tree() {
+    if (world_) return;
+    // The same prefabs as the day, so these frames show what the day run builds.
+    SceneRegistry& scenes = get_tree()->get_scenes();
+    if (!scenes.has(DAY_WORLD)) register_world_scenes(scenes);
+    std::unique_ptr<Node> world = scenes.instantiate(DAY_WORLD);
+    std::unique_ptr<Node> walker = scenes.instantiate(WALK_RIG);
+    if (!dynamic_cast<DayWorld*>(world.get()) || !dynamic_cast<WalkRig*>(walker.get())) return;
+    world_ = add_child(std::unique_ptr<DayWorld>(static_cast<DayWorld*>(world.release())));
+    world_->set_progress(progress_);
+    auto rig = std::unique_ptr<WalkRig>(static_cast<WalkRig*>(walker.release()));
+    // Stepped from here before the world's follow, as the day director does.
+    rig->set_process(false);
+    rig->speed = walk_speed;
+    rig->lane_x = Street::path_x(0.0f);
+    rig->set_position({static_cast<float>(rig->lane_x), 0.0f, 0.0f});
+    walker_ = world_->add_child(std::move(rig));
 }
 
+Street* StreetPreview::get_street() const { return world_ ? world_->get_street() : nullptr; }
+
+DaySky* StreetPreview::get_sky() const { return world_ ? world_->get_sky() : nullptr; }
+
 void StreetPreview::on_process(double delta) {
-    walked_ += walk_speed * static_cast<float>(delta);
-    place_camera();
+    if (!walker_) return;
+    walker_->lane_x = Street::path_x(walker_->get_position().z);
+    walker_->advance(delta);
+}
+
+double StreetPreview::progress_from_args(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--progress") continue;
+        const char* text = i + 1 < args.size() ? args[i + 1].c_str() : "";
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(value)) {
+            log_warning(str_printf("StreetPreview: --progress wants a number, not '%s'; using 0", text));
+            return 0.0;
+        }
+        return value;
+    }
+    return 0.0;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/camera_3d.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
+#include "engine/scene/camera_3d.h"
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
@@ -26,6 +28,10 @@ void WalkRig::on_enter_tree() {
     camera_->make_current();
 
     lean_ = lean_target_ = clamp_lean(get_position().x - lane_x);
+    if (App* app = engine_services().app) {
+        if (!app->window_resized.is_connected(this, &WalkRig::on_view_resized))
+            app->window_resized.connect(this, &WalkRig::on_view_resized);
+    }
     fit_view();
     pose_camera();
 }
@@ -73,9 +79,10 @@ void WalkRig::stumble() {
 
 void WalkRig::fit_view() {
     if (!is_inside_tree()) return;
-    RenderServer* rs = RenderServer::get_active();
-    if (!rs) return;
-    const glm::ivec2 size = rs->get_window_size();
+    // The app knows the window before the first frame is drawn; the render server only after.
+    glm::ivec2 size(0);
+    if (App* app = engine_services().app) size = app->get_window_size();
+    else if (RenderServer* rs = RenderServer::get_active()) size = rs->get_window_size();
     fit_view(size.x, size.y);
 }
 

@@ -61,7 +61,7 @@ public:
     void reset_lean();
     void stumble();
     static double fov_for(double aspect) { return walker_view::fov_for(aspect); }
-    void fit_view();                          // from the render window's size
+    void fit_view();                          // from the window's size; refit on every resize
     void fit_view(int width, int height);     // a 0 size keeps the fitted fov
 
     double get_fov() const { return fitted_fov_; }
@@ -81,6 +81,7 @@ protected:
 
 private:
     void pose_camera();
+    void on_view_resized(glm::ivec2 size) { fit_view(size.x, size.y); }
 
     Camera3D* camera_ = nullptr;
     Hands* hands_ = nullptr;

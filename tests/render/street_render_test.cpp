@@ -21,6 +21,24 @@ TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
     tree.process_frame(1.0 / 60.0);
     Street* street = preview->get_street();
+    // The street alone: a plain fog background in place of the painted sky, so the fog can be
+    // measured against it, under a fixed low sun and the morning tint.
+    EnvironmentData plain;
+    plain.background_color = glm::vec3(0.86f, 0.84f, 0.8f);
+    plain.ambient_color = glm::vec3(0.64f, 0.7f, 0.96f);
+    plain.ambient_energy = 0.7f;
+    plain.fog_enabled = true;
+    plain.fog_color = plain.background_color;
+    plain.fog_density = 0.014f;
+    server().set_environment(plain);
+    DirectionalLightData sun;
+    sun.enabled = true;
+    sun.direction = glm::normalize(glm::vec3(0.5f, -0.45f, -0.6f));
+    sun.color = glm::vec3(1.0f, 0.9f, 0.74f);
+    sun.energy = 1.1f;
+    server().set_light(sun);
+    street->set_day_tint({1.12f, 1.08f, 0.92f, 1.0f});
+    street->set_night(0.0f);
     EXPECT_EQ(log.count_containing("shaders/"), 0);
     EXPECT_TRUE(server().material_has_param(street->get_street_material(), "night"));
     EXPECT_TRUE(server().material_has_param(street->get_street_material(), "to_map"));
