@@ -9,6 +9,7 @@
 #include "engine/render/render_server.h"
 #include "game/strike/plant_kit.h"
 #include "game/strike/plant_mesh.h"
+#include "game/strike/tall_gallery.h"
 #include "game/strike/weed_stalk.h"
 
 namespace {
@@ -55,8 +56,8 @@ private:
 std::unique_ptr<Node> make_plant_gallery() {
     auto root = std::make_unique<PlantGallery>();
     auto* camera = root->make_child<Camera3D>();
-    camera->set_position({1.0f, 1.0f, 2.2f});
-    camera->look_at({1.0f, 0.5f, 0.0f});
+    camera->set_position({1.0f, 3.0f, 4.4f});
+    camera->look_at({1.0f, 0.8f, -1.6f});
     camera->set_fov(50.0f);
     root->camera = camera;
     auto* sun = root->make_child<DirectionalLight3D>();
@@ -103,5 +104,7 @@ std::unique_ptr<Node> make_plant_gallery() {
         s->set_position({-0.25f + 0.5f * static_cast<float>(i), 0.0f, -0.9f});
         root->add_child(std::move(s));
     }
+    // Further back, the tall looks and the boss.
+    add_tall_rows(root.get(), 1.0f, -2.3f, -4.6f);
     return root;
 }

@@ -126,35 +126,6 @@ PlantKit::Look& PlantKit::_finish(const std::string& key, PlantMesh& pm, Look lo
     return ref;
 }
 
-// Until each kind's own recipe lands, every kit look is a seeded bowed stalk with paired leaves.
-void PlantKit::_stand_in(PlantMesh& pm, Look& look, Random& rng, float height, float radius) {
-    look.height = height;
-    look.axis = _stem_path(height, 5, height * 0.04f, rng);
-    look.radii = _taper(5, radius, radius * 0.45f, 1.0f);
-    const glm::vec4 stem(0.25f, 0.5f, 0.18f, 1.0f);
-    const glm::vec4 leaf = _vary(glm::vec4(0.2f, 0.42f, 0.14f, 1.0f), rng);
-    pm.pin_reset();
-    pm.tube(look.axis, look.radii,
-            _fade(5, plant_color::darkened(stem, 0.2f), plant_color::lightened(stem, 0.1f)), 6, true);
-    PlantMesh::LeafSpec s;
-    s.rows = 4;
-    s.col_base = plant_color::darkened(leaf, 0.15f);
-    s.col_tip = plant_color::lightened(leaf, 0.1f);
-    s.col_rib = plant_color::lightened(leaf, 0.3f);
-    const int pairs = 3;
-    for (int i = 0; i < pairs; ++i) {
-        const float y = height * (static_cast<float>(i) + 0.7f) / pairs;
-        s.length = (0.16f + (0.07f - 0.16f) * static_cast<float>(i) / (pairs - 1)) * std::max(height, 0.3f);
-        s.width = s.length * 0.5f;
-        const float yaw0 = static_cast<float>(rng.randf()) * TAU;
-        for (int side = 0; side < 2; ++side) {
-            const glm::vec3 node = _on_path(look.axis, std::min(y, height - 0.02f));
-            pm.pin_at(node);
-            pm.leaf(node, yaw0 + side * PI, s);
-        }
-    }
-}
-
 const PlantKit::Look& PlantKit::look(const std::string& kind, int variant) {
     const std::string key = look_key(kind, variant);
     auto it = kit().cache.find(key);
@@ -173,13 +144,16 @@ const PlantKit::Look& PlantKit::look(const std::string& kind, int variant) {
         plant_looks::burdock(pm, lk, rng);
     } else if (kind == "thistle") {
         plant_looks::thistle(pm, lk, rng);
+    } else if (kind == "reed") {
+        plant_looks::reed(pm, lk, rng);
+    } else if (kind == "fork_bush") {
+        plant_looks::fork_bush(pm, lk, rng);
     } else if (kind == "hogweed") {
-        lk.hollow = true;
-        _stand_in(pm, lk, rng, 3.0f, 0.07f);
+        plant_looks::hogweed(pm, lk, rng, 3.0f, 0.07f);
     } else {
-        _stand_in(pm, lk, rng, 1.0f, 0.02f);
+        // Any other kind is drawn as a nettle under its own key.
+        plant_looks::nettle(pm, lk, rng);
     }
-    if (kind == "fork_bush") lk.cut_face = false;
     return _finish(key, pm, std::move(lk));
 }
 
@@ -191,8 +165,7 @@ const PlantKit::Look& PlantKit::hogweed(float height, float radius, int variant)
     PlantMesh pm;
     Look lk;
     lk.kind = "hogweed";
-    lk.hollow = true;
-    _stand_in(pm, lk, rng, std::max(height, 0.05f), std::max(radius, 0.002f));
+    plant_looks::hogweed(pm, lk, rng, std::max(height, 0.05f), std::max(radius, 0.002f));
     return _finish(key, pm, std::move(lk));
 }
 

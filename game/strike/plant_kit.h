@@ -97,5 +97,4 @@ public:
 
 private:
     static Look& _finish(const std::string& key, PlantMesh& pm, Look look);
-    static void _stand_in(PlantMesh& pm, Look& look, Random& rng, float height, float radius);
 };

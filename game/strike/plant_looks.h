@@ -10,6 +10,10 @@ void grass_tuft(PlantMesh& pm, PlantKit::Look& lk, Random& rng);
 void dandelion(PlantMesh& pm, PlantKit::Look& lk, Random& rng, int variant);
 void burdock(PlantMesh& pm, PlantKit::Look& lk, Random& rng);
 void thistle(PlantMesh& pm, PlantKit::Look& lk, Random& rng);
-// True for the kinds above: the rest still wear the kit's stand-in.
+void reed(PlantMesh& pm, PlantKit::Look& lk, Random& rng);
+void fork_bush(PlantMesh& pm, PlantKit::Look& lk, Random& rng);
+// Any height `h` and stem radius `r` (metres); above 2.5 m the big form.
+void hogweed(PlantMesh& pm, PlantKit::Look& lk, Random& rng, float h, float r);
+// True for every kind of PlantKit::KINDS: each has its own recipe.
 bool has_recipe(const std::string& kind);
 }  // namespace plant_looks

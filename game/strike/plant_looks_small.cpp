@@ -160,9 +160,7 @@ void dandelion_flower(PlantMesh& pm, Random& rng, const glm::vec3& at, float sca
 
 namespace plant_looks {
 
-bool has_recipe(const std::string& kind) {
-    return kind == "nettle" || kind == "grass_tuft" || kind == "dandelion" || kind == "burdock" || kind == "thistle";
-}
+bool has_recipe(const std::string& kind) { return PlantKit::has_look(kind); }
 
 void nettle(PlantMesh& pm, PlantKit::Look& lk, Random& rng) {
     lk.height = 1.4f;

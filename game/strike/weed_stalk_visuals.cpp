@@ -24,7 +24,7 @@ constexpr double PI = 3.14159265358979;
 const glm::vec3 UP(0.0f, 1.0f, 0.0f);
 const glm::vec4 MARK_COLOR(0.97f, 0.96f, 0.9f, 1.0f);
 
-// Kinds wear their own look once its recipe exists; the rest keep the plain look for now.
+// Kinds with a recipe of their own wear it; any other kind gets the plain look.
 bool kind_recipe_ready(const std::string& name) { return plant_looks::has_recipe(name); }
 
 MeshHandle make_mesh(const MeshData& data) {

@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* const RECIPE_KINDS[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle"};
+const char* const RECIPE_KINDS[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "reed", "fork_bush",
+                                    "hogweed"};
 
 float max_y(const PlantKit::Look& lk) {
     float y = -1.0f;
@@ -86,7 +87,5 @@ TEST(PlantLooks, KindShapes) {
             EXPECT_NEAR(PlantKit::look("thistle", v).axis.back().y, 0.885f, 1e-4f);
         }
     }
-    // Reed, fork bush and hogweed keep the stand-in until their recipes exist.
-    for (const char* kind : {"reed", "fork_bush", "hogweed"}) EXPECT_FALSE(plant_looks::has_recipe(kind));
     PlantKit::_drop_all();
 }
