@@ -559,3 +559,33 @@ TEST(DayDirector, ASwipeIsPlayedIntoTheSlicerInsideTheStep) {
     EXPECT_EQ(hits, 1);
     EXPECT_LT(weed->remaining_segments(), whole);
 }
+
+TEST(DayDirector, WideViewsCalmTheLaneAndTheNextPlanGoesOnFromThePlannedOne) {
+    struct Case { const char* name; glm::vec2 view; bool calmed; };
+    const Case cases[] = {{"portrait", {1080.0f, 1920.0f}, false}, {"wide", {1920.0f, 1080.0f}, true}};
+    int calmed_tails = 0;
+    for (const Case& c : cases) {
+        for (int64_t seed = 1; seed <= 12; ++seed) {
+            Fixture f;
+            f.dir->view_size = c.view;
+            f.dir->seed_override = seed;
+            f.dir->start_day(1);
+            const StretchPlan first = f.dir->current_plan();
+            ASSERT_FALSE(first.lane.empty());
+            const Lane& lane = f.dir->lane();
+            ASSERT_EQ(lane.size(), first.lane.size()) << c.name;
+            double moved = 0.0;
+            for (size_t i = 0; i < lane.size(); ++i) moved += std::abs(lane[i].x - first.lane[i].x);
+            EXPECT_EQ(moved > 1e-6, c.calmed) << c.name << " " << seed;
+            if (lane.back().x != first.lane.back().x) ++calmed_tails;
+            while (f.dir->stretch < 1) f.frames(1);
+            // The next plan was asked to begin where the planned lane ended, calmed or not.
+            BuildOptions opts;
+            opts.lane_x = first.lane.back().x;
+            const StretchPlan expected = StretchBuilder::build(f.dir->cfg, 1, 48.0, f.dir->day_seed, opts);
+            EXPECT_EQ(plan_hash(f.dir->current_plan()), plan_hash(expected)) << c.name << " " << seed;
+            EXPECT_LE(f.dir->lane().size(), static_cast<size_t>(DayDirector::LANE_KEEP_POINTS));
+        }
+    }
+    EXPECT_GT(calmed_tails, 0);  // some stretches do end on a calmed point
+}
