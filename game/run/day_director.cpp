@@ -287,10 +287,12 @@ void DayDirector::build_children_() {
         r->level_up.connect(this, &DayDirector::on_level_up_);
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_changed_(key, value); });
     }
-    // The director's own encounter planning hears every stretch start first; the pages
-    // and the statistics connect after it.
     // TODO: DaySkills, DayTurns, HeadTurn and the day's sound layer as children, in that
     // order, once they exist.
+    // The director's own encounter planning; the main screen and the statistics connect
+    // later, so they hear a stretch start with its meeting planned. TODO: once the
+    // encounter page and its staging exist this moves into bind_encounter_panel, after the
+    // staging's own connection.
     stretch_started.connect(this, &DayDirector::plan_encounter_);
 }
 

@@ -147,7 +147,10 @@ public:
 
     // ---- Signals ----------------------------------------------------------------------
     Signal<> day_finished;
-    Signal<int> stretch_started;  // listeners in connection order; the director's planning first
+    // Heard in connection order: the radios, the sound layer and the encounter staging (when
+    // they exist), the director's own encounter planning, then the main screen (which saves
+    // the resume point with the boundary's meeting planned) and the statistics.
+    Signal<int> stretch_started;
     Signal<std::string> said;
     Signal<std::string> stick_result;
     Signal<std::string, std::string> fork_offered;

@@ -403,6 +403,11 @@ TEST(DayDirector, ResumeRestoresTheStretchTheSeedAndTheBoundaryMeeting) {
         EXPECT_EQ(g.dir->day_seed, seed) << c.name;
         EXPECT_EQ(plan_hash(g.dir->current_plan()), plan_at_save) << c.name;
         EXPECT_EQ(g.dir->planned_encounter(), c.planned) << c.name;
+        ASSERT_EQ(g.dir->met_log.size(), c.planned.empty() ? 0u : 1u) << c.name;
+        if (!c.planned.empty()) {
+            EXPECT_EQ(g.dir->met_log[0].who, "swap");
+            EXPECT_DOUBLE_EQ(g.dir->met_log[0].d, 16.0 + DayDirector::MEET_AHEAD);
+        }
         EXPECT_EQ(g.dir->met_today().count("swap"), 1u) << c.name;
         EXPECT_EQ(g.started, (std::vector<int>{1})) << c.name;
     }
