@@ -55,7 +55,7 @@ bool App::init() {
     ui->set_window_size(backend_->get_window_size());
     const WindowRect safe = backend_->get_safe_area();
     ui->set_safe_area(CanvasRect{glm::vec2(safe.position), glm::vec2(safe.size)});
-    UiRoot::load_default_font(config_.res_root);
+    UiRoot::load_default_font(get_res_root());  // the resolved root: --res may be empty
     // Receivers (the page-level pass) first, then the controls under the pointer.
     input.set_router([this](const InputEvent& e) {
         if (route_input_to_tree(*tree_, e)) return;

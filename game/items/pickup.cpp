@@ -1,13 +1,17 @@
 #include "game/items/pickup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/scene/collision_shape_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/items/sticks.h"
-#include "game/strike/prim_kit.h"
+#include "game/items/pickup_looks.h"
+#include "game/strike/plant_kit.h"
+#include "game/strike/prop_mesh.h"
 
 namespace {
 
@@ -93,57 +97,71 @@ void Pickup::build() {
     }
     body_ = make_child<Node3D>("Body");
     build_look(body_);
-    glint_ = make_child<Node3D>("Glint");
-    glint_->set_position(is_stick() ? glm::vec3(0.0f, 0.8f, 0.0f) : glm::vec3(0.07f, 0.36f, 0.0f));
-    PrimKit::add(glint_, PrimKit::box(), GLINT_COLOR, PrimKit::place({}, {0.116f, 0.02f, 0.02f}), true);
-    PrimKit::add(glint_, PrimKit::box(), GLINT_COLOR, PrimKit::place({}, {0.02f, 0.116f, 0.02f}), true);
+    auto* glint = make_child<MeshInstance3D>(glint_mesh().mesh());
+    glint->set_name("Glint");
+    glint->set_material_override(PlantKit::still_material());
+    glint->set_position(is_stick() ? glm::vec3(0.0f, 0.8f, 0.0f) : glm::vec3(0.07f, 0.36f, 0.0f));
+    glint_ = glint;
     const float r = static_cast<float>(hit_radius);
     auto* shape = make_child<CollisionShape3D>(PhysicsShape::capsule(r, glm::length(hit_b - hit_a) + 2.0f * r));
     shape->set_position((hit_a + hit_b) * 0.5f);
 }
 
-// Plain looks from the primitive kit until the finds get their modelled meshes.
+namespace {
+
+PropMeshCache& looks() {
+    static PropMeshCache cache;
+    return cache;
+}
+
+}  // namespace
+
+const PropMesh& Pickup::find_mesh(std::string_view kind) {
+    const bool known = kind == "tar" || kind == "soda" || kind == "kvass" || kind == "plantain";
+    const std::string key = known ? std::string(kind) : std::string("apple");
+    return looks().get(key, [&key](PlantMesh& pm) { pickup_looks::find(pm, key); });
+}
+
+const PropMesh& Pickup::glint_mesh() { return looks().get("glint", pickup_looks::glint); }
+
+const PropMesh& Pickup::ring_mesh() { return looks().get("stick_ring", pickup_looks::stick_ring); }
+
+std::string Pickup::stick_key(const glm::vec3& color) {
+    auto byte = [](float v) {
+        return static_cast<unsigned>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
+    };
+    return str_printf("stick/%02x%02x%02xff", byte(color.r), byte(color.g), byte(color.b));
+}
+
+const PropMesh& Pickup::stick_mesh(const glm::vec3& color) {
+    return looks().get(stick_key(color), [&color](PlantMesh& pm) { pickup_looks::stick(pm, color); });
+}
+
+int Pickup::look_build_count() { return looks().build_count(); }
+
+void Pickup::_drop_looks() { looks().clear(); }
+
 void Pickup::build_look(Node3D* body) {
-    auto* look = body->make_child<Node3D>("Look");
-    if (is_stick()) {
-        const StickStats stats = Sticks::get_stats(stick_id());
-        const glm::vec3 tip(0.75f * std::sin(glm::radians(14.0f)), 0.75f * std::cos(glm::radians(14.0f)), 0.0f);
-        PrimKit::add(look, PrimKit::cylinder(), stats.color, PrimKit::along(glm::vec3(0.0f), tip, 0.04f, 0.04f));
-        auto* ring = make_child<Node3D>("Ring");
-        auto* disc = PrimKit::add(ring, PrimKit::cylinder(), glm::vec3(1.0f, 0.9f, 0.45f),
-                                  PrimKit::place({0.0f, 0.015f, 0.0f}, {0.6f, 0.004f, 0.6f}), true);
-        disc->set_transparency(0.45f);
-        auto* name = make_child<Label3D>();
-        name->set_name("Name");
-        name->set_position(glm::vec3(0.0f, 0.98f, 0.0f));
-        name->set_text(stats.name_ru.empty() ? std::string("Палка") : stats.name_ru);
-        name->set_font_size(64);
-        name->set_outline_size(18);
-        name->set_pixel_size(0.0014f);
-        name->set_modulate(glm::vec4(1.0f, 0.95f, 0.6f, 1.0f));
-        name->set_outline_modulate(glm::vec4(0.07f, 0.07f, 0.1f, 1.0f));
-        name->set_billboard(true);
-        name->set_no_depth_test(true);
-        return;
-    }
-    if (kind == "tar") {
-        PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.05f, 0.05f, 0.07f), PrimKit::place({0.0f, 0.24f, 0.0f}, {0.18f, 0.13f, 0.16f}));
-    } else if (kind == "soda") {
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec3(0.95f, 0.22f, 0.3f), PrimKit::place({0.0f, 0.21f, 0.0f}, {0.1f, 0.1f, 0.1f}));
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec4(0.86f, 0.95f, 1.0f, 0.5f), PrimKit::place({0.0f, 0.28f, 0.0f}, {0.11f, 0.04f, 0.11f}));
-    } else if (kind == "kvass") {
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec3(0.86f, 0.52f, 0.1f), PrimKit::place({0.0f, 0.235f, 0.0f}, {0.13f, 0.15f, 0.13f}));
-        PrimKit::add(look, PrimKit::sphere(), glm::vec3(1.0f, 0.97f, 0.88f), PrimKit::place({0.0f, 0.315f, 0.0f}, {0.13f, 0.05f, 0.13f}));
-    } else if (kind == "plantain") {
-        for (int k = 0; k < 4; ++k) {
-            const float a = 6.2831853f * static_cast<float>(k) / 4.0f + 0.5f;
-            PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.16f, 0.56f, 0.2f),
-                         PrimKit::place({std::cos(a) * 0.08f, 0.11f, std::sin(a) * 0.08f}, {0.12f, 0.015f, 0.07f},
-                                        Basis(glm::vec3(0, 1, 0), -a)));
-        }
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec3(0.62f, 0.66f, 0.36f), PrimKit::place({0.0f, 0.24f, 0.0f}, {0.015f, 0.28f, 0.015f}));
-    } else {
-        PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.9f, 0.1f, 0.1f), PrimKit::place({0.0f, 0.25f, 0.0f}, {0.156f, 0.13f, 0.156f}));
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec3(0.4f, 0.26f, 0.12f), PrimKit::place({0.0f, 0.33f, 0.0f}, {0.01f, 0.05f, 0.01f}));
-    }
+    const bool stick = is_stick();
+    const StickStats stats = stick ? Sticks::get_stats(stick_id()) : StickStats();
+    auto* look = body->make_child<MeshInstance3D>(stick ? stick_mesh(stats.color).mesh() : find_mesh(kind).mesh());
+    look->set_name("Look");
+    look->set_material_override(PlantKit::still_material());
+    if (!stick) return;
+    // The marks of a stick: a glowing ring that stays still under it, and its name above.
+    auto* ring = make_child<MeshInstance3D>(ring_mesh().mesh());
+    ring->set_name("Ring");
+    ring->set_material_override(PlantKit::still_material());
+    ring->set_transparency(0.45f);
+    auto* name = make_child<Label3D>();
+    name->set_name("Name");
+    name->set_position(glm::vec3(0.0f, 0.98f, 0.0f));
+    name->set_text(stats.name_ru.empty() ? std::string("Палка") : stats.name_ru);
+    name->set_font_size(64);
+    name->set_outline_size(18);
+    name->set_pixel_size(0.0014f);
+    name->set_modulate(glm::vec4(1.0f, 0.95f, 0.6f, 1.0f));
+    name->set_outline_modulate(glm::vec4(0.07f, 0.07f, 0.1f, 1.0f));
+    name->set_billboard(true);
+    name->set_no_depth_test(true);
 }

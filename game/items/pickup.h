@@ -1,7 +1,7 @@
 // pickup.h: a find hovering among the weeds (tar, soda, kvass, apple, plantain) or a stick to
-// take home ("stick:" + id). A passive trigger area on layer 5 with a plain bobbing look, a
-// glint and a hit capsule for the slicer's geometric test; take() succeeds once, and what the
-// find does is the run state's. A pickup is in GROUP while it stands untaken; whoever spawned
+// take home ("stick:" + id). A passive trigger area on layer 5 with its own bobbing look, a
+// glint star and a hit capsule for the slicer's geometric test; take() succeeds once, and
+// what the find does is the run state's. A pickup is in GROUP while it stands untaken; whoever spawned
 // it frees it. Fields are in the pickup's own frame, metres. Main thread only.
 #pragma once
 #include <array>
@@ -12,6 +12,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/area_3d.h"
+
+class PropMesh;
 
 class Pickup : public Area3D {
 public:
@@ -38,6 +40,19 @@ public:
     void build();
     bool is_built() const { return built_; }
     double bob_time() const { return time_; }
+
+    // The shared meshes, each drawn on its first request: a find's (the apple's for any other
+    // kind), the glint star, the ring under a stick and a stick of one colour.
+    static const PropMesh& find_mesh(std::string_view kind);
+    static const PropMesh& glint_mesh();
+    static const PropMesh& ring_mesh();
+    static const PropMesh& stick_mesh(const glm::vec3& color);
+    // The cache key of a stick's mesh: "stick/" + rrggbbaa.
+    static std::string stick_key(const glm::vec3& color);
+    // Meshes drawn so far, for checks and the benchmarks.
+    static int look_build_count();
+    // Tests and benchmarks only: forgets every drawn mesh.
+    static void _drop_looks();
 
     std::string kind = "apple";
     glm::vec3 hit_a{0.0f, 0.12f, 0.0f};

@@ -1,6 +1,7 @@
 // entry.cpp: the game binary's entry point. Reads the command line, boots the App with the
 // main scene ("scenes/main" when the game registered it, else the stand-in), and runs it:
 // in a window, headless (--headless, see engine/testing/headless_driver.h) or in the page.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/meta/hitch.h"
+#include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
@@ -41,6 +43,13 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--plant-gallery") return make_plant_gallery();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
+        // A story day walked by the day director with no input (for headless runs).
+        const std::vector<std::string>& user_args = app->get_config().user_args;
+        for (size_t i = 0; i < user_args.size(); ++i)
+            if (user_args[i] == "--director-day") {
+                const int day = i + 1 < user_args.size() ? std::atoi(user_args[i + 1].c_str()) : 1;
+                return std::make_unique<DirectorDayPreview>(day);
+            }
         if (scenes.has("scenes/main")) {
             if (auto scene = scenes.instantiate("scenes/main")) return scene;
         }

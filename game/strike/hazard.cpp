@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/strike/hazard_looks.h"
+#include "game/strike/plant_kit.h"
 #include "game/strike/prim_kit.h"
+#include "game/strike/prop_mesh.h"
 
 namespace {
 
@@ -68,34 +71,28 @@ void Hazard::build() {
     build_look();
 }
 
-// A plain look from the primitive kit until the hazards get their modelled meshes.
+namespace {
+
+PropMeshCache& looks() {
+    static PropMeshCache cache;
+    return cache;
+}
+
+}  // namespace
+
+const PropMesh& Hazard::look_mesh(std::string_view kind) {
+    const bool known = kind == "rebar" || kind == "flowers" || kind == "gnome";
+    const std::string key = known ? std::string(kind) : std::string("stone");
+    return looks().get(key, [&key](PlantMesh& pm) { hazard_looks::draw(pm, key); });
+}
+
+int Hazard::look_build_count() { return looks().build_count(); }
+
+void Hazard::_drop_looks() { looks().clear(); }
+
+// The flower bed sways a little in the breeze; the others stand still.
 void Hazard::build_look() {
-    auto* look = make_child<Node3D>("Look");
-    if (kind == "rebar") {
-        PrimKit::add(look, PrimKit::box(), STONE_DARK, PrimKit::place({0.0f, 0.04f, 0.0f}, {0.16f, 0.08f, 0.14f}));
-        PrimKit::add(look, PrimKit::cylinder(), RUST_COLOR, PrimKit::along(hit_a, hit_b, 0.024f, 0.024f));
-    } else if (kind == "flowers") {
-        for (int i = 0; i < 8; ++i) {
-            const float a = static_cast<float>(i) * 0.785398f;
-            PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.92f),
-                         PrimKit::place({std::cos(a) * 0.2f, 0.02f, std::sin(a) * 0.2f}, {0.06f, 0.04f, 0.06f}));
-        }
-        for (int i = 0; i < 5; ++i) {
-            const float a = static_cast<float>(i) * 1.2566f + 0.3f;
-            const glm::vec3 foot(std::cos(a) * 0.09f, 0.0f, std::sin(a) * 0.09f);
-            const float tall = i < 2 ? 0.34f : 0.24f;
-            PrimKit::add(look, PrimKit::cylinder(), FLOWER_STEM, PrimKit::along(foot, foot + glm::vec3(0, tall, 0), 0.01f, 0.01f));
-            PrimKit::add(look, PrimKit::sphere(), FLOWER_COLORS[static_cast<size_t>(i)],
-                         PrimKit::place(foot + glm::vec3(0, tall, 0), glm::vec3(i < 2 ? 0.05f : 0.06f, 0.035f, 0.05f)));
-        }
-    } else if (kind == "gnome") {
-        PrimKit::add(look, PrimKit::cylinder(), glm::vec3(0.15f, 0.3f, 0.75f), PrimKit::place({0.0f, 0.1f, 0.0f}, {0.16f, 0.2f, 0.16f}));
-        PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.98f, 0.8f, 0.68f), PrimKit::place({0.0f, 0.24f, 0.0f}, {0.11f, 0.11f, 0.11f}));
-        PrimKit::add(look, PrimKit::sphere(), glm::vec3(0.95f), PrimKit::place({0.0f, 0.2f, -0.04f}, {0.09f, 0.08f, 0.06f}));
-        PrimKit::add(look, PrimKit::cone(), glm::vec3(0.85f, 0.1f, 0.1f), PrimKit::place({0.0f, 0.33f, 0.0f}, {0.12f, 0.14f, 0.12f}));
-    } else {
-        PrimKit::add(look, PrimKit::sphere(), STONE_COLOR, PrimKit::place({0.0f, 0.06f, 0.0f}, {0.24f, 0.15f, 0.2f}));
-        PrimKit::add(look, PrimKit::sphere(), STONE_DARK, PrimKit::place({0.15f, 0.025f, 0.05f}, {0.08f, 0.05f, 0.07f}));
-        PrimKit::add(look, PrimKit::sphere(), STONE_DARK, PrimKit::place({-0.1f, 0.02f, -0.12f}, {0.06f, 0.04f, 0.06f}));
-    }
+    auto* look = make_child<MeshInstance3D>(look_mesh(kind).mesh());
+    look->set_name("Look");
+    look->set_material_override(kind == "flowers" ? PlantKit::breeze_material() : PlantKit::still_material());
 }

@@ -1,7 +1,8 @@
 // hazard.h: a thing among the weeds a swing must not touch: a stone or a rebar end (hard,
 // layer 3) or a flower bed or a garden gnome (forbidden, layer 4). A passive trigger area
-// with a plain look and a hit capsule for the slicer's geometric test; struck by the slicer,
-// it only announces it (what a hit costs is the day director's).
+// with its own look (one mesh per kind, shared for the run) and a hit capsule for the
+// slicer's geometric test; struck by the slicer, it only announces it (what a hit costs is
+// the day director's).
 // A hazard joins GROUP on entering the tree and never leaves it; whoever spawned it frees
 // it. Fields are in the hazard's own frame, metres. Main thread only.
 #pragma once
@@ -13,6 +14,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/area_3d.h"
+
+class PropMesh;
 
 class Hazard : public Area3D {
 public:
@@ -48,6 +51,13 @@ public:
     // Builds once; later calls do nothing.
     void build();
     bool is_built() const { return built_; }
+
+    // The shared mesh of a kind, drawn on the first request (the stone for an unknown kind).
+    static const PropMesh& look_mesh(std::string_view kind);
+    // Meshes drawn so far, for checks and the benchmarks.
+    static int look_build_count();
+    // Tests and benchmarks only: forgets every drawn mesh.
+    static void _drop_looks();
 
     std::string kind = "stone";
     glm::vec3 hit_a{0.0f};

@@ -9,6 +9,7 @@
 #include "engine/render/render_server.h"
 #include "game/strike/plant_kit.h"
 #include "game/strike/plant_mesh.h"
+#include "game/strike/prop_gallery.h"
 #include "game/strike/tall_gallery.h"
 #include "game/strike/weed_stalk.h"
 
@@ -106,5 +107,7 @@ std::unique_ptr<Node> make_plant_gallery() {
     }
     // Further back, the tall looks and the boss.
     add_tall_rows(root.get(), 1.0f, -2.3f, -4.6f);
+    // In front, every hazard and pickup.
+    add_prop_row(root.get(), -0.3f, 1.0f, 0.2f);
     return root;
 }

@@ -12,13 +12,10 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/particles_3d.h"
+#include "game/world/day_sky.h"
 #include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
-#if __has_include("game/world/day_sky.h")
-#include "game/world/day_sky.h"
-#define BURY_HAVE_DAY_SKY 1
-#endif
 
 namespace {
 
@@ -71,13 +68,7 @@ std::vector<GrassField*> DayWorld::get_fields() const {
     return out;
 }
 
-DaySky* DayWorld::get_sky() const {
-#ifdef BURY_HAVE_DAY_SKY
-    return dynamic_cast<DaySky*>(sky_.get());
-#else
-    return nullptr;
-#endif
-}
+DaySky* DayWorld::get_sky() const { return sky_.get(); }
 
 void DayWorld::on_enter_tree() {
     if (!started_) {
@@ -88,7 +79,7 @@ void DayWorld::on_enter_tree() {
             fields_.push_back(main);
             make_spare_fields(main);
         }
-        sky_ = find_child("DaySky", false);
+        sky_ = dynamic_cast<DaySky*>(find_child("DaySky", false));
         if (main) phone_blade_width_ = main->get_blade_width();
         build_motes();
     }
@@ -264,11 +255,7 @@ void DayWorld::set_frame(const Transform3D& frame, bool snap) {
     world_to_map_ = frame.affine_inverse();
     frame_street(street_.get(), frame);
     for (GrassField* f : get_fields()) f->set_map_frame(world_to_map_);
-#ifdef BURY_HAVE_DAY_SKY
     if (DaySky* sky = get_sky()) sky->set_heading(frame.basis.get_rotation_euler().y, snap);
-#else
-    (void)snap;
-#endif
 }
 
 bool DayWorld::is_pooled(const Node* node) const {
@@ -289,11 +276,7 @@ void DayWorld::rebase(const Transform3D& xform) {
 }
 
 void DayWorld::set_progress(double t) {
-#ifdef BURY_HAVE_DAY_SKY
     if (DaySky* sky = get_sky()) sky->set_progress(t);
-#else
-    (void)t;
-#endif
 }
 
 void DayWorld::set_theme(std::string_view theme, bool immediate) {

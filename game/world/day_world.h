@@ -43,7 +43,7 @@ public:
     Street* get_street() const;
     GrassField* get_grass() const;                 // the main (walked) field
     std::vector<GrassField*> get_fields() const;   // the pool in its order, live fields only
-    DaySky* get_sky() const;
+    DaySky* get_sky() const;                      // nullptr without a "DaySky" child
     Particles3D* get_motes() const;
     Node3D* get_walker() const { return walker_.get(); }
 
@@ -87,7 +87,7 @@ private:
     bool is_pooled(const Node* node) const;
 
     Handle<Street> street_;
-    Handle<Node> sky_;
+    Handle<DaySky> sky_;
     Handle<Particles3D> motes_;
     Handle<Node3D> walker_;
     std::vector<Handle<GrassField>> fields_;

@@ -59,6 +59,7 @@ void GrassField::set_center(const glm::vec3& world) {
 }
 
 void GrassField::on_enter_tree() {
+    add_to_group("day_tint");
     rebuild_tufts();
     if (!center_set_) set_center(get_global_position());
 }

@@ -4,7 +4,8 @@
 // following the walker. It keeps what it is told and draws nothing; the tufts, the cut mask
 // and the grass shader replace the bodies of these calls later, behind the same names.
 // Units: metres, seconds; tufts per square metre. Main thread only.
-// The virtual calls are the ones a test double overrides to watch the day world.
+// Joins the group day_tint in the tree. The virtual calls are the ones a test double
+// overrides to watch the day world.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +13,9 @@
 
 #include "engine/math/transform_3d.h"
 #include "engine/scene/node_3d.h"
+#include "game/world/day_lit.h"
 
-class GrassField : public Node3D {
+class GrassField : public Node3D, public DayLit {
 public:
     static constexpr int MAX_TUFTS = 24000;
     static constexpr float NO_CROSS = 1e9f;  // cross_z of a field without a crossing path
@@ -73,6 +75,10 @@ public:
     glm::vec3 get_center() const { return center_; }  // (x, 0, z) in the field's plane
     bool has_center() const { return center_set_; }
 
+    // The sky's tint for the grass (group day_tint), r, g, b.
+    void set_day_tint(const glm::vec4& tint) override { tint_ = glm::vec3(tint); }
+    const glm::vec3& get_day_tint() const { return tint_; }
+
     int get_rebuild_count() const { return rebuilds_; }
 
 protected:
@@ -90,6 +96,7 @@ private:
     Transform3D to_map_;
     Transform3D pose_;
     glm::vec3 center_{0.0f};
+    glm::vec3 tint_{1.0f};
     bool center_set_ = false;
     int rebuilds_ = 0;
 };

@@ -5,47 +5,51 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "engine/render/render_server.h"
-#include "engine/scene/camera_3d.h"
-#include "engine/scene/directional_light_3d.h"
-#include "engine/scene/world_environment.h"
+#include "engine/core/scene_registry.h"
+#include "engine/core/scene_tree.h"
 #include "game/world/day_sky.h"
+#include "game/world/day_world.h"
 #include "game/world/street.h"
+#include "game/world/walk_rig.h"
+#include "game/world/world_scenes.h"
 
-StreetPreview::StreetPreview(double progress) {
+namespace {
+constexpr const char* DAY_WORLD = "scenes/world/day_world";
+constexpr const char* WALK_RIG = "scenes/world/walk_rig";
+}  // namespace
+
+StreetPreview::StreetPreview(double progress) : progress_(progress) {
     set_name("StreetPreview");
-    // The sky finds the sun and the environment as its siblings, as in the day world.
-    auto sun = std::make_unique<DirectionalLight3D>();
-    sun->set_name("Sun");
-    add_child(std::move(sun));
-    auto env = std::make_unique<WorldEnvironment>();
-    env->set_name("WorldEnvironment");
-    add_child(std::move(env));
-    street_ = add_child(std::make_unique<Street>());
-    auto sky = std::make_unique<DaySky>();
-    sky->set_progress(progress);
-    sky_ = add_child(std::move(sky));
-
-    auto camera = std::make_unique<Camera3D>();
-    camera->set_name("Camera");
-    camera->set_fov(70.0f);
-    camera->set_far(300.0f);
-    camera_ = add_child(std::move(camera));
-    place_camera();
     set_process(true);
 }
 
-void StreetPreview::place_camera() {
-    const float z = -walked_;
-    const float x = Street::path_x(z);
-    camera_->set_position({x, eye_height, z});
-    camera_->look_at({x * 0.5f, eye_height - 0.35f, z - 10.0f});
-    street_->set_center(camera_->get_position());
+void StreetPreview::on_enter_tree() {
+    if (world_) return;
+    // The same prefabs as the day, so these frames show what the day run builds.
+    SceneRegistry& scenes = get_tree()->get_scenes();
+    if (!scenes.has(DAY_WORLD)) register_world_scenes(scenes);
+    std::unique_ptr<Node> world = scenes.instantiate(DAY_WORLD);
+    std::unique_ptr<Node> walker = scenes.instantiate(WALK_RIG);
+    if (!dynamic_cast<DayWorld*>(world.get()) || !dynamic_cast<WalkRig*>(walker.get())) return;
+    world_ = add_child(std::unique_ptr<DayWorld>(static_cast<DayWorld*>(world.release())));
+    world_->set_progress(progress_);
+    auto rig = std::unique_ptr<WalkRig>(static_cast<WalkRig*>(walker.release()));
+    // Stepped from here before the world's follow, as the day director does.
+    rig->set_process(false);
+    rig->speed = walk_speed;
+    rig->lane_x = Street::path_x(0.0f);
+    rig->set_position({static_cast<float>(rig->lane_x), 0.0f, 0.0f});
+    walker_ = world_->add_child(std::move(rig));
 }
 
+Street* StreetPreview::get_street() const { return world_ ? world_->get_street() : nullptr; }
+
+DaySky* StreetPreview::get_sky() const { return world_ ? world_->get_sky() : nullptr; }
+
 void StreetPreview::on_process(double delta) {
-    walked_ += walk_speed * static_cast<float>(delta);
-    place_camera();
+    if (!walker_) return;
+    walker_->lane_x = Street::path_x(walker_->get_position().z);
+    walker_->advance(delta);
 }
 
 double StreetPreview::progress_from_args(const std::vector<std::string>& args) {

@@ -6,14 +6,11 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
+#include "game/world/day_sky.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
-#if __has_include("game/world/day_sky.h")
-#include "game/world/day_sky.h"
-#define BURY_HAVE_DAY_SKY 1
-#endif
 
 namespace {
 
@@ -42,11 +39,9 @@ std::unique_ptr<Node> make_day_world(const SceneRegistry& scenes) {
     grass->blade_area = glm::vec2(PHONE_GRASS_WIDTH, grass->patch_size.y);
     world->add_child(std::move(grass));
 
-#ifdef BURY_HAVE_DAY_SKY
     auto sky = std::make_unique<DaySky>();
     sky->set_name("DaySky");
     world->add_child(std::move(sky));
-#endif
     // The sky lights these two; they stand here so that it finds rather than makes them.
     auto sun = std::make_unique<DirectionalLight3D>();
     sun->set_name("Sun");

@@ -43,7 +43,8 @@ void main() {
         // The layer's uv: where the direction meets a flat plane overhead, drifting slowly.
         vec2 uv = d.xz / (h + 0.16) * cloud_scale + vec2(u_time * cloud_speed, u_time * cloud_speed * 0.4);
         vec2 tex = texture(cloud_tex, uv).rg;
-        float cover = tex.r * smoothstep(0.0, 0.22, h);
+        // A firmer edge than the picture's own: heaps, not haze.
+        float cover = smoothstep(0.03, 0.75, tex.r) * smoothstep(0.01, 0.24, h);
         float thick = tex.g;
         // Lit toward the sun and at thin fringes; dark in the thick, far-side cores.
         float light = clamp(0.62 + 0.38 * facing - 0.55 * thick + 0.25 * (1.0 - cover), 0.0, 1.0);

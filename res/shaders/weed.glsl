@@ -69,6 +69,7 @@ void main() {
     vec3 c = lit + back;
     c += albedo * v_glow * 0.6;
     c = mix(c, c * 1.35 + vec3(0.05, 0.06, 0.02), clamp(in_reach, 0.0, 1.0) * (0.4 + 0.6 * v_height));
-    frag_color = vec4(bury_apply_fog(c, v_world), 1.0);
+    // An instance's transparency (a stick's ring) blends it; every other instance stays opaque.
+    frag_color = vec4(bury_apply_fog(c, v_world), u_instance_alpha);
 }
 #endif

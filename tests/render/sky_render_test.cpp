@@ -54,20 +54,22 @@ TEST_F(SkyRender, MorningEveningAndLateEveningOverTheStreet) {
     sky->set_progress(0.6);
     const GrabbedFrame evening = render(320, 180);
     keep(evening, "sky_evening");
-    const glm::vec4 horizon = evening.mean(0.0f, 0.4f, 0.5f, 0.46f);
-    EXPECT_GT(horizon.r, horizon.b + 40.0f);
+    // The walker looks 12 degrees down: the horizon crosses the frame about a third down.
+    const glm::vec4 horizon = evening.mean(0.0f, 0.28f, 0.5f, 0.34f);
+    EXPECT_GT(horizon.r, horizon.b + 40.0f) << horizon.r << " " << horizon.b;
     EXPECT_EQ(server().get_global_param("ground_shade"), glm::vec4(0.66f, 0.54f, 1.0f, 0.7f));
 
     sky->set_progress(1.0);
     const GrabbedFrame late = render(320, 180);
     keep(late, "sky_late");
     const glm::vec4 late_top = late.mean(0.0f, 0.0f, 1.0f, 0.1f);
-    EXPECT_LT(brightness(late_top), 0.45f * brightness(top));
+    // The top row is only some 23 degrees up, close enough to the afterglow to keep some light.
+    EXPECT_LT(brightness(late_top), 0.55f * brightness(top));
     EXPECT_GT(late_top.b, late_top.g);
     // The sun has just set ahead on the right: that side of the horizon glows.
-    const glm::vec4 right = late.mean(0.7f, 0.38f, 0.8f, 0.47f);
-    const glm::vec4 left = late.mean(0.1f, 0.38f, 0.2f, 0.47f);
-    EXPECT_GT(brightness(right), brightness(left) + 15.0f);
+    const glm::vec4 right = late.mean(0.7f, 0.26f, 0.8f, 0.34f);
+    const glm::vec4 left = late.mean(0.1f, 0.26f, 0.2f, 0.34f);
+    EXPECT_GT(brightness(right), brightness(left) + 15.0f) << brightness(right) << " " << brightness(left);
 
     // The clouds turn with the sky yaw: the same moment, turned a quarter, is another picture.
     sky->set_progress(0.0);

@@ -4,7 +4,8 @@
   driver_check.py BINARY WORKDIR
 
 1. --frames 120 --grab 60:f.png --dump d.json: exit 0, a PNG of the window's size that is
-   not one flat colour, and a JSON dump with the frame count and the stand-in's section.
+   not one flat colour, and a JSON dump with the frame count, the stand-in's section and no
+   missing resource.
 2. --input with a malformed third line: exit code 2 and the line named on stderr.
 """
 import json
@@ -79,6 +80,9 @@ def main():
     assert snapshot["frames"] == 120, snapshot["frames"]
     assert snapshot["gl"] is True
     assert any("selftest_broken.json" in w for w in snapshot["warnings"]), snapshot["warnings"]
+    # Run without --res: every packaged file must still be found through the resolved root.
+    missing = [w for w in snapshot["warnings"] if "cannot read" in w or "not found" in w]
+    assert not missing, missing
     standin = snapshot.get("standin")
     if standin is not None:  # the stand-in runs until the game's main scene exists
         assert standin["frames_drawn"] == 120, standin

@@ -7,6 +7,17 @@
 
 namespace {
 
+// A counter's unit from its name's ending: "_us" microseconds, "_pct" percent, else a count.
+const char* unit_of(const std::string& counter) {
+    auto ends = [&counter](const char* tail) {
+        const std::string t(tail);
+        return counter.size() >= t.size() && counter.compare(counter.size() - t.size(), t.size(), t) == 0;
+    };
+    if (ends("_us")) return "us";
+    if (ends("_pct")) return "%";
+    return "count";
+}
+
 class JsonLineReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }
@@ -18,8 +29,8 @@ public:
             std::printf("{\"bench\": \"%s\", \"value\": %.3f, \"unit\": \"ns\"}\n", name.c_str(),
                         run.GetAdjustedCPUTime());
             for (const auto& [counter, value] : run.counters)
-                std::printf("{\"bench\": \"%s/%s\", \"value\": %.3f, \"unit\": \"count\"}\n", name.c_str(),
-                            counter.c_str(), static_cast<double>(value));
+                std::printf("{\"bench\": \"%s/%s\", \"value\": %.3f, \"unit\": \"%s\"}\n", name.c_str(),
+                            counter.c_str(), static_cast<double>(value), unit_of(counter));
         }
         std::fflush(stdout);
     }

@@ -13,6 +13,7 @@
 #include "engine/scene/particles_3d.h"
 #include "engine/scene/world_environment.h"
 #include "engine/testing/harness.h"
+#include "game/world/day_sky.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
 #include "game/world/street.h"
@@ -334,6 +335,17 @@ TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
     EXPECT_FALSE(world->is_wide_view());
     EXPECT_FLOAT_EQ(world->get_grass()->get_blade_width(), phone);
     EXPECT_DOUBLE_EQ(rig->get_fov(), 70.0);
+
+    // The prefab's sky takes the day's progress and the route heading, and tints every field.
+    DaySky* sky = world->get_sky();
+    ASSERT_NE(sky, nullptr);
+    world->set_progress(1.0);
+    EXPECT_DOUBLE_EQ(sky->get_progress(), 1.0);
+    const glm::vec3 tint(sky->light_at(1.0).tint);
+    for (GrassField* g : world->get_fields()) EXPECT_EQ(g->get_day_tint(), tint);
+    world->set_frame(Transform3D(Basis({0, 1, 0}, 0.5f), {4.0f, 0.0f, -10.0f}), true);
+    EXPECT_NEAR(sky->get_heading(), 0.5, 1e-5);
+    EXPECT_FALSE(sky->is_drifting()) << "snapped";
 
     h.app().backend_resized({2000, 1000});
     EXPECT_NEAR(rig->get_fov(), 63.8, 0.05);

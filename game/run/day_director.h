@@ -1,0 +1,398 @@
+// day_director.h: DayDirector, the played day. Runs one story day, one zen walk or one daily
+// run at a time, from its start to the walk home or the loss, and owns everything that exists
+// only during such a run: the day world with the walker, the container of spawned things and
+// the strike chain (tracker, strike player, slicer).
+// Contract: main thread only. The main screen creates one director for the program's life,
+// sets manual_clock and calls step() once a frame; without manual_clock the director steps
+// itself from its own per-frame update. Every hit of the slicer arrives inside step() (the
+// strike player plays strikes there). Collaborators that may be missing (the run state, the
+// day world, the voice, the effects, the pages) are tested before each use and skipped
+// quietly when absent.
+// Units: metres along the day's walk (d; the walker's z is -d), seconds, degrees in data.
+// The class is split by concern: day_director.cpp (set-up, starts, stop, resume, queries),
+// day_director_walk.cpp (the step and the walk), day_director_stretches.cpp (plans, spawning,
+// growing, freeing, scoring) and day_director_hits.cpp (voice requests, the stick hand-over,
+// cues, the clean-up and the hooks the hits, forks and lessons plug into).
+// Left out here: village turns, forks, encounters' dialogue and staging, the bet, the boss
+// fight, the head turn, the skills and the street events come with their own classes; until
+// then their hooks below do nothing (see each hook's comment).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/dict.h"
+#include "engine/core/handle.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/signal.h"
+#include "game/run/day_config.h"
+#include "game/run/stretch_plan.h"
+#include "game/shared/hit_result.h"
+
+class Node3D;
+class Pickup;
+class RunState;
+class Slicer;
+class Street;
+class StrikePlayer;
+class SwipeTracker;
+class WalkRig;
+class WeedStalk;
+
+// What the director sends with stretch_report after a scored stretch of a story day.
+struct StretchReport {
+    struct Stick {
+        std::string id;    // empty without a stick
+        std::string name;  // the stick's name_ru, "Палка" when missing
+        int hp = 0;
+        int durability = 1;  // at least 1
+        bool stub = false;
+    };
+    int index = 0;
+    int stars = 1;
+    int cut = 0;
+    int clean = 0;
+    int best_combo = 0;
+    int coins = 0;  // change since the last report; purchases can make it negative
+    int pocket = 0;
+    Stick stick;
+    int points = 0;
+    int par = 0;
+    int burned = 0;
+    std::vector<std::string> why;
+};
+
+// The director's part of the mid-day resume point (stored under "director" of the DayResume).
+// Read defensively: a missing key takes its default, a wrong-typed one too (with a warning).
+struct DirectorState {
+    int64_t seed = 0;
+    int stretch = 0;
+    std::vector<std::pair<int, std::string>> choices;  // village junctions: index, chosen street
+    std::string path;
+    int path_left = 0;
+    std::map<std::string, int> met;  // encounter id -> stretch index it was planned at
+    int last_encounter = -100;
+    // Extras absent from older resume points; without them a resumed day replans its
+    // boundary encounter and reseeds its generator as those did.
+    std::optional<std::string> planned;  // the encounter planned for the saved stretch's end
+    std::optional<uint64_t> rng_state;   // the director's generator after that planning
+    std::optional<int> encounter_turn;   // the place in the day's regular encounter list
+
+    Dict to_dict() const;
+    // The record from stored data; `has_seed` tells whether a usable seed was there.
+    static DirectorState from_dict(const Dict& d, bool* has_seed = nullptr);
+};
+
+class DayDirector : public Node {
+public:
+    enum class Mode { Idle, Walk, Fork, Encounter, Bet, Boss, Done, Lost, Garden };
+    static const char* mode_name(Mode m);  // "IDLE", "WALK", ...
+
+    // Scenes and the walk.
+    static constexpr const char* WORLD_SCENE = "scenes/world/day_world";
+    static constexpr const char* RIG_SCENE = "scenes/world/walk_rig";
+    static constexpr double SLOW_NEAR = 0.45;
+    static constexpr double SLOW_FAR = 1.6;
+    static constexpr double SLOW_FAR_SCRIPTED = 1.25;
+    static constexpr double SLOW_HALF_WIDTH = 0.75;
+    static constexpr int DENSE_COUNT = 3;
+    static constexpr double FORK_STOP = 1.3;
+    static constexpr double HEAD_FORK_CALM = 5.0;
+    static constexpr double GROW_WITHIN = 18.0;
+    static constexpr double GROW_SEC = 0.3;
+    static constexpr double GROW_FROM = 0.05;
+    static constexpr double IDLE_SEC = 11.0;
+    static constexpr double BOSS_AHEAD = 4.0;
+    static constexpr double HOME_SPEED = 0.7;
+    static constexpr double STICK_SLOW_SPEED = 0.35;
+    static constexpr double STICK_SLOW_SEC = 3.0;
+    static constexpr double STICK_SLOW_FAR = 2.6;
+    static constexpr double STICK_STOP_AT = 1.3;
+    static constexpr int STICK_HINT_UNTIL = 2;
+    static constexpr int LANE_KEEP_POINTS = 64;
+    static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
+    static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
+    // Par worth of a planned weed; any other kind is worth 5.
+    static int weed_points(const std::string& kind);
+    static bool is_big_weed(const std::string& kind);  // burdock, reed, thistle
+    static bool is_lens_kind(const std::string& kind);  // burdock, reed
+    // The finds that heal burns and the ones that give a buff.
+    static bool is_heal_find(const std::string& kind);
+    static bool is_boost_find(const std::string& kind);
+
+    // One spawned (or, for a cue, passed-over) planned item.
+    struct LiveThing {
+        Handle<Node3D> node;  // none for a cue; reads as none once freed
+        StretchItem item;
+        double d = 0.0;
+        bool burned = false;  // the weed burned the walker, or the cue fired
+    };
+
+    DayDirector();
+    ~DayDirector() override;
+    const char* get_class_name() const override { return "DayDirector"; }
+
+    // ---- Signals ----------------------------------------------------------------------
+    Signal<> day_finished;
+    Signal<int> stretch_started;  // listeners in connection order; the director's planning first
+    Signal<std::string> said;
+    Signal<std::string> stick_result;
+    Signal<std::string, std::string> fork_offered;
+    Signal<int, std::string> fork_taken;
+    Signal<std::string> encounter_shown;
+    Signal<std::string, std::string> encounter_done;
+    Signal<bool> bet_finished;
+    Signal<> boss_started;
+    Signal<WeedStalk*> burned;
+    Signal<StretchReport> stretch_report;
+    Signal<std::string> skill_used;
+    Signal<std::string> run_left;
+
+    // ---- Public fields ----------------------------------------------------------------
+    bool manual_clock = false;
+    int64_t seed_override = -1;
+    OrderedDict config_override = OrderedDict::object();
+    bool lean_enabled = true;
+    double lean_bias = 0.0;
+    // The visible area's size for wide_view(); the render window's when not both positive.
+    glm::vec2 view_size{0.0f};
+
+    Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
+    Node3D* world = nullptr;  // the day world (its own or a bare stand-in), ours for life
+    WalkRig* rig = nullptr;
+    SwipeTracker* tracker = nullptr;
+    StrikePlayer* strike = nullptr;
+    Slicer* slicer = nullptr;
+
+    std::string last_turn;
+    struct MetEntry {
+        std::string who;
+        double d = 0.0;
+    };
+    std::vector<MetEntry> met_log;
+    OrderedDict table = OrderedDict::object();
+    DayConfig cfg;
+    int day = 1;
+    std::string play_mode{"day"};
+    std::string daily_key;
+    double zen_clock = 0.0;
+    Mode mode = Mode::Idle;
+    double distance = 0.0;
+    int stretch = 0;
+    double tolerance_bonus = 0.0;
+    std::string path_id;
+    int64_t day_seed = 0;
+    int peak_weeds = 0;
+    int peak_things = 0;
+
+    // ---- Starting and stopping ------------------------------------------------------
+    void start_day(int index);
+    void start_zen();
+    void start_daily(const std::string& key = {});
+    // Continues a story day from a stored DayResume ({day, stretch, director, run}).
+    void resume_day(const Dict& resume);
+    void stop();
+    DirectorState resume_state() const;
+    // Picture quality 0 (lighter) or 1: the grass density of the day world's fields.
+    void set_quality(int level);
+
+    // ---- The frame ------------------------------------------------------------------
+    void step(double delta);
+    bool head_free() const;
+
+    // ---- Queries --------------------------------------------------------------------
+    bool is_playing() const;
+    bool is_zen() const { return play_mode == "zen"; }
+    bool is_daily() const { return play_mode == "daily"; }
+    int live_weeds() const;
+    int live_things() const;
+    int stretch_count() const;
+    int stretch_par() const;
+    // The par of a plan: 0.6 of its weeds' worth, rounded, at least 10.
+    static int par_of(const StretchPlan& plan);
+    bool wide_view() const;
+    glm::vec3 boss_centre() const { return boss_centre_; }
+    double stretch_end() const { return stretch_end_; }
+    double stretch_m() const;
+    const std::vector<std::unique_ptr<LiveThing>>& live() const { return live_; }
+    const std::deque<StretchItem>& planned_items() const { return queue_; }
+    const Lane& lane() const { return lane_; }
+    const StretchPlan& current_plan() const { return plan_; }
+    // The encounter planned for the end of the current stretch (empty when none).
+    const std::string& planned_encounter() const { return encounter_next_; }
+    const std::map<std::string, int>& met_today() const { return met_today_; }
+    int path_left() const { return path_left_; }
+    double progress_shown() const { return progress_shown_; }
+    double grass_density() const { return grass_density_; }
+    // The live record of a spawned object, or null.
+    LiveThing* find_live(const Node* node) const;
+    Node3D* get_things() const { return things_; }
+
+    // ---- Operations for the other parts of the day ------------------------------------
+    // Asks the voice for an event; false when no line started (always in zen but "zen").
+    bool say(const std::string& event, bool force = false);
+    // A find's kind swapped by the hero's need (story days only).
+    std::string find_for_need(const std::string& kind, double d) const;
+    // Spawns one planned item now; the object made, or null (cues and unknown kinds).
+    Node3D* spawn_item(const StretchItem& item);
+    void grow(Node3D* node);
+    // Drops one live record: its object leaves the index and is freed at the end of the frame.
+    void drop_entry(LiveThing& entry);
+
+protected:
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+    void on_process(double delta) override;
+
+private:
+    // -- set-up and starts (day_director.cpp)
+    void build_children_();
+    void common_start_(DayConfig config, int64_t seed);
+    void resume_at_(const DirectorState& state, int index);
+    void prewarm_();
+    int64_t draw_seed_() const;
+    void on_setting_changed_(const std::string& key, const Dict& value);
+    void apply_quality_();
+
+    // -- the step and the walk (day_director_walk.cpp)
+    struct Threat {
+        int cluster = 0;
+        double speed = 0.25;
+        double max_sec = 4.0;
+        std::string lesson;
+    };
+    void walk_step_(double delta);
+    std::optional<Threat> threat_() const;
+    double slow_for_stick_(double speed, double delta);
+    void check_burns_();
+    void apply_head_(double delta);
+    void zen_step_(double delta);
+    double zen_light_() const;
+    void show_progress_();
+    double walker_x_() const;
+    void advance_walker_(double delta);
+
+    // -- plans, spawning, scoring (day_director_stretches.cpp)
+    bool fork_due_(int index) const;
+    StretchPlan build_plan_(int index, double d0);
+    void build_next_();
+    void take_plan_(const StretchPlan& plan);
+    void walk_lane_(const Lane& lane, const std::vector<StretchItem>& items);
+    double lane_tail_() const;
+    void begin_stretch_(int index);
+    void on_stretch_end_();
+    void score_stretch_();
+    void finish_day_();
+    void on_day_lost_(const std::string& reason);
+    void spawn_ahead_();
+    void step_growing_(double delta);
+    void free_behind_();
+    StretchReport make_report_(int stars);
+    void take_report_baselines_();
+    bool has_boss_() const;
+    // Encounter planning for straight days (the dialogue and staging are not here yet).
+    void plan_encounter_(int index);
+    std::string pick_encounter_();
+    void place_encounter_(const std::string& id);
+
+    // -- voice, stick, cues, clean-up and hooks (day_director_hits.cpp)
+    void sync_stick_();
+    void fire_cues_();
+    void clear_all_();
+    void remove_now_(Node* node);
+    void on_aim_started_(glm::vec2 pos);
+    void on_aim_step_(glm::vec2 p1, glm::vec2 p2, double speed);
+    void on_aim_cancelled_();
+    void on_swipe_started_(glm::vec2 pos);
+    void on_swing_started_(const std::vector<glm::vec3>& points, double lead, double pass_time);
+    void on_swipe_ended_();
+    void on_stalk_hit_(WeedStalk* stalk, const HitResult& result);
+    void on_hazard_hit_(Node3D* node, int layer);
+    void on_pickup_hit_(Pickup* pickup);
+    void on_air_cut_(glm::vec3 a, glm::vec3 b, double speed);
+    void on_level_up_(int level);
+    // Hooks of the fork, the lessons and the tutorial (their issue fills them in).
+    void step_blink_(double delta);
+    void offer_fork_(double at_d);
+    void step_lesson_(const std::string& lesson, double delta);
+    void step_tutorial_(double delta);
+    void spring_nettle_();
+    // The day world's services; each does nothing until the day world offers it.
+    Street* street_() const;
+    void world_set_progress_(double t);
+    void world_set_theme_(const std::string& theme, bool immediate);
+    void world_center_(const glm::vec3& at);
+    void world_set_grass_density_(double value);
+
+    // Children.
+    Node3D* things_ = nullptr;
+    Node* aim_layer_ = nullptr;
+
+    // The run.
+    Random rng_;
+    std::optional<Dict> resume_;  // the DayResume under way during resume_day
+    DirectorState resume_dir_;    // its director record, read once
+    bool resume_has_seed_ = false;
+    double base_density_ = 1.0;
+    double grass_density_ = 1.0;
+    int quality_ = 1;
+
+    // Walk state.
+    std::map<int, double> slow_budgets_;
+    std::map<ObjectId, double> stick_budgets_;
+    Handle<Pickup> pointed_stick_;
+    std::string stick_lesson_;
+    double swing_air_ = 0.0;
+    double idle_time_ = 0.0;
+    double zen_timer_ = 0.0;
+    double progress_shown_ = -1.0;
+    double clock_ = 0.0;
+    int report_best_combo_ = 0;
+    bool first_swipe_ = false;
+    int forgive_burns_ = 0;
+    bool burn_lesson_taught_ = false;
+
+    // Plans and things.
+    std::deque<StretchItem> queue_;
+    std::vector<std::unique_ptr<LiveThing>> live_;
+    std::unordered_map<ObjectId, LiveThing*> by_node_;
+    std::vector<Handle<Node3D>> growing_;
+    Lane lane_;
+    std::optional<double> planned_tail_;
+    std::optional<LanePoint> calmed_tail_;
+    StretchPlan plan_;
+    StretchPlan next_plan_;
+    bool next_built_ = false;
+    double stretch_end_ = 0.0;
+    PathConfig path_;
+    bool has_path_ = false;
+    int path_left_ = 0;
+    bool fork_pending_ = false;  // a fork offer waits ahead (the fork issue sets it)
+    double fork_d_ = 0.0;
+    glm::vec3 boss_centre_{0.0f};
+    bool boss_spawned_ = false;
+
+    // Report baselines.
+    int base_cuts_ = 0;
+    int base_clean_ = 0;
+    int base_coins_ = 0;
+
+    // Encounter memory.
+    std::map<std::string, int> met_today_;
+    int last_encounter_ = -100;
+    int encounter_turn_ = 0;
+    std::string encounter_next_;
+    std::optional<std::pair<int, std::string>> resumed_plan_;  // stretch, id from a resume point
+
+    int dump_section_ = 0;
+};

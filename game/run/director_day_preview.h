@@ -1,0 +1,28 @@
+// director_day_preview.h: a scene for watching the day director alone: a story day walked
+// with no input under a morning sun, burns off so that the standing nettles cannot end it,
+// until the walk home. Not part of the game: `buryanoboy --headless --frames 15000 --dump
+// out.json -- --director-day 1` (any user argument "--director-day N") shows it in place of
+// the main scene; the dump's "director" section tells the mode and the distance.
+// Until the day world's prefab exists it lays a street into the director's bare world and
+// keeps it centred on the walker.
+#pragma once
+#include "engine/core/node.h"
+
+class DayDirector;
+class Street;
+
+class DirectorDayPreview : public Node {
+public:
+    explicit DirectorDayPreview(int day);
+    const char* get_class_name() const override { return "DirectorDayPreview"; }
+    DayDirector* get_director() const { return director_; }
+
+protected:
+    void on_ready() override;
+    void on_process(double delta) override;
+
+private:
+    int day_ = 1;
+    DayDirector* director_ = nullptr;
+    Street* street_ = nullptr;
+};
