@@ -20,6 +20,8 @@
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/day_world.h"
+#include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -274,8 +276,8 @@ void DayDirector::build_children_() {
     slicer->pickup_hit.connect(this, &DayDirector::on_pickup_hit_);
     slicer->air_cut.connect(this, &DayDirector::on_air_cut_);
 
-    // TODO: the main grass field's density once the day world exposes its fields.
-    base_density_ = 1.0;
+    if (DayWorld* dw = day_world())
+        if (GrassField* grass = dw->get_grass()) base_density_ = grass->get_density();
 
     if (RunState* r = run.get()) {
         r->stick_changed.connect(this, [this] { sync_stick_(); });
@@ -410,6 +412,8 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
     prewarm_();
     world_set_theme_(StretchBuilder::theme_for(cfg, 0), true);
     world_center_(glm::vec3(0.0f));
+    if (DayWorld* dw = day_world())
+        if (GrassField* grass = dw->get_grass()) grass->clear_cuts();
     // TODO: village days (the route and the turns) come with their own issue; every day
     // is walked straight until then.
 

@@ -15,7 +15,9 @@
 // cues, the clean-up and the hooks the hits, forks and lessons plug into).
 // Left out here: village turns, forks, encounters' dialogue and staging, the bet, the boss
 // fight, the head turn, the skills and the street events come with their own classes; until
-// then their hooks below do nothing (see each hook's comment).
+// then their hooks below do nothing (see each hook's comment). Without the day world's
+// prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
+// skipped.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -39,6 +41,7 @@
 #include "game/run/stretch_plan.h"
 #include "game/shared/hit_result.h"
 
+class DayWorld;
 class Node3D;
 class Pickup;
 class RunState;
@@ -168,7 +171,7 @@ public:
     glm::vec2 view_size{0.0f};
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
-    Node3D* world = nullptr;  // the day world (its own or a bare stand-in), ours for life
+    Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;
     StrikePlayer* strike = nullptr;
@@ -237,6 +240,8 @@ public:
     // The live record of a spawned object, or null.
     LiveThing* find_live(const Node* node) const;
     Node3D* get_things() const { return things_; }
+    // The day world when the prefab gave one (null with a bare stand-in world).
+    DayWorld* day_world() const;
 
     // ---- Operations for the other parts of the day ------------------------------------
     // Asks the voice for an event; false when no line started (always in zen but "zen").

@@ -13,6 +13,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/day_world.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -130,9 +131,15 @@ void DayDirector::on_hazard_hit_(Node3D*, int) {}
 void DayDirector::on_pickup_hit_(Pickup* pickup) {
     // TODO: giving the find or the stick, its word and its line.
     if (!pickup) return;
+    // The pickup leaves the world with its live record.
     if (LiveThing* entry = find_live(pickup)) {
         drop_entry(*entry);
-        return;  // the record itself goes when it falls behind
+        for (auto it = live_.begin(); it != live_.end(); ++it)
+            if (it->get() == entry) {
+                live_.erase(it);
+                break;
+            }
+        return;
     }
     pickup->queue_free();
 }
@@ -157,22 +164,28 @@ void DayDirector::spring_nettle_() {}
 
 // ---- The day world's services ---------------------------------------------------------------
 
+DayWorld* DayDirector::day_world() const { return dynamic_cast<DayWorld*>(world); }
+
 Street* DayDirector::street_() const {
+    if (DayWorld* dw = day_world()) return dw->get_street();
     return world ? dynamic_cast<Street*>(world->find_child("Street", false)) : nullptr;
 }
 
-void DayDirector::world_set_progress_(double) {
-    // TODO: DayWorld.set_progress(t) once the day world exists.
+void DayDirector::world_set_progress_(double t) {
+    if (DayWorld* dw = day_world()) dw->set_progress(t);
 }
 
 void DayDirector::world_set_theme_(const std::string& theme, bool immediate) {
-    if (Street* s = street_()) s->set_theme(theme, immediate);
+    if (DayWorld* dw = day_world())
+        dw->set_theme(theme, immediate);
+    else if (Street* s = street_())
+        s->set_theme(theme, immediate);
 }
 
 void DayDirector::world_center_(const glm::vec3& at) {
     if (Street* s = street_()) s->set_center(at);
 }
 
-void DayDirector::world_set_grass_density_(double) {
-    // TODO: DayWorld.set_grass_density(value) once the day world exists.
+void DayDirector::world_set_grass_density_(double value) {
+    if (DayWorld* dw = day_world()) dw->set_grass_density(static_cast<float>(value));
 }

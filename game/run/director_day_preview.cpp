@@ -13,21 +13,6 @@
 #include "game/world/walk_rig.h"
 
 DirectorDayPreview::DirectorDayPreview(int day) : Node("DirectorDayPreview"), day_(std::max(1, day)) {
-    auto env = std::make_unique<WorldEnvironment>();
-    const glm::vec3 fog(0.86f, 0.84f, 0.8f);
-    env->set_background_color(fog);
-    env->set_ambient_light({0.64f, 0.7f, 0.96f}, 0.7f);
-    env->set_fog_enabled(true);
-    env->set_fog_color(fog);
-    env->set_fog_density(0.014f);
-    add_child(std::move(env));
-
-    auto sun = std::make_unique<DirectionalLight3D>();
-    sun->set_name("Sun");
-    sun->set_color({1.0f, 0.9f, 0.74f});
-    sun->set_energy(1.1f);
-    sun->look_at({0.5f, -0.45f, -0.6f});
-    add_child(std::move(sun));
     set_process(true);
 }
 
@@ -39,16 +24,35 @@ void DirectorDayPreview::on_ready() {
     auto director = std::make_unique<DayDirector>();
     director->config_override["no_burns"] = true;
     director_ = add_child(std::move(director));
+    if (!director_->day_world()) add_bare_world_();
+    director_->day_finished.connect(this, [this] {
+        log_print(str_printf("DayDirector: day %d done after %.1f m", director_->day, director_->distance));
+    });
+    director_->start_day(day_);
+}
+
+void DirectorDayPreview::add_bare_world_() {
+    // Without the day world's prefab: a street, a morning sun and fog of our own.
+    auto env = std::make_unique<WorldEnvironment>();
+    const glm::vec3 fog(0.86f, 0.84f, 0.8f);
+    env->set_background_color(fog);
+    env->set_ambient_light({0.64f, 0.7f, 0.96f}, 0.7f);
+    env->set_fog_enabled(true);
+    env->set_fog_color(fog);
+    env->set_fog_density(0.014f);
+    add_child(std::move(env));
+    auto sun = std::make_unique<DirectionalLight3D>();
+    sun->set_name("Sun");
+    sun->set_color({1.0f, 0.9f, 0.74f});
+    sun->set_energy(1.1f);
+    sun->look_at({0.5f, -0.45f, -0.6f});
+    add_child(std::move(sun));
     if (director_->world && !director_->world->find_child("Street", false)) {
         auto street = std::make_unique<Street>();
         street->set_day_tint({1.12f, 1.08f, 0.92f, 1.0f});
         street->set_water_color({0.38f, 0.58f, 0.8f, 1.0f});
         street_ = director_->world->add_child(std::move(street));
     }
-    director_->day_finished.connect(this, [this] {
-        log_print(str_printf("DayDirector: day %d done after %.1f m", director_->day, director_->distance));
-    });
-    director_->start_day(day_);
 }
 
 void DirectorDayPreview::on_process(double) {

@@ -3,8 +3,8 @@
 // until the walk home. Not part of the game: `buryanoboy --headless --frames 15000 --dump
 // out.json -- --director-day 1` (any user argument "--director-day N") shows it in place of
 // the main scene; the dump's "director" section tells the mode and the distance.
-// Until the day world's prefab exists it lays a street into the director's bare world and
-// keeps it centred on the walker.
+// Without the day world's prefab it lays a street, a sun and fog into the director's bare
+// world and keeps the street centred on the walker.
 #pragma once
 #include "engine/core/node.h"
 
@@ -22,6 +22,8 @@ protected:
     void on_process(double delta) override;
 
 private:
+    void add_bare_world_();
+
     int day_ = 1;
     DayDirector* director_ = nullptr;
     Street* street_ = nullptr;

@@ -13,8 +13,13 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/run/stretch_builder.h"
+#include "game/strike/slicer.h"
+#include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/day_world.h"
+#include "game/world/grass_field.h"
 #include "game/world/walk_rig.h"
+#include "game/world/world_scenes.h"
 
 namespace {
 
@@ -491,4 +496,66 @@ TEST(DayDirector, FindsFollowTheHerosNeed) {
         f.run->burns = c.burns;
         EXPECT_EQ(f.dir->find_for_need(c.kind, c.d), c.want) << c.kind << " " << c.burns;
     }
+}
+
+TEST(DayDirector, DrivesTheDayWorldFromItsPrefab) {
+    SceneTree tree;
+    register_world_scenes(tree.get_scenes());
+    RunState* run = tree.add_app_object(std::make_unique<RunState>());
+    DayDirector* dir = nullptr;
+    {
+        LogCapture quiet;
+        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+    }
+    DayWorld* world = dir->day_world();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->get_walker(), dir->rig);
+    EXPECT_FALSE(dir->rig->is_processing());
+    GrassField* grass = world->get_grass();
+    ASSERT_NE(grass, nullptr);
+    const float base = grass->get_density();
+
+    // Quality 0 halves the grass; the setting scales it further, never below half.
+    struct Case { int quality; double setting; double share; };
+    const Case cases[] = {{1, 1.0, 1.0}, {0, 1.0, 0.5}, {0, 0.6, 0.3}, {1, 0.2, 0.5}, {1, 0.8, 0.8}};
+    for (const Case& c : cases) {
+        run->set_setting("grass", c.setting);  // heard by the director
+        dir->set_quality(c.quality);
+        EXPECT_NEAR(grass->get_density(), base * c.share, 1e-4) << c.quality << " " << c.setting;
+        run->set_setting("grass", 1.0);
+        EXPECT_NEAR(grass->get_density(), base * (c.quality <= 0 ? 0.5 : 1.0), 1e-4);
+    }
+    dir->table = fixture_table();
+    dir->manual_clock = true;
+    dir->start_day(2);
+    for (int i = 0; i < 60; ++i) {
+        dir->step(DT);
+        tree.process_frame(DT);
+    }
+    EXPECT_NEAR(dir->progress_shown(), dir->distance / (4 * 8.0), 0.01);
+}
+
+TEST(DayDirector, ASwipeIsPlayedIntoTheSlicerInsideTheStep) {
+    Fixture f;
+    f.empty_day();
+    f.dir->config_override["walk_speed"] = 0.0;
+    f.dir->start_day(2);
+    f.dir->slicer->screen_size = {1000.0f, 1000.0f};
+    auto* weed = dynamic_cast<WeedStalk*>(f.put("weed", "nettle", 1.3, 0.0));
+    ASSERT_NE(weed, nullptr);
+    const int whole = weed->remaining_segments();
+    int hits = 0;
+    f.dir->slicer->stalk_hit.connect(nullptr, [&hits](WeedStalk*, HitResult) { ++hits; });
+    f.frames(2);
+
+    // Across the stem at about its middle, from left to right, quickly.
+    EXPECT_TRUE(f.dir->tracker->is_touch_enabled());
+    f.dir->tracker->begin({250.0f, 690.0f});
+    for (int i = 1; i <= 10; ++i)
+        f.dir->tracker->feed({250.0f + 50.0f * (i - 1), 690.0f}, {250.0f + 50.0f * i, 690.0f}, DT, 1000.0);
+    f.dir->tracker->finish();
+    EXPECT_EQ(hits, 0);  // nothing plays before the director's step
+    f.frames(20);
+    EXPECT_EQ(hits, 1);
+    EXPECT_LT(weed->remaining_segments(), whole);
 }
