@@ -158,6 +158,11 @@ const PlantKit::Look& PlantKit::look(const std::string& kind, int variant) {
 }
 
 const PlantKit::Look& PlantKit::hogweed(float height, float radius, int variant) {
+    if (!std::isfinite(height) || !std::isfinite(radius)) {
+        log_warning(str_printf("PlantKit: hogweed of height %f and radius %f; drawing the 3 m one", height, radius));
+        height = 3.0f;
+        radius = 0.07f;
+    }
     const std::string key = hogweed_key(height, radius, variant);
     auto it = kit().cache.find(key);
     if (it != kit().cache.end()) return *it->second;

@@ -11,6 +11,7 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/strike/hogweed_boss.h"
+#include "game/strike/weed_factory.h"
 
 namespace {
 
@@ -249,4 +250,37 @@ TEST(HogweedBoss, CameraFraming) {
     // Straight above the boss the framing takes 0.3 m as the distance.
     const glm::vec3 above = boss->look_point({1.0f, 5.5f, -2.0f}, 60.0);
     EXPECT_NEAR(above.y, 5.5 + 0.3 * std::tan(-12.0 * deg), 1e-5);
+}
+
+TEST(HogweedBoss, LooksRepeatForTheSameMakeCount) {
+    ActiveServer rs;
+    auto boss = HogweedBoss::make();
+    const int64_t made = WeedFactory::made_count();
+    struct Seen {
+        int64_t seed;
+        std::vector<glm::vec3> positions;
+        Basis turn;
+        glm::vec2 lean;
+    };
+    std::vector<Seen> first;
+    for (size_t i = 0; i < boss->parts().size(); ++i) {
+        const WeedStalk* p = boss->parts()[i].get();
+        EXPECT_EQ(p->look_seed, WeedFactory::look_seed_for(made - 6 + static_cast<int64_t>(i)));
+        first.push_back({p->look_seed, p->get_look()->data.positions, p->get_visual()->get_basis(), p->get_lean()});
+    }
+    // Another run: a fresh kit, and stalks of the same sizes made at the same counts.
+    PlantKit::_drop_all();
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(i);
+        const WeedStalk* p = boss->parts()[i].get();
+        WeedStalk again;
+        again.kind = again.look = "hogweed";
+        again.height = p->height;
+        again.stem_radius = p->stem_radius;
+        again.look_seed = first[i].seed;
+        again.build();
+        EXPECT_EQ(again.get_look()->data.positions, first[i].positions);
+        EXPECT_EQ(again.get_visual()->get_basis().m[0], first[i].turn.m[0]);
+        EXPECT_EQ(again.get_lean(), first[i].lean);
+    }
 }

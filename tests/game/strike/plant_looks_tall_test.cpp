@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/strike/plant_kit.h"
 #include "game/strike/plant_looks.h"
@@ -138,5 +139,25 @@ TEST(TallLooks, HogweedAtEveryHeightTheGameUses) {
     }
     EXPECT_EQ(&PlantKit::look("hogweed"), &PlantKit::look("hogweed", 5));
     EXPECT_NEAR(PlantKit::look("hogweed").axis.back().y, 2.7191f, 0.001f);
+    {
+        LogCapture log;
+        const PlantKit::Look& odd = PlantKit::hogweed(std::nanf(""), 0.03f);
+        EXPECT_EQ(log.count_containing("PlantKit: hogweed of height"), 1);
+        EXPECT_EQ(&odd, &PlantKit::hogweed(3.0f, 0.07f)) << "falls back to the 3 m look";
+    }
+    PlantKit::_drop_all();
+}
+
+TEST(TallLooks, EveryKindHasItsOwnRecipeAndOtherKindsAreNettles) {
+    PlantKit::_drop_all();
+    for (const std::string& kind : PlantKit::KINDS()) EXPECT_TRUE(plant_looks::has_recipe(kind)) << kind;
+    EXPECT_FALSE(plant_looks::has_recipe("weed"));
+    const PlantKit::Look& weed = PlantKit::look("weed", 2);
+    EXPECT_EQ(weed.kind, "weed");
+    // Drawn by the nettle recipe, from its own key's seed.
+    EXPECT_FLOAT_EQ(weed.height, 1.4f);
+    EXPECT_NE(weed.data.positions, PlantKit::look("nettle", 2).data.positions);
+    EXPECT_GE(weed.axis.back().y, 1.32f);
+    EXPECT_LE(weed.axis.back().y, 1.34f);
     PlantKit::_drop_all();
 }

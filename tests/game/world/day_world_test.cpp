@@ -313,7 +313,8 @@ TEST(DayWorld, WideViewsWidenTheGrassStrip) {
 }
 
 TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
-    Harness h({.scene = [] { return std::make_unique<Node>("Main"); }, .size = {540, 960}});
+    // A wide window from the start: both fit to it before any frame is drawn.
+    Harness h({.scene = [] { return std::make_unique<Node>("Main"); }, .size = {2000, 1000}});
     ASSERT_TRUE(h.ok());
     SceneRegistry& scenes = h.tree().get_scenes();
     register_world_scenes(scenes);
@@ -323,6 +324,9 @@ TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
     auto rig_node = scenes.instantiate("scenes/world/walk_rig");
     ASSERT_NE(dynamic_cast<WalkRig*>(rig_node.get()), nullptr);
     auto* rig = world->add_child(std::unique_ptr<WalkRig>(static_cast<WalkRig*>(rig_node.release())));
+    EXPECT_NEAR(rig->get_fov(), 63.8, 0.05);
+    EXPECT_TRUE(world->is_wide_view());
+    for (GrassField* g : world->get_fields()) EXPECT_FLOAT_EQ(g->get_blade_width(), DayWorld::WIDE_GRASS);
     h.step(2);
 
     EXPECT_EQ(world->get_walker(), rig);
@@ -332,9 +336,6 @@ TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
     const float phone = world->get_phone_blade_width();
     EXPECT_GE(phone, 1.0f);
     EXPECT_LT(phone, DayWorld::WIDE_GRASS);
-    EXPECT_FALSE(world->is_wide_view());
-    EXPECT_FLOAT_EQ(world->get_grass()->get_blade_width(), phone);
-    EXPECT_DOUBLE_EQ(rig->get_fov(), 70.0);
 
     // The prefab's sky takes the day's progress and the route heading, and tints every field.
     DaySky* sky = world->get_sky();
@@ -347,12 +348,12 @@ TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
     EXPECT_NEAR(sky->get_heading(), 0.5, 1e-5);
     EXPECT_FALSE(sky->is_drifting()) << "snapped";
 
-    h.app().backend_resized({2000, 1000});
-    EXPECT_NEAR(rig->get_fov(), 63.8, 0.05);
-    for (GrassField* g : world->get_fields()) EXPECT_FLOAT_EQ(g->get_blade_width(), DayWorld::WIDE_GRASS);
-    h.app().backend_resized({0, 1000});  // a minimised window keeps the fit
-    EXPECT_NEAR(rig->get_fov(), 63.8, 0.05);
-    EXPECT_FLOAT_EQ(world->get_grass()->get_blade_width(), DayWorld::WIDE_GRASS);
+    // Turned upright, then minimised: the upright fit stays.
+    for (const glm::ivec2 size : {glm::ivec2(540, 960), glm::ivec2(0, 1000), glm::ivec2(540, 0)}) {
+        h.app().backend_resized(size);
+        EXPECT_DOUBLE_EQ(rig->get_fov(), 70.0);
+        for (GrassField* g : world->get_fields()) EXPECT_FLOAT_EQ(g->get_blade_width(), phone);
+    }
 }
 
 }  // namespace
