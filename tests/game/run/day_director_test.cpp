@@ -594,3 +594,43 @@ TEST(DayDirector, WideViewsCalmTheLaneAndTheNextPlanGoesOnFromThePlannedOne) {
     }
     EXPECT_GT(calmed_tails, 0);  // some stretches do end on a calmed point
 }
+
+TEST(DayDirector, IdleRemarkAndTheFirstTouch) {
+    Fixture f;
+    f.empty_day();
+    f.dir->config_override["walk_speed"] = 0.0;
+    f.dir->start_day(2);
+    std::vector<std::string> said;
+    f.dir->said.connect(nullptr, [&said](std::string e) { said.push_back(e); });
+    f.frames(60 * 23);
+    EXPECT_EQ(said, (std::vector<std::string>{"idle", "idle"}));  // every 11 s without a touch
+    said.clear();
+    f.frames(60 * 9);
+    f.dir->tracker->begin({500.0f, 500.0f});  // the day's first touch, and the idle time restarts
+    f.dir->tracker->finish();
+    f.dir->tracker->begin({500.0f, 500.0f});
+    f.dir->tracker->finish();
+    f.frames(60 * 10);
+    EXPECT_EQ(said, (std::vector<std::string>{"first_swipe"}));
+    f.frames(60 * 2);
+    EXPECT_EQ(said, (std::vector<std::string>{"first_swipe", "idle"}));
+}
+
+TEST(DayDirector, ZenLightSwingsAroundTheMiddleOnceAPeriod) {
+    struct Case { double period; double at_sec; double light; };
+    const Case cases[] = {
+        {600.0, 0.0, 0.61},   // the middle of 0.5 and 0.72
+        {600.0, 150.0, 0.72},
+        {600.0, 450.0, 0.5},
+        {10.0, 7.5, 0.72},    // a period below 30 s counts as 30
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.dir->config_override = OrderedDict{{"light_period_sec", c.period}, {"walk_speed", 0.0}};
+        f.dir->start_zen();
+        const int n = static_cast<int>(std::lround(c.at_sec / 0.5));
+        for (int i = 0; i < n; ++i) f.dir->step(0.5);
+        if (n == 0) f.dir->step(1e-9);
+        EXPECT_NEAR(f.dir->progress_shown(), c.light, 0.003) << c.period << " " << c.at_sec;
+    }
+}
