@@ -1,9 +1,10 @@
-// bench_director: one day director step at peak density: a story day under way on a full
-// street, 60 standing weeds in front of the walker with hazards and finds among them, the
-// strike player and the slicer in place. The walker is held still (walk_speed 0) so every
-// step sees the same crowd. Figures: the mean and the 99th percentile of one step in
-// microseconds and the mean as a share of a 60 Hz frame; "frame" adds the rest of the
-// tree's frame (the weeds' own updates, the slicer's reach glow).
+// bench_director: one day director step at peak density: a story day under way in the day
+// world (its full street, grass and sky), 60 standing weeds in front of the walker with
+// hazards and finds among them, the strike player and the slicer in place. The walker is
+// held still (walk_speed 0) so every step sees the same crowd. Figures: the mean and the
+// 99th percentile of one step in microseconds and the mean as a share of a 60 Hz frame;
+// "frame" adds the rest of the tree's frame (the weeds' own updates, the slicer's reach
+// glow, the world following the walker). The effect pools are not in yet.
 // Instructions per step: tools/bench/director_callgrind.py runs BM_DirectorStepBatch under
 // callgrind, collecting inside run_director_steps only.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/world/street.h"
+#include "game/world/world_scenes.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct PeakDay {
 
     PeakDay() {
         LogCapture quiet;
+        register_world_scenes(tree.get_scenes());  // the real day world: street, grass, sky
         tree.add_app_object(std::make_unique<RunState>());
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
