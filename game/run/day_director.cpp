@@ -187,13 +187,14 @@ DayDirector::DayDirector() : Node("DayDirector") { set_process(true); }
 DayDirector::~DayDirector() = default;
 
 void DayDirector::on_enter_tree() {
-    if (world) return;  // the children are built once, for the director's life
-    SceneTree* tree = get_tree();
-    if (!run) run = Handle<RunState>(tree->get_app_object<RunState>("Run"));
-    // TODO: the voice, the effect bank and the screen juice (`Voice`, `Fx`, `Juice`) once
-    // their classes exist; every use below is a skipped hook until then.
-    table = StretchBuilder::load_table();
-    build_children_();
+    if (!world) {  // the children are built once, for the director's life
+        SceneTree* tree = get_tree();
+        if (!run) run = Handle<RunState>(tree->get_app_object<RunState>("Run"));
+        // TODO: the voice, the effect bank and the screen juice (`Voice`, `Fx`, `Juice`) once
+        // their classes exist; every use below is a skipped hook until then.
+        table = StretchBuilder::load_table();
+        build_children_();
+    }
     if (StateDump* dump = engine_services().dump)
         dump_section_ = dump->add_section("director", [this](Dict& out) {
             out["mode"] = mode_name(mode);
@@ -368,7 +369,10 @@ void DayDirector::resume_day(const Dict& resume) {
 }
 
 void DayDirector::common_start_(DayConfig config, int64_t seed) {
-    if (!world) return;  // never entered the tree
+    if (!world) {
+        log_warning("DayDirector: not in the tree yet; the run does not start");
+        return;
+    }
     clear_all_();
     cfg = std::move(config);
     day_seed = seed;

@@ -205,7 +205,7 @@ void DayDirector::check_burns_() {
     // The first moments of a swing carry the walker through.
     if (strike->is_busy() && swing_air_ < 0.3) return;
     const double radius = cfg.get_real("burn_radius", 0.6);
-    const glm::vec3 at = rig->get_position();
+    const glm::vec3 at = rig->get_global_position();
     for (size_t i = 0; i < live_.size(); ++i) {
         LiveThing& entry = *live_[i];
         if (entry.item.type != "weed" || entry.burned) continue;
