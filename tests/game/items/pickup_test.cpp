@@ -1,6 +1,7 @@
 // Pickups: one take, the named set, stick kinds, fallbacks and the bob.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,4 +79,20 @@ TEST(Pickup, BobsAndPulsesWithinItsBounds) {
     const double t = p->bob_time();
     tree.process_frame(0.5);
     EXPECT_EQ(p->bob_time(), t) << "a taken pickup stops";
+}
+
+TEST(Pickup, BobTurnAndGlintFollowTheClock) {
+    SceneTree tree;
+    Pickup* p = tree.get_root()->add_child(Pickup::make("tar"));
+    auto* body = static_cast<Node3D*>(p->find_child("Body", false));
+    auto* glint = static_cast<Node3D*>(p->find_child("Glint", false));
+    ASSERT_TRUE(body && glint);
+    for (int i = 0; i < 7; ++i) tree.process_frame(0.1);
+    const float t = static_cast<float>(p->bob_time());
+    ASSERT_NEAR(t, 0.7f, 1e-5f);
+    EXPECT_NEAR(body->get_position().y, 0.03f * std::sin(2.4f * t), 1e-5f);
+    EXPECT_NEAR(body->get_rotation().y, 0.9f * t, 1e-4f);
+    EXPECT_NEAR(glint->get_scale().x, 0.5f + 0.55f + 0.45f * std::sin(5.0f * t), 1e-5f);
+    EXPECT_NEAR(glint->get_rotation().z, 1.7f * t, 1e-4f);
+    EXPECT_EQ(glint->get_parent(), p) << "the glint does not bob with the body";
 }

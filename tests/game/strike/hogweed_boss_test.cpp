@@ -284,3 +284,28 @@ TEST(HogweedBoss, LooksRepeatForTheSameMakeCount) {
         EXPECT_EQ(again.get_lean(), first[i].lean);
     }
 }
+
+TEST(HogweedBoss, NodsFirstAfterASecondThenEvery2_6Seconds) {
+    ActiveServer rs;
+    SceneTree tree;
+    auto* camera = tree.get_root()->make_child<Camera3D>();
+    camera->set_position({0.0f, 1.5f, 4.0f});
+    HogweedBoss* boss = tree.get_root()->add_child(HogweedBoss::make());
+    boss->eye_camera = camera;
+    std::vector<double> nods;
+    bool was = false;
+    for (int frame = 1; frame <= 200; ++frame) {
+        tree.process_frame(0.05);
+        const bool now = boss->trunk()->is_shaking();
+        if (now && !was) nods.push_back(frame * 0.05);
+        was = now;
+    }
+    // The wait starts again at 2.6 s on the nod frame, so a nod comes on the first frame at or
+    // past 2.6 s after the last one.
+    ASSERT_EQ(nods.size(), 4u);
+    EXPECT_NEAR(nods[0], 1.0, 0.051);
+    for (size_t i = 1; i < nods.size(); ++i) {
+        EXPECT_GE(nods[i] - nods[i - 1], 2.6 - 1e-9) << i;
+        EXPECT_LE(nods[i] - nods[i - 1], 2.6 + 0.051) << i;
+    }
+}
