@@ -477,8 +477,10 @@ void DayDirector::resume_at_(const DirectorState& state, int index) {
     if (state.encounter_turn) encounter_turn_ = *state.encounter_turn;
     if (state.rng_state) rng_.set_state(*state.rng_state);
     // Only a plan saved for this very stretch is kept: the boundary meeting it names is
-    // already in `met`, so picking afresh would lose it.
-    if (state.planned) resumed_plan_ = std::make_pair(index, *state.planned);
+    // already in `met`, so picking afresh would lose it. A record whose stretch was clamped
+    // or disagrees names a boundary we do not resume at; the last stretch has none.
+    if (state.planned && state.stretch == index && index + 1 < stretch_count())
+        resumed_plan_ = std::make_pair(index, *state.planned);
     path_id = state.path;
     path_left_ = state.path_left;
     has_path_ = false;

@@ -414,7 +414,14 @@ TEST(DayDirector, ResumeRestoresTheStretchTheSeedAndTheBoundaryMeeting) {
 }
 
 TEST(DayDirector, ResumeRecordIsReadDefensively) {
-    struct Case { const char* name; Dict director; Dict stretch; int want_stretch; int warnings; };
+    struct Case {
+        const char* name;
+        Dict director;
+        Dict stretch;
+        int want_stretch;
+        int warnings;
+        const char* planned = nullptr;  // when given, the meeting planned for the resumed stretch's end
+    };
     const Case cases[] = {
         {"empty", Dict::object(), 1, 1, 0},
         {"stretch beyond the day", Dict{{"seed", 5}}, 99, 3, 0},
@@ -424,6 +431,12 @@ TEST(DayDirector, ResumeRecordIsReadDefensively) {
          2, 2, 6},
         {"stretch as text", Dict{{"met", Dict{{"swap", "one"}}}}, "two", 0, 2},
         {"not a record", Dict::array(), 1, 1, 1},
+        // A saved meeting holds only for the boundary it was planned at, and never past the last stretch.
+        {"the meeting of the saved stretch", Dict{{"stretch", 2}, {"planned", "kiosk"}, {"met", Dict{{"swap", 1}}}},
+         2, 2, 0, "kiosk"},
+        {"a meeting of another stretch", Dict{{"stretch", 1}, {"planned", "kiosk"}, {"met", Dict{{"swap", 1}}}},
+         2, 2, 0, ""},
+        {"a meeting past a clamped stretch", Dict{{"stretch", 99}, {"planned", "kiosk"}}, 99, 3, 0, ""},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -435,6 +448,9 @@ TEST(DayDirector, ResumeRecordIsReadDefensively) {
         EXPECT_DOUBLE_EQ(f.dir->distance, c.want_stretch * 8.0) << c.name;
         EXPECT_EQ(log.count_containing("DayDirector:"), c.warnings) << c.name;
         EXPECT_TRUE(f.run->day_running) << c.name;
+        if (c.planned) {
+            EXPECT_EQ(f.dir->planned_encounter(), c.planned) << c.name;
+        }
     }
     // A resume point that is no record at all starts day 1 afresh.
     Fixture f;
