@@ -171,6 +171,7 @@ TEST(DayDirector, ParOfHandMadePlans) {
           "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft"}, 16},   // 27 × 0.6 = 16.2
         {{"burdock", "nettle", "nettle"}, 21},  // 35 × 0.6 = 21
+        {{"nettle", "nettle", "nettle", "grass_tuft"}, 19},  // 31 × 0.6 = 18.6 rounds up
         {{"thistle", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft"}, 25},   // 42 × 0.6 = 25.2
