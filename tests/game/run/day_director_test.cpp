@@ -2,6 +2,7 @@
 // par, the slow-downs, burns, growing in and freeing behind, and the resume point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -177,6 +178,36 @@ TEST(DayDirector, ParOfHandMadePlans) {
           "grass_tuft", "grass_tuft"}, 25},   // 42 × 0.6 = 25.2
     };
     for (const Case& c : cases) EXPECT_EQ(DayDirector::par_of(plan_of(c.kinds)), c.par) << c.kinds.size();
+}
+
+TEST(DayDirector, TheBossStretchKeepsItsLensClearAndTheBossStandsBeyondIt) {
+    Fixture f;
+    OrderedDict boss_day = {{"stretches", 2}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                            {"targets_per_min", 30}, {"mix", {{"burdock", 4}, {"reed", 4}, {"nettle", 2}}},
+                            {"hazards", 0}, {"no_pickups", true}, {"no_burns", true}, {"boss", true},
+                            {"slow_max_sec", 0.0}, {"walk_speed", 3.0}, {"encounters", OrderedDict::array()}};
+    f.dir->table["days"].push_back(boss_day);
+    f.dir->start_day(3);
+    auto kinds = [](const StretchPlan& p) {
+        std::vector<std::string> out;
+        for (const StretchItem& it : p.items)
+            if (it.type == "weed") out.push_back(it.kind);
+        return out;
+    };
+    const std::vector<std::string> first = kinds(f.dir->current_plan());
+    EXPECT_NE(std::count(first.begin(), first.end(), "burdock") + std::count(first.begin(), first.end(), "reed"), 0);
+    int guard = 0;
+    while (f.dir->stretch < 1 && ++guard < 60 * 60) f.frames(1);
+    ASSERT_EQ(f.dir->stretch, 1);
+    const std::vector<std::string> last = kinds(f.dir->current_plan());
+    EXPECT_FALSE(last.empty());
+    for (const std::string& k : last) EXPECT_EQ(k, "nettle");  // burdock turned nettle, reeds gone
+    EXPECT_EQ(f.dir->stretch_par(), std::max(10, static_cast<int>(std::lround(10 * last.size() * 0.6))));
+    const auto& queue = f.dir->planned_items();
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.back().type, "boss");
+    EXPECT_DOUBLE_EQ(queue.back().d, 2 * 48.0 + DayDirector::BOSS_AHEAD);
+    EXPECT_EQ(queue.back().cluster, -1);
 }
 
 TEST(DayDirector, SlowDownsBeforeWeedsAndFoundSticks) {
