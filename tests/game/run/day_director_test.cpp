@@ -443,6 +443,29 @@ TEST(DayDirector, ResumeRestoresTheStretchTheSeedAndTheBoundaryMeeting) {
         EXPECT_EQ(g.dir->met_today().count("swap"), 1u) << c.name;
         EXPECT_EQ(g.started, (std::vector<int>{1})) << c.name;
     }
+
+    // On a day with weeds the resumed stretch stands as it stood; an older resume point
+    // plans it from the middle of the road.
+    Dict point;
+    StretchPlan at_save;
+    Fixture a;
+    a.dir->stretch_started.connect(nullptr, [&](int i) {
+        if (i != 1) return;
+        a.run->save_day_progress(a.dir->resume_state().to_dict());
+        point = a.run->day_resume;
+        at_save = a.dir->current_plan();
+    });
+    a.dir->start_day(1);
+    while (a.dir->stretch < 1) a.frames(1);
+    ASSERT_FALSE(at_save.items.empty());
+    Fixture b;
+    b.dir->resume_day(point);
+    EXPECT_EQ(plan_hash(b.dir->current_plan()), plan_hash(at_save));
+    Dict older = point;
+    older["director"].erase("lane_x");
+    Fixture o;
+    o.dir->resume_day(older);
+    EXPECT_EQ(plan_hash(o.dir->current_plan()), plan_hash(StretchBuilder::build(o.dir->cfg, 1, 48.0, o.dir->day_seed)));
 }
 
 TEST(DayDirector, ResumeRecordIsReadDefensively) {
@@ -459,8 +482,8 @@ TEST(DayDirector, ResumeRecordIsReadDefensively) {
         {"stretch beyond the day", Dict{{"seed", 5}}, 99, 3, 0},
         {"negative stretch", Dict{{"seed", 5}}, -4, 0, 0},
         {"wrong types", Dict{{"seed", "x"}, {"met", Dict::array()}, {"path", 3}, {"choices", 1},
-                             {"last_encounter", "far"}, {"rng_state", -1}},
-         2, 2, 6},
+                             {"last_encounter", "far"}, {"rng_state", -1}, {"lane_x", "left"}},
+         2, 2, 7},
         {"stretch as text", Dict{{"met", Dict{{"swap", "one"}}}}, "two", 0, 2},
         {"not a record", Dict::array(), 1, 1, 1},
         // A saved meeting holds only for the boundary it was planned at, and never past the last stretch.
