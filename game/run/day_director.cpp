@@ -76,6 +76,7 @@ Dict DirectorState::to_dict() const {
     // As text: the whole 64 bits survive every JSON reader.
     if (rng_state) d["rng_state"] = str_printf("%" PRIu64, *rng_state);
     if (encounter_turn) d["encounter_turn"] = *encounter_turn;
+    if (lane_x) d["lane_x"] = *lane_x;
     return d;
 }
 
@@ -140,6 +141,12 @@ DirectorState DirectorState::from_dict(const Dict& d, bool* has_seed) {
     bool turn_present = false;
     const int turn = read_int(d, "encounter_turn", 0, &turn_present);
     if (turn_present) s.encounter_turn = std::max(0, turn);
+    if (const Dict* v = dict::find(d, "lane_x")) {
+        if (v->is_number())
+            s.lane_x = std::clamp(dict::get_real(d, "lane_x", 0.0), -StretchBuilder::LANE_LIMIT, StretchBuilder::LANE_LIMIT);
+        else
+            warn_key("lane_x", "a number");
+    }
     return s;
 }
 
@@ -477,8 +484,13 @@ void DayDirector::resume_at_(const DirectorState& state, int index) {
     if (state.encounter_turn) encounter_turn_ = *state.encounter_turn;
     if (state.rng_state) rng_.set_state(*state.rng_state);
     // Only a plan saved for this very stretch is kept: the boundary meeting it names is
-    // already in `met`, so picking afresh would lose it.
-    if (state.planned) resumed_plan_ = std::make_pair(index, *state.planned);
+    // already in `met`, so picking afresh would lose it. A record whose stretch was clamped
+    // or disagrees names a boundary we do not resume at; the last stretch has none.
+    if (state.planned && state.stretch == index && index + 1 < stretch_count())
+        resumed_plan_ = std::make_pair(index, *state.planned);
+    // The resumed stretch is planned from the lane it was first planned from, so its weeds
+    // stand where they stood; without the key it begins from the middle.
+    if (state.lane_x && state.stretch == index) resume_lane_x_ = *state.lane_x;
     path_id = state.path;
     path_left_ = state.path_left;
     has_path_ = false;
@@ -519,6 +531,7 @@ DirectorState DayDirector::resume_state() const {
     s.planned = encounter_next_;
     s.rng_state = rng_.get_state();
     s.encounter_turn = encounter_turn_;
+    s.lane_x = plan_lane_x_;
     return s;
 }
 

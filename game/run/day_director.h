@@ -86,10 +86,12 @@ struct DirectorState {
     std::map<std::string, int> met;  // encounter id -> stretch index it was planned at
     int last_encounter = -100;
     // Extras absent from older resume points; without them a resumed day replans its
-    // boundary encounter and reseeds its generator as those did.
+    // boundary encounter, reseeds its generator and plans its stretch from the road's
+    // middle as those did.
     std::optional<std::string> planned;  // the encounter planned for the saved stretch's end
     std::optional<uint64_t> rng_state;   // the director's generator after that planning
     std::optional<int> encounter_turn;   // the place in the day's regular encounter list
+    std::optional<double> lane_x;        // the lane tail the saved stretch's plan began from
 
     Dict to_dict() const;
     // The record from stored data; `has_seed` tells whether a usable seed was there.
@@ -381,6 +383,11 @@ private:
     StretchPlan plan_;
     StretchPlan next_plan_;
     bool next_built_ = false;
+    // The lane x each plan was built from (kept for the resume point), and a resume's own.
+    double built_lane_x_ = 0.0;
+    double plan_lane_x_ = 0.0;
+    double next_lane_x_ = 0.0;
+    std::optional<double> resume_lane_x_;
     double stretch_end_ = 0.0;
     PathConfig path_;
     bool has_path_ = false;

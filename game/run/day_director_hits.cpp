@@ -91,6 +91,8 @@ void DayDirector::clear_all_() {
     plan_ = StretchPlan();
     next_plan_ = StretchPlan();
     next_built_ = false;
+    plan_lane_x_ = next_lane_x_ = built_lane_x_ = 0.0;
+    resume_lane_x_.reset();
     fork_pending_ = false;
     fork_d_ = 0.0;
     // TODO: the bet, DaySkills.clear(), DayTurns.clear(), the village's pending half and

@@ -36,7 +36,9 @@ bool DayDirector::fork_due_(int index) const {
 StretchPlan DayDirector::build_plan_(int index, double d0) {
     BuildOptions opts;
     opts.fork = fork_due_(index);
-    opts.lane_x = lane_tail_();
+    opts.lane_x = resume_lane_x_ ? *resume_lane_x_ : lane_tail_();
+    resume_lane_x_.reset();
+    built_lane_x_ = opts.lane_x;
     if (path_left_ > 0 && has_path_) {
         opts.path = path_;
         opts.theme = path_.get_string("theme", "dacha");
@@ -60,6 +62,7 @@ StretchPlan DayDirector::build_plan_(int index, double d0) {
 
 void DayDirector::build_next_() {
     next_plan_ = build_plan_(stretch + 1, stretch_end_);
+    next_lane_x_ = built_lane_x_;
     next_built_ = true;
     take_plan_(next_plan_);
 }
@@ -105,8 +108,10 @@ void DayDirector::begin_stretch_(int index) {
     const double d0 = index * stretch_m();
     if (next_built_) {
         plan_ = next_plan_;
+        plan_lane_x_ = next_lane_x_;
     } else {
         plan_ = build_plan_(index, d0);
+        plan_lane_x_ = built_lane_x_;
         take_plan_(plan_);
     }
     next_built_ = false;

@@ -2,6 +2,7 @@
 // par, the slow-downs, burns, growing in and freeing behind, and the resume point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -171,11 +172,42 @@ TEST(DayDirector, ParOfHandMadePlans) {
           "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft"}, 16},   // 27 × 0.6 = 16.2
         {{"burdock", "nettle", "nettle"}, 21},  // 35 × 0.6 = 21
+        {{"nettle", "nettle", "nettle", "grass_tuft"}, 19},  // 31 × 0.6 = 18.6 rounds up
         {{"thistle", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft", "grass_tuft",
           "grass_tuft", "grass_tuft"}, 25},   // 42 × 0.6 = 25.2
     };
     for (const Case& c : cases) EXPECT_EQ(DayDirector::par_of(plan_of(c.kinds)), c.par) << c.kinds.size();
+}
+
+TEST(DayDirector, TheBossStretchKeepsItsLensClearAndTheBossStandsBeyondIt) {
+    Fixture f;
+    OrderedDict boss_day = {{"stretches", 2}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                            {"targets_per_min", 30}, {"mix", {{"burdock", 4}, {"reed", 4}, {"nettle", 2}}},
+                            {"hazards", 0}, {"no_pickups", true}, {"no_burns", true}, {"boss", true},
+                            {"slow_max_sec", 0.0}, {"walk_speed", 3.0}, {"encounters", OrderedDict::array()}};
+    f.dir->table["days"].push_back(boss_day);
+    f.dir->start_day(3);
+    auto kinds = [](const StretchPlan& p) {
+        std::vector<std::string> out;
+        for (const StretchItem& it : p.items)
+            if (it.type == "weed") out.push_back(it.kind);
+        return out;
+    };
+    const std::vector<std::string> first = kinds(f.dir->current_plan());
+    EXPECT_NE(std::count(first.begin(), first.end(), "burdock") + std::count(first.begin(), first.end(), "reed"), 0);
+    int guard = 0;
+    while (f.dir->stretch < 1 && ++guard < 60 * 60) f.frames(1);
+    ASSERT_EQ(f.dir->stretch, 1);
+    const std::vector<std::string> last = kinds(f.dir->current_plan());
+    EXPECT_FALSE(last.empty());
+    for (const std::string& k : last) EXPECT_EQ(k, "nettle");  // burdock turned nettle, reeds gone
+    EXPECT_EQ(f.dir->stretch_par(), std::max(10, static_cast<int>(std::lround(10 * last.size() * 0.6))));
+    const auto& queue = f.dir->planned_items();
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.back().type, "boss");
+    EXPECT_DOUBLE_EQ(queue.back().d, 2 * 48.0 + DayDirector::BOSS_AHEAD);
+    EXPECT_EQ(queue.back().cluster, -1);
 }
 
 TEST(DayDirector, SlowDownsBeforeWeedsAndFoundSticks) {
@@ -411,19 +443,55 @@ TEST(DayDirector, ResumeRestoresTheStretchTheSeedAndTheBoundaryMeeting) {
         EXPECT_EQ(g.dir->met_today().count("swap"), 1u) << c.name;
         EXPECT_EQ(g.started, (std::vector<int>{1})) << c.name;
     }
+
+    // On a day with weeds the resumed stretch stands as it stood; an older resume point
+    // plans it from the middle of the road.
+    Dict point;
+    StretchPlan at_save;
+    Fixture a;
+    a.dir->stretch_started.connect(nullptr, [&](int i) {
+        if (i != 1) return;
+        a.run->save_day_progress(a.dir->resume_state().to_dict());
+        point = a.run->day_resume;
+        at_save = a.dir->current_plan();
+    });
+    a.dir->start_day(1);
+    while (a.dir->stretch < 1) a.frames(1);
+    ASSERT_FALSE(at_save.items.empty());
+    Fixture b;
+    b.dir->resume_day(point);
+    EXPECT_EQ(plan_hash(b.dir->current_plan()), plan_hash(at_save));
+    Dict older = point;
+    older["director"].erase("lane_x");
+    Fixture o;
+    o.dir->resume_day(older);
+    EXPECT_EQ(plan_hash(o.dir->current_plan()), plan_hash(StretchBuilder::build(o.dir->cfg, 1, 48.0, o.dir->day_seed)));
 }
 
 TEST(DayDirector, ResumeRecordIsReadDefensively) {
-    struct Case { const char* name; Dict director; Dict stretch; int want_stretch; int warnings; };
+    struct Case {
+        const char* name;
+        Dict director;
+        Dict stretch;
+        int want_stretch;
+        int warnings;
+        const char* planned = nullptr;  // when given, the meeting planned for the resumed stretch's end
+    };
     const Case cases[] = {
         {"empty", Dict::object(), 1, 1, 0},
         {"stretch beyond the day", Dict{{"seed", 5}}, 99, 3, 0},
         {"negative stretch", Dict{{"seed", 5}}, -4, 0, 0},
         {"wrong types", Dict{{"seed", "x"}, {"met", Dict::array()}, {"path", 3}, {"choices", 1},
-                             {"last_encounter", "far"}, {"rng_state", -1}},
-         2, 2, 6},
+                             {"last_encounter", "far"}, {"rng_state", -1}, {"lane_x", "left"}},
+         2, 2, 7},
         {"stretch as text", Dict{{"met", Dict{{"swap", "one"}}}}, "two", 0, 2},
         {"not a record", Dict::array(), 1, 1, 1},
+        // A saved meeting holds only for the boundary it was planned at, and never past the last stretch.
+        {"the meeting of the saved stretch", Dict{{"stretch", 2}, {"planned", "kiosk"}, {"met", Dict{{"swap", 1}}}},
+         2, 2, 0, "kiosk"},
+        {"a meeting of another stretch", Dict{{"stretch", 1}, {"planned", "kiosk"}, {"met", Dict{{"swap", 1}}}},
+         2, 2, 0, ""},
+        {"a meeting past a clamped stretch", Dict{{"stretch", 99}, {"planned", "kiosk"}}, 99, 3, 0, ""},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -435,6 +503,9 @@ TEST(DayDirector, ResumeRecordIsReadDefensively) {
         EXPECT_DOUBLE_EQ(f.dir->distance, c.want_stretch * 8.0) << c.name;
         EXPECT_EQ(log.count_containing("DayDirector:"), c.warnings) << c.name;
         EXPECT_TRUE(f.run->day_running) << c.name;
+        if (c.planned) {
+            EXPECT_EQ(f.dir->planned_encounter(), c.planned) << c.name;
+        }
     }
     // A resume point that is no record at all starts day 1 afresh.
     Fixture f;

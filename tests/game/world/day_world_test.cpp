@@ -273,6 +273,14 @@ TEST(DayWorld, RebaseMovesLooseContentAndFieldPosesOnly) {
     const glm::vec3 sun_at = f.sun->get_position();
     const glm::vec3 motes_at = f.world->get_motes()->get_position();
     const glm::vec3 street_at = f.street->get_position();
+    const glm::vec3 field_at = f.main->get_position();
+    auto specks = [&] {
+        std::vector<glm::mat4> at;
+        std::vector<glm::vec4> colours;
+        f.world->get_motes()->get_sim().write_instances(&at, &colours, false, glm::mat3(1.0f));
+        return at;
+    };
+    const std::vector<glm::mat4> specks_before = specks();
 
     const Transform3D xform(Basis({0, 1, 0}, -1.5707964f), {0.0f, 0.0f, 20.0f});
     f.world->rebase(xform);
@@ -284,8 +292,10 @@ TEST(DayWorld, RebaseMovesLooseContentAndFieldPosesOnly) {
     EXPECT_EQ(f.sun->get_position(), sun_at);
     EXPECT_EQ(f.world->get_motes()->get_position(), motes_at);
     EXPECT_EQ(f.street->get_position(), street_at);
-    EXPECT_EQ(side->get_position(), f.main->get_position()) << "field nodes stay; their poses move";
+    EXPECT_EQ(side->get_position(), field_at) << "field nodes stay; their poses move";
+    EXPECT_EQ(f.main->get_position(), field_at);
     EXPECT_GT(f.world->get_motes()->get_live_count(), 30) << "restarted, pre-run again";
+    EXPECT_TRUE(specks() != specks_before) << "the old specks are dropped";
 }
 
 TEST(DayWorld, WideViewsWidenTheGrassStrip) {

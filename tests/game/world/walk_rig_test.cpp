@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -90,6 +91,32 @@ TEST(WalkRig, OneStepDipsOnceAndComesBackToEyeHeight) {
     EXPECT_NEAR(f.cam()->get_position().y, 1.0, 1e-6);
     EXPECT_NEAR(f.cam()->get_position().x, 0.0, 1e-6);
     EXPECT_NEAR(f.pitch_deg(), -12.0, 1e-4);
+}
+
+// A quarter of a bob period in: the dip's bottom, swayed sideways and rolled against the sway;
+// the bob grows with speed only up to 1.6 times full, and the floors keep zero settings finite.
+TEST(WalkRig, BobSwaysRollsAndIsCappedAtHighSpeed) {
+    struct Case { double speed, step_length, full_speed, k; };
+    const Case cases[] = {
+        {1.4, 0.6, 1.4, 1.0},
+        {0.7, 0.6, 1.4, 0.5},
+        {2.8, 0.6, 1.4, 1.6},  // twice full speed bobs only 1.6 times as much
+        {1.4, 0.0, 1.4, 1.0},  // a step counts as 0.1 m at least
+        {1.4, 0.6, 0.0, 1.6},  // full bob at 0.1 m/s at least
+    };
+    for (const Case& c : cases) {
+        RigFixture f;
+        f.rig->speed = c.speed;
+        f.rig->step_length = c.step_length;
+        f.rig->bob_full_speed = c.full_speed;
+        const double step = std::max(c.step_length, 0.1);
+        f.rig->advance(step / 2.0 / c.speed);  // phase pi/2
+        SCOPED_TRACE(c.speed * 100 + c.step_length * 10 + c.full_speed);
+        EXPECT_NEAR(f.cam()->get_position().y, 1.0 - 0.022 * c.k, 1e-6);
+        EXPECT_NEAR(f.cam()->get_position().x, 0.012 * c.k, 1e-6);
+        EXPECT_NEAR(f.roll_deg(), -40.0 * 0.012 * c.k, 1e-4);
+        EXPECT_NEAR(f.pitch_deg(), -12.0, 1e-4);
+    }
 }
 
 TEST(WalkRig, LeanIsClampedEasedAndResetAtOnce) {
