@@ -54,6 +54,9 @@ MaterialHandle new_shader_material(const char* path) {
     return m;
 }
 
+// Dandelions come in twice the variants: flowers and seed clocks.
+int variant_count(std::string_view kind) { return kind == "dandelion" ? 10 : PlantKit::VARIANTS; }
+
 }  // namespace
 
 const std::vector<std::string>& PlantKit::KINDS() {
@@ -94,11 +97,16 @@ bool PlantKit::has_look(std::string_view kind) {
 
 int PlantKit::build_count() { return kit().builds; }
 
+void PlantKit::warm_up() {
+    for (const char* kind : {"grass_tuft", "nettle", "dandelion", "burdock", "thistle", "reed"}) {
+        for (int variant = 0; variant < variant_count(kind); ++variant) look(kind, variant);
+    }
+}
+
 void PlantKit::_drop_all() { kit() = KitState(); }
 
 std::string PlantKit::look_key(const std::string& kind, int variant) {
-    const int count = kind == "dandelion" ? 10 : VARIANTS;
-    return str_printf("%s/%d", kind.c_str(), wrap_variant(variant, count));
+    return str_printf("%s/%d", kind.c_str(), wrap_variant(variant, variant_count(kind)));
 }
 
 std::string PlantKit::hogweed_key(float height, float radius, int variant) {

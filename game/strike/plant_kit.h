@@ -56,6 +56,9 @@ public:
     static bool has_look(std::string_view kind);
     static int build_count();
     static const Look& look(const std::string& kind, int variant = 0);
+    // Builds every variant of the six ordinary kinds (35 looks) up front, so no stalk pays
+    // for its look mid-day; the hogweeds and the fork bush are left to their first use.
+    static void warm_up();
     static const Look& hogweed(float height, float radius, int variant = 0);
     static const Look& plain(float height, float radius, const glm::vec4& stem, const glm::vec4& leaf, bool paired,
                              int pairs);

@@ -1,6 +1,6 @@
-// bench_plants: building every look once from empty caches (what the warm-up pays before the
-// title: two variants of every weed kind, the tall hogweed, every hazard and pickup mesh), the
-// mesh data only (no render server), and as counters the triangles of each look.
+// bench_plants: building every look once from empty caches (the kit's warm-up of every variant
+// of the six ordinary kinds, then the fork bush, the tall hogweed, every hazard and pickup mesh),
+// the mesh data only (no render server), and as counters the triangles of each look.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,8 +14,8 @@
 namespace {
 
 void build_every_look() {
-    for (const std::string& kind : PlantKit::KINDS())
-        for (int variant = 0; variant < 2; ++variant) benchmark::DoNotOptimize(PlantKit::look(kind, variant).triangles);
+    PlantKit::warm_up();
+    benchmark::DoNotOptimize(PlantKit::look("fork_bush").triangles);
     benchmark::DoNotOptimize(PlantKit::hogweed(3.0f, 0.1f).triangles);
     for (const char* kind : Hazard::KINDS) benchmark::DoNotOptimize(Hazard::look_mesh(kind).triangles);
     for (const char* kind : Pickup::KINDS) benchmark::DoNotOptimize(Pickup::find_mesh(kind).triangles);

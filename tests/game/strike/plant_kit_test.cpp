@@ -32,6 +32,18 @@ TEST(PlantKit, LookKeysWrapVariantsAndBuildOnce) {
     EXPECT_EQ(a.triangles, a.data.triangle_count());
 }
 
+TEST(PlantKit, WarmUpBuildsEveryOrdinaryLookOnce) {
+    PlantKit::_drop_all();
+    PlantKit::warm_up();
+    EXPECT_EQ(PlantKit::build_count(), 35);
+    for (int v = 0; v < 10; ++v) PlantKit::look("dandelion", v);
+    PlantKit::look("reed", 4);
+    PlantKit::warm_up();
+    EXPECT_EQ(PlantKit::build_count(), 35) << "everything it builds stays cached";
+    PlantKit::look("fork_bush");
+    EXPECT_EQ(PlantKit::build_count(), 36) << "the fork bush is not warmed";
+}
+
 TEST(PlantKit, PlainLookKeysAndShape) {
     const int before = PlantKit::build_count();
     const PlantKit::Look& a = PlantKit::plain(1.401f, 0.018f, STEM, LEAF, true, 5);
