@@ -675,6 +675,11 @@ struct RenderServer::Impl {
 
 RenderServer::RenderServer() : impl_(std::make_unique<Impl>()) {}
 
+uint64_t RenderServer::next_serial() {
+    static uint64_t last = 0;  // main thread only, like every server
+    return ++last;
+}
+
 RenderServer::~RenderServer() {
     shutdown();
     if (g_active_server == this) g_active_server = nullptr;
@@ -731,6 +736,7 @@ bool RenderServer::init(const std::string& resource_root) {
 void RenderServer::shutdown() {
     Impl& d = *impl_;
     if (!d.ready) return;
+    serial_ = next_serial();  // every handle given out so far is gone
     glUseProgram(0);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -9,6 +9,7 @@
 // Only this module includes GL. Left out: shadows, the 2D canvas (engine/render/canvas_*,
 // which draws through the overlay hooks below), window and context creation (platform).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // The server nodes reach (set by whoever creates it; nullptr when there is none).
     static RenderServer* get_active();
     static void set_active(RenderServer* server);
+    // A number no other server of this process shares, new again after each shutdown: callers
+    // that keep handles across frames compare it rather than the server's address, which a
+    // later server may reuse.
+    uint64_t get_serial() const { return serial_; }
 
     // Needs a current GLES 3.0 / WebGL2 context. False (and a warning) if the built-in programs
     // cannot be made; the server then draws nothing.
@@ -177,6 +182,9 @@ public:
     unsigned take_gl_error_count();
 
 private:
+    static uint64_t next_serial();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    uint64_t serial_ = next_serial();
 };

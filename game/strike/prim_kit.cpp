@@ -13,7 +13,8 @@
 namespace {
 
 struct Caches {
-    RenderServer* server = nullptr;  // the server the handles belong to
+    RenderServer* server = nullptr;
+    uint64_t serial = 0;  // the server the handles belong to
     std::unordered_map<std::string, MeshHandle> meshes;
     std::unordered_map<std::string, MaterialHandle> materials;
 };
@@ -23,8 +24,9 @@ Caches* caches() {
     static Caches c;
     RenderServer* rs = RenderServer::get_active();
     if (!rs) return nullptr;
-    if (c.server != rs) {
+    if (c.serial != rs->get_serial()) {
         c.server = rs;
+        c.serial = rs->get_serial();
         c.meshes.clear();
         c.materials.clear();
     }

@@ -5,8 +5,8 @@
 MeshHandle PropMesh::mesh() const {
     RenderServer* rs = RenderServer::get_active();
     if (!rs) return {};
-    if (server_ != rs || !mesh_) {
-        server_ = rs;
+    if (server_serial_ != rs->get_serial() || !mesh_) {
+        server_serial_ = rs->get_serial();
         mesh_ = rs->mesh_create();
         if (!data.positions.empty()) rs->mesh_add_surface(mesh_, data);
     }

@@ -3,6 +3,7 @@
 // render-server mesh is made from the kept data on the active server when first asked for
 // (and made again for a new server, without drawing the prop again). Main thread only.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +23,7 @@ public:
     MeshHandle mesh() const;
 
 private:
-    mutable RenderServer* server_ = nullptr;
+    mutable uint64_t server_serial_ = 0;  // the server the mesh belongs to
     mutable MeshHandle mesh_;
 };
 

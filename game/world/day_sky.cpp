@@ -79,7 +79,8 @@ std::string last_path_part(const std::string& path) {
 DaySky::DaySky() : Node("DaySky") {}
 
 DaySky::~DaySky() {
-    if (RenderServer* rs = RenderServer::get_active(); rs && sky_material_) rs->material_free(sky_material_);
+    RenderServer* rs = RenderServer::get_active();
+    if (rs && sky_material_ && sky_serial_ == rs->get_serial()) rs->material_free(sky_material_);
 }
 
 void DaySky::set_progress(double t) {
@@ -201,8 +202,10 @@ void DaySky::find_or_make() {
         sun_ = sun;
     }
     RenderServer* rs = RenderServer::get_active();
+    if (rs && sky_serial_ != rs->get_serial()) sky_material_ = {};  // made on a server now gone
     if (!sky_material_ && rs && rs->is_ready()) {
         sky_material_ = rs->material_create_shader(SKY_SHADER);
+        sky_serial_ = rs->get_serial();
         // A missing cloud picture leaves the sky clear rather than chequered.
         if (rs->texture_exists(CLOUD_TEXTURE))
             rs->material_set_param(sky_material_, "cloud_tex", rs->texture_load(CLOUD_TEXTURE));

@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -136,4 +137,5 @@ private:
     Handle<DirectionalLight3D> sun_;
     Handle<WorldEnvironment> environment_;
     MaterialHandle sky_material_;
+    uint64_t sky_serial_ = 0;  // the server the sky material was made on
 };

@@ -46,9 +46,10 @@ glm::ivec2 window_size() {
 DayWorld::DayWorld() : Node3D("DayWorld") { set_process(true); }
 
 DayWorld::~DayWorld() {
-    if (speck_server_ && speck_server_ == RenderServer::get_active()) {
-        speck_server_->material_free(speck_material_);
-        speck_server_->texture_free(speck_texture_);
+    RenderServer* rs = RenderServer::get_active();
+    if (rs && speck_serial_ == rs->get_serial()) {
+        rs->material_free(speck_material_);
+        rs->texture_free(speck_texture_);
     }
 }
 
@@ -156,7 +157,7 @@ void DayWorld::build_motes() {
     motes->set_settings(s);
     motes->set_quad_size(0.034f);
     if (RenderServer* rs = RenderServer::get_active()) {
-        speck_server_ = rs;
+        speck_serial_ = rs->get_serial();
         // A soft round speck: white, fading from the centre to the rim.
         speck_texture_ = rs->texture_create_gradient(
             {{0.0f, {1.0f, 1.0f, 1.0f, 1.0f}}, {0.45f, {1.0f, 1.0f, 1.0f, 0.8f}}, {1.0f, {1.0f, 1.0f, 1.0f, 0.0f}}}, 16,

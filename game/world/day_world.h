@@ -10,6 +10,7 @@
 // ignored. Views of zero width or height change nothing. Units: metres, seconds, radians.
 // Main thread only.
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,6 @@
 class DaySky;
 class GrassField;
 class Particles3D;
-class RenderServer;
 class Street;
 
 class DayWorld : public Node3D {
@@ -95,7 +95,7 @@ private:
     Transform3D world_to_map_;
     float phone_blade_width_ = 0.0f;
     bool started_ = false;
-    RenderServer* speck_server_ = nullptr;  // the server the speck picture was made on
+    uint64_t speck_serial_ = 0;  // the server the speck picture was made on
     TextureHandle speck_texture_;
     MaterialHandle speck_material_;
 };
