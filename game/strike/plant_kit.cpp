@@ -22,11 +22,23 @@ struct KitState {
     MaterialHandle breeze;
     // What was set on each kit material, keyed by the handle's slot and generation.
     std::map<std::pair<uint32_t, uint32_t>, std::map<std::string, ShaderParamValue>> params;
+    uint64_t material_serial = 0;  // the server the materials above belong to
 };
 
 KitState& kit() {
     static KitState state;
     return state;
+}
+
+// Materials belong to one server: a restarted one gets its shared materials afresh.
+void forget_stale_materials() {
+    RenderServer* rs = RenderServer::get_active();
+    KitState& k = kit();
+    if (!rs || k.material_serial == rs->get_serial()) return;
+    k.material_serial = rs->get_serial();
+    k.still = {};
+    k.breeze = {};
+    k.params.clear();
 }
 
 int wrap_variant(int variant, int count) { return ((variant % count) + count) % count; }
@@ -97,6 +109,17 @@ bool PlantKit::has_look(std::string_view kind) {
 
 int PlantKit::build_count() { return kit().builds; }
 
+MeshHandle PlantKit::Look::mesh() const {
+    RenderServer* rs = RenderServer::get_active();
+    if (!rs) return {};
+    if (server_serial_ != rs->get_serial() || !mesh_) {
+        server_serial_ = rs->get_serial();
+        mesh_ = rs->mesh_create();
+        if (!data.positions.empty()) rs->mesh_add_surface(mesh_, data);
+    }
+    return mesh_;
+}
+
 void PlantKit::warm_up() {
     for (const char* kind : {"grass_tuft", "nettle", "dandelion", "burdock", "thistle", "reed"}) {
         for (int variant = 0; variant < variant_count(kind); ++variant) look(kind, variant);
@@ -123,10 +146,6 @@ PlantKit::Look& PlantKit::_finish(const std::string& key, PlantMesh& pm, Look lo
     pm.shade_root(std::min(0.2f, look.height * 0.3f), 0.55f, 0.25f);
     look.data = pm.commit();
     look.triangles = pm.triangle_count();
-    if (RenderServer* rs = RenderServer::get_active()) {
-        look.mesh = rs->mesh_create();
-        if (!look.data.positions.empty()) rs->mesh_add_surface(look.mesh, look.data);
-    }
     auto owned = std::make_unique<Look>(std::move(look));
     Look& ref = *owned;
     kit().cache[key] = std::move(owned);
@@ -274,6 +293,7 @@ MaterialHandle PlantKit::cut_material(MaterialHandle from, bool still) {
 }
 
 MaterialHandle PlantKit::still_material() {
+    forget_stale_materials();
     if (!kit().still) {
         kit().still = new_shader_material(SHADER_PATH);
         set_param(kit().still, "wind_strength", 0.0f);
@@ -285,6 +305,7 @@ MaterialHandle PlantKit::still_material() {
 }
 
 MaterialHandle PlantKit::breeze_material() {
+    forget_stale_materials();
     if (!kit().breeze) {
         kit().breeze = new_shader_material(SHADER_PATH);
         set_param(kit().breeze, "plant_height", 0.5f);

@@ -3,8 +3,10 @@
 // every stalk of one key shares one Look. Each stalk gets weed materials of its own on the two
 // programs shaders/weed and shaders/weed_cut; the still and breeze materials are shared.
 // Class-level only, never instanced. Main thread. Without an active RenderServer the looks are
-// still built (mesh data only) and the materials are invalid handles.
+// still built (mesh data only) and the materials are invalid handles; a look's mesh and the
+// shared materials are made on the active server when first asked for there.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,7 +39,6 @@ public:
     struct Look {
         std::string kind;
         MeshData data;     // the committed mesh in the plant vertex format
-        MeshHandle mesh;   // the same on the render server (invalid without one)
         int triangles = 0;
         float height = 1.0f;
         std::vector<glm::vec3> axis;  // the main stem's centre line, rising y
@@ -51,6 +52,13 @@ public:
 
         glm::vec3 axis_at(float y) const;
         float radius_at(float y) const;
+        // The same mesh on the active render server, uploaded on first use there (again for a
+        // restarted server); invalid without one.
+        MeshHandle mesh() const;
+
+    private:
+        mutable MeshHandle mesh_;
+        mutable uint64_t server_serial_ = 0;
     };
 
     static bool has_look(std::string_view kind);
@@ -95,7 +103,7 @@ public:
     static std::string plain_key(float height, float radius, const glm::vec4& stem, const glm::vec4& leaf, bool paired,
                                  int pairs);
 
-    // Tests only: forgets every look and material (a fresh render server makes all handles stale).
+    // Tests and benchmarks only: forgets every look and material, to build them again.
     static void _drop_all();
 
 private:

@@ -116,7 +116,7 @@ void WeedStalk::build_look() {
     }
     L.kit_look = L.look->kind != "plain";
     L.scale = height / std::max(static_cast<double>(L.look->height), 0.01);
-    auto visual = std::make_unique<MeshInstance3D>(L.look->mesh);
+    auto visual = std::make_unique<MeshInstance3D>(L.look->mesh());
     visual->set_name("Look");
     if (L.kit_look) visual->rotate_y(static_cast<float>(rng.randf() * 2.0 * PI));
     if (L.scale != 1.0) visual->set_scale(glm::vec3(static_cast<float>(L.scale)));
