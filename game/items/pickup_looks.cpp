@@ -6,21 +6,11 @@
 #include "engine/core/random.h"
 #include "game/items/pickup.h"
 #include "game/strike/plant_mesh.h"
-
-namespace {
-
-constexpr float TAU = 6.28318530718f;
-const glm::vec4 WHITE(1.0f);
-
-using V4 = glm::vec4;
-using plant_color::darkened;
-using plant_color::lightened;
-
-V4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-
-}  // namespace
+#include "game/strike/plant_recipe.h"
 
 namespace pickup_looks {
+
+using namespace plant_recipe;
 
 glm::vec3 stick_tip() {
     const float a = 14.0f * TAU / 360.0f;

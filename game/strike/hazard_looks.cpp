@@ -6,21 +6,11 @@
 #include "engine/core/random.h"
 #include "game/strike/hazard.h"
 #include "game/strike/plant_mesh.h"
+#include "game/strike/plant_recipe.h"
 
 namespace {
 
-constexpr float TAU = 6.28318530718f;
-const glm::vec3 UP(0.0f, 1.0f, 0.0f);
-const glm::vec4 WHITE(1.0f);
-
-using V4 = glm::vec4;
-using plant_color::darkened;
-using plant_color::lightened;
-using plant_color::mix;
-
-V4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-V4 rgb(const glm::vec3& c) { return {c, 1.0f}; }
-float U(Random& r, float a, float b) { return static_cast<float>(r.randf_range(a, b)); }
+using namespace plant_recipe;
 
 // The rebar's tip: 0.9 m up, turned 7 degrees about the forward axis, so it leans toward +x.
 glm::vec3 rebar_tip() {

@@ -4,21 +4,11 @@
 
 #include "engine/core/random.h"
 #include "game/strike/plant_looks.h"
+#include "game/strike/plant_recipe.h"
 
 namespace {
 
-constexpr float PI = 3.14159265359f;
-constexpr float TAU = 2.0f * PI;
-
-using V4 = glm::vec4;
-using plant_color::mix;
-
-float U(Random& r) { return static_cast<float>(r.randf()); }
-float U(Random& r, float a, float b) { return static_cast<float>(r.randf_range(a, b)); }
-int I(Random& r, int a, int b) { return static_cast<int>(r.randi_range(a, b)); }
-float fmix(float a, float b, float t) { return a + (b - a) * t; }
-V4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-glm::vec3 out(float yaw) { return PlantKit::_out(yaw); }
+using namespace plant_recipe;
 
 void burr(PlantMesh& pm, Random& rng, const glm::vec3& at, float radius) {
     pm.ball(at, {radius, radius * 0.95f, radius}, rgb(0.36f, 0.46f, 0.22f), rgb(0.56f, 0.5f, 0.36f), 5, 3);

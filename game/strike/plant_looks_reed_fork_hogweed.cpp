@@ -5,24 +5,11 @@
 
 #include "engine/core/random.h"
 #include "game/strike/plant_looks.h"
+#include "game/strike/plant_recipe.h"
 
 namespace {
 
-constexpr float PI = 3.14159265359f;
-constexpr float TAU = 2.0f * PI;
-const glm::vec3 UP(0.0f, 1.0f, 0.0f);
-
-using V4 = glm::vec4;
-using plant_color::darkened;
-using plant_color::lightened;
-using plant_color::mix;
-
-float U(Random& r) { return static_cast<float>(r.randf()); }
-float U(Random& r, float a, float b) { return static_cast<float>(r.randf_range(a, b)); }
-int I(Random& r, int a, int b) { return static_cast<int>(r.randi_range(a, b)); }
-float fmix(float a, float b, float t) { return a + (b - a) * t; }
-V4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-glm::vec3 out(float yaw) { return PlantKit::_out(yaw); }
+using namespace plant_recipe;
 
 // A flat-topped dome of small white umbellets, each on a green ray from the hub.
 void umbel(PlantMesh& pm, Random& rng, const glm::vec3& hub, float spread, float rise, int outer, int inner,

@@ -26,6 +26,7 @@ inline glm::vec4 lightened(const glm::vec4& c, float k) {
     return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
 }
 inline glm::vec4 rgb(const glm::vec3& c) { return {c, 1.0f}; }
+inline glm::vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
 }  // namespace plant_color
 
 class PlantMesh {
