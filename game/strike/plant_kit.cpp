@@ -109,17 +109,6 @@ bool PlantKit::has_look(std::string_view kind) {
 
 int PlantKit::build_count() { return kit().builds; }
 
-MeshHandle PlantKit::Look::mesh() const {
-    RenderServer* rs = RenderServer::get_active();
-    if (!rs) return {};
-    if (server_serial_ != rs->get_serial() || !mesh_) {
-        server_serial_ = rs->get_serial();
-        mesh_ = rs->mesh_create();
-        if (!data.positions.empty()) rs->mesh_add_surface(mesh_, data);
-    }
-    return mesh_;
-}
-
 void PlantKit::warm_up() {
     for (const char* kind : {"grass_tuft", "nettle", "dandelion", "burdock", "thistle", "reed"}) {
         for (int variant = 0; variant < variant_count(kind); ++variant) look(kind, variant);

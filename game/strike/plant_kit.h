@@ -6,7 +6,6 @@
 // still built (mesh data only) and the materials are invalid handles; a look's mesh and the
 // shared materials are made on the active server when first asked for there.
 #pragma once
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/render_types.h"
+#include "engine/render/uploaded_mesh.h"
 #include "game/strike/plant_mesh.h"
 
 class Random;
@@ -54,11 +54,10 @@ public:
         float radius_at(float y) const;
         // The same mesh on the active render server, uploaded on first use there (again for a
         // restarted server); invalid without one.
-        MeshHandle mesh() const;
+        MeshHandle mesh() const { return uploaded_.get(data); }
 
     private:
-        mutable MeshHandle mesh_;
-        mutable uint64_t server_serial_ = 0;
+        UploadedMesh uploaded_;
     };
 
     static bool has_look(std::string_view kind);

@@ -3,16 +3,14 @@
 // render-server mesh is made from the kept data on the active server when first asked for
 // (and made again for a new server, without drawing the prop again). Main thread only.
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/render/render_types.h"
+#include "engine/render/uploaded_mesh.h"
 #include "game/strike/plant_mesh.h"
-
-class RenderServer;
 
 class PropMesh {
 public:
@@ -20,11 +18,10 @@ public:
     int triangles = 0;
 
     // The mesh on the active server; an invalid handle without one.
-    MeshHandle mesh() const;
+    MeshHandle mesh() const { return uploaded_.get(data); }
 
 private:
-    mutable uint64_t server_serial_ = 0;  // the server the mesh belongs to
-    mutable MeshHandle mesh_;
+    UploadedMesh uploaded_;
 };
 
 class PropMeshCache {
