@@ -151,7 +151,8 @@ private:
     bool load_variants(const std::string& name, Sound& sound);
     int choose_variant(Sound& sound);
     AudioPlayer* choose_pool_player(const std::string& sound);
-    void start_loop(const std::string& name, Loop& loop);
+    // False when the loop has no files and its record should go.
+    bool start_loop(const std::string& name, Loop& loop);
     void free_loop_player(Loop& loop);
     void step_loops(double delta);
     void step_duck(double delta);
