@@ -13,6 +13,7 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
+#include "game/audio/sound_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -42,6 +43,10 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        // A sound scene entered and one line said (for headless runs with --audio null).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--sound-preview")
+                return SoundPreview::make_from_args(app->get_config().user_args, i);
         // A story day walked by the day director with no input (for headless runs).
         const std::vector<std::string>& user_args = app->get_config().user_args;
         for (size_t i = 0; i < user_args.size(); ++i)
