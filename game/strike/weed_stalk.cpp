@@ -110,6 +110,7 @@ void WeedStalk::build() {
 void WeedStalk::on_enter_tree() {
     if (!built_ || remaining_ > 0) add_to_group(GROUP);
     build();
+    drop_hung_meshes();
 }
 
 HitResult WeedStalk::on_stick_hit(const Plane& plane, const glm::vec3& swing_dir, double force,
