@@ -32,6 +32,17 @@ std::vector<std::string> unique_texts(const Dict& list) {
     return out;
 }
 
+// The map memory's list: every entry as text (an empty one too), repeats dropped.
+std::vector<std::string> map_texts(const Dict& list) {
+    std::vector<std::string> out;
+    if (!list.is_array()) return out;
+    for (const Dict& v : list) {
+        std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+        if (!contains(out, s)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
 // Level costs: the present curve and the one saves before format 9 were levelled on.
 long long old_step_cost(long long from_level) {
     return from_level <= 1 ? RunState::OLD_LEVEL_FIRST_COST : RunState::OLD_LEVEL_STEP * from_level - 50;
@@ -285,11 +296,11 @@ void RunState::profile_from_dict(const Dict& raw) {
         if (it->is_object() && day_number(it.key()) != -1) daily[it.key()] = DailyRecord::from_dict(*it);
 
     const Dict map = dict::get_object(d, "map");
-    map_streets = unique_texts(dict::get_array(map, "streets"));
-    map_places = unique_texts(dict::get_array(map, "places"));
+    map_streets = map_texts(dict::get_array(map, "streets"));
+    map_places = map_texts(dict::get_array(map, "places"));
 
     plasters = read_int(d, "plasters", 0, 0, MAX_PLASTERS);
-    spare_bought = dict::get_int(d, "spare", 0) > 0;
+    spare_bought = dict::get_real(d, "spare", 0.0) > 0.0;
 
     const Dict resume = dict::get_object(d, "resume");
     const bool whole = dict::get_int(resume, "day", 0) >= 1 && dict::find(resume, "run") &&

@@ -73,7 +73,7 @@ TEST(RunStateProfile, FixtureFilesLoadAsSpecified) {
              EXPECT_EQ(r.shed, (Texts{"hazel_switch", "ski_pole"}));
              EXPECT_EQ(r.carry, "hazel_switch");
              EXPECT_EQ(r.zen_cuts_total, 0);
-             EXPECT_EQ(r.map_streets, (Texts{"tihiy"}));
+             EXPECT_EQ(r.map_streets, (Texts{"tihiy", "3"}));
              EXPECT_TRUE(r.map_places.empty());
              EXPECT_TRUE(r.spare_bought);
              EXPECT_EQ(r.max_burns, r.max_burns_for_stats());

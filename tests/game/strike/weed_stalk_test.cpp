@@ -226,3 +226,12 @@ TEST(WeedStalk, AKitLookDropsMeshesHungOnItsSegments) {
         EXPECT_EQ(placed->segment_node(1)->get_child_count(), c.kept ? 1 : 0);
     }
 }
+
+TEST(WeedStalk, AHitAtAThirdOfTheHeightIsLowForEveryKind) {
+    for (std::string_view kind : WeedFactory::KINDS) {
+        auto s = WeedFactory::make(kind, 0);
+        const float third = static_cast<float>(s->height / 3.0);
+        EXPECT_TRUE(hit(*s, third, 0.01).low) << kind;
+        EXPECT_FALSE(hit(*s, std::nextafter(third, 10.0f) + 1e-4f, 0.01).low) << kind;
+    }
+}
