@@ -43,6 +43,8 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
             if (app->get_config().user_args[i] == "--sound-preview")
