@@ -307,6 +307,24 @@ TEST(VoiceDirector, SpeakCutsASoundingLineWhichFadesOnItsOwnPlayer) {
     EXPECT_TRUE(v.get_front_player()->is_playing());
 }
 
+TEST(VoiceDirector, APlayerThatNeverEndsIsCutPastTheLineEnd) {
+    VoiceRig rig;
+    rig.voice->set_stream_source([](const std::string& path) {
+        auto stream = audio_rig::tone(path, 0.5);
+        stream->set_loop(true);  // its player never reports an end
+        return stream;
+    });
+    rig.h->step(1);
+    ASSERT_TRUE(rig.voice->say("greet", true));
+    const double started = rig.voice->get_clock();
+    rig.h->step_seconds(1.9);
+    EXPECT_EQ(rig.find("ended", "greet_1"), nullptr);
+    rig.h->step_seconds(0.2);
+    ASSERT_NE(rig.find("cut", "greet_1"), nullptr);
+    EXPECT_NEAR(rig.find("cut", "greet_1")->at - started, 0.5 + VoiceDirector::LATE_MAX, 1.0 / 60.0 + 1e-9);
+    EXPECT_NE(rig.find("ended", "greet_1"), nullptr);
+}
+
 TEST(VoiceDirector, HoldQuietLinesAndChatter) {
     VoiceRig rig;
     rig.fake_clock();
