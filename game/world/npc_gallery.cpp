@@ -1,0 +1,80 @@
+#include "game/world/npc_gallery.h"
+
+#include <cmath>
+
+#include "engine/render/render_server.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/directional_light_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/world_environment.h"
+#include "game/world/mesh_kit.h"
+#include "game/world/npc.h"
+#include "game/world/npc_builder.h"
+
+namespace {
+
+class NpcGallery : public Node3D {
+public:
+    NpcGallery() : Node3D("NpcGallery") {}
+    const char* get_class_name() const override { return "NpcGallery"; }
+};
+
+}  // namespace
+
+std::unique_ptr<Node> make_npc_gallery(const std::string& kind) {
+    auto root = std::make_unique<NpcGallery>();
+    const bool one = !kind.empty();
+    auto* camera = root->make_child<Camera3D>();
+    if (one) {
+        camera->set_position({0.0f, 1.55f, 4.2f});
+        camera->look_at({0.0f, 1.0f, -1.0f});
+        camera->set_fov(62.0f);
+    } else {
+        camera->set_position({0.0f, 2.6f, 9.5f});
+        camera->look_at({0.0f, 0.9f, -4.0f});
+        camera->set_fov(55.0f);
+    }
+    camera->make_current();
+    auto* sun = root->make_child<DirectionalLight3D>();
+    sun->look_at({-0.5f, -1.0f, -0.6f});
+    auto* env = root->make_child<WorldEnvironment>();
+    EnvironmentData e;
+    e.background_color = {0.62f, 0.78f, 0.92f};
+    e.ambient_color = {0.5f, 0.52f, 0.58f};
+    env->set_environment(e);
+
+    MeshKit ground;
+    ground.quad({-30, 0, 20}, {30, 0, 20}, {30, 0, -30}, {-30, 0, -30}, {0.36f, 0.46f, 0.2f, 1.0f}, {0, 1, 0});
+    ground.quad({-0.5f, 0.003f, 20}, {0.5f, 0.003f, 20}, {0.5f, 0.003f, -30}, {-0.5f, 0.003f, -30},
+                {0.72f, 0.64f, 0.5f, 1.0f}, {0, 1, 0});
+    if (RenderServer* rs = RenderServer::get_active()) {
+        auto* g = root->make_child<MeshInstance3D>();
+        g->set_mesh(ground.commit(rs), true);
+        StandardMaterialDesc m;
+        m.vertex_color_as_albedo = true;
+        g->set_material_override(rs->material_create_standard(m));
+    }
+
+    auto place = [&](const std::string& k, float side, const glm::vec3& at, bool talk) {
+        auto npc = Npc::make(k, side);
+        npc->set_position(at);
+        // Turned toward the walking line, as the director turns onlookers.
+        npc->set_rotation({0.0f, std::atan2(-at.x, 2.5f), 0.0f});
+        npc->viewer = Handle<Node3D>(camera);
+        if (talk) npc->speak("gallery", "Здравствуй, Серёжа, как дела у мамы?", 6.0);
+        root->add_child(std::move(npc));
+    };
+    if (one) {
+        place(kind, 1.0f, {1.6f, 0.0f, -1.0f}, true);
+        place(kind, -1.0f, {-1.6f, 0.0f, -1.0f}, false);
+        return root;
+    }
+    // Three rows of three, nearest first; critters in the front row.
+    const char* rows[3][3] = {{"dog", "geese", "goose"}, {"grandpa", "kiosk", "vitka"}, {"tolya", "owner", "watchman"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const float x = -4.4f + 4.4f * static_cast<float>(c);
+            place(rows[r][c], x < 0.0f ? -1.0f : 1.0f, {x, 0.0f, -5.0f * static_cast<float>(r)}, (r + c) % 2 == 1);
+        }
+    return root;
+}
