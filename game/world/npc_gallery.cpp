@@ -30,8 +30,8 @@ std::unique_ptr<Node> make_npc_gallery(const std::string& kind) {
         camera->look_at({0.0f, 1.0f, -1.0f});
         camera->set_fov(62.0f);
     } else {
-        camera->set_position({0.0f, 2.6f, 9.5f});
-        camera->look_at({0.0f, 0.9f, -4.0f});
+        camera->set_position({0.0f, 4.2f, 9.0f});
+        camera->look_at({0.0f, 0.9f, -5.0f});
         camera->set_fov(55.0f);
     }
     camera->make_current();
@@ -70,11 +70,12 @@ std::unique_ptr<Node> make_npc_gallery(const std::string& kind) {
         return root;
     }
     // Three rows of three, nearest first; critters in the front row.
-    const char* rows[3][3] = {{"dog", "geese", "goose"}, {"grandpa", "kiosk", "vitka"}, {"tolya", "owner", "watchman"}};
+    // The tall settings at the back, so every one shows over the row before it.
+    const char* rows[3][3] = {{"dog", "geese", "goose"}, {"tolya", "grandpa", "vitka"}, {"owner", "kiosk", "watchman"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
-            const float x = -4.4f + 4.4f * static_cast<float>(c);
-            place(rows[r][c], x < 0.0f ? -1.0f : 1.0f, {x, 0.0f, -5.0f * static_cast<float>(r)}, (r + c) % 2 == 1);
+            const float x = -4.6f + 4.6f * static_cast<float>(c);
+            place(rows[r][c], x < 0.0f ? -1.0f : 1.0f, {x, 0.0f, -6.0f * static_cast<float>(r)}, (r + c) % 2 == 1);
         }
     return root;
 }

@@ -279,7 +279,7 @@ def hair(colour, front=0.55, lift=0.18, spikes=False):
         if spikes:
             for i, (x, z) in enumerate(((-0.3, 0.3), (0.2, 0.4), (0.0, -0.1), (0.4, -0.3), (-0.4, -0.35))):
                 base = add(hc, (x * r[0], 0.85 * r[1], z * r[2]))
-                tube(m, [base, add(base, (x * 0.02, 0.045 + 0.01 * (i % 2), z * 0.02))], [0.022, 0.004], colour,
+                tube(m, [base, add(base, (x * 0.015, 0.022 + 0.006 * (i % 2), z * 0.015))], [0.02, 0.004], colour,
                      sides=5)
         fig.mesh("hair", "head", "hair", m)
         return hc[1] + (lift + 0.92) * r[1]
@@ -360,10 +360,10 @@ PEOPLE = {
         look=dict(moustache=(0.12, 0.09, 0.07), brow=(0.12, 0.09, 0.07)),
         hats=[hair((0.14, 0.1, 0.08), front=0.5, lift=0.2)]),
     "vitka": dict(
-        height=1.45, scale=0.82, shoulder_y=1.15, top=(0.86, 0.18, 0.14), legs=(0.16, 0.22, 0.45),
-        shorts=0.2, socks=(0.92, 0.92, 0.9), shoes=(0.3, 0.18, 0.1), shoulder_w=0.15,
+        height=1.45, scale=0.82, shoulder_y=1.1, hip_y=0.7, top=(0.86, 0.18, 0.14), legs=(0.16, 0.22, 0.45),
+        shorts=0.18, socks=(0.92, 0.92, 0.9), shoes=(0.3, 0.18, 0.1), shoulder_w=0.15,
         torso=[(0.0, 0.13, 0.1), (0.5, 0.125, 0.095), (0.85, 0.14, 0.095), (1.0, 0.1, 0.08)],
-        head_r=(0.09, 0.11, 0.1),
+        head_r=(0.1, 0.118, 0.106),
         arm_r=[(-0.03, -0.24, 0.01), (-0.04, -0.45, 0.04)],
         arm_l=[(0.03, -0.24, 0.01), (0.04, -0.45, 0.04)],
         look=dict(brow=(0.6, 0.45, 0.22), eye=0.018, cheeks=(0.92, 0.55, 0.48)),
@@ -497,8 +497,8 @@ def goose():
     # Wings, spread: the shader folds them to a third at rest.
     wings = new()
     for x in (-1.0, 1.0):
-        ellipsoid(wings, (x * 0.3, 0.5, -0.08), (0.3, 0.035, 0.17), grey, seg=10, rings=5)
-        tube(wings, [(x * 0.1, 0.48, -0.2), (x * 0.5, 0.52, -0.28)], [0.04, 0.01], (0.6, 0.6, 0.6), sides=5,
+        ellipsoid(wings, (x * 0.24, 0.47, -0.08), (0.24, 0.03, 0.17), grey, seg=10, rings=5)
+        tube(wings, [(x * 0.08, 0.46, -0.2), (x * 0.4, 0.49, -0.28)], [0.035, 0.01], (0.6, 0.6, 0.6), sides=5,
              flat=(1.0, 0.4))
     fig.mesh("wings", "arm", "cloth", wings)
 
