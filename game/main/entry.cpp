@@ -13,6 +13,7 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
+#include "game/main/app_objects.h"
 #include "game/meta/hitch.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -27,6 +28,7 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
 #ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
