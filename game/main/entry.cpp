@@ -13,6 +13,7 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
+#include "game/fx/fx_preview.h"
 #include "game/main/app_objects.h"
 #include "game/meta/hitch.h"
 #include "game/run/director_day_preview.h"
@@ -43,6 +44,9 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        // Every burst kind and two floating words of the effects bank (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--fx-preview") return make_fx_preview();
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         // A story day walked by the day director with no input (for headless runs).
