@@ -47,6 +47,8 @@ std::unique_ptr<Node> make_main_scene() {
         // Every burst kind and two floating words of the effects bank (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--fx-preview") return make_fx_preview();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         // A story day walked by the day director with no input (for headless runs).

@@ -724,3 +724,13 @@ TEST(DayDirector, FindsTheEffectsAndClearsTheBankWhenADayStarts) {
     EXPECT_EQ(bank->get_live_particles(), 0);
     EXPECT_EQ(bank->get_active_popups(), 0);
 }
+
+TEST(DayDirector, PeakThingsCountsSpawnedThingsNotCues) {
+    Fixture f;
+    f.empty_day();
+    for (double d : {6.0, 7.0, 8.0}) EXPECT_EQ(f.put("cue", "look_left", d), nullptr);
+    ASSERT_NE(f.put("weed", "nettle", 5.0), nullptr);
+    f.frames(1);
+    EXPECT_GT(f.dir->live().size(), static_cast<size_t>(f.dir->live_things()));
+    EXPECT_EQ(f.dir->peak_things, f.dir->live_things());
+}
