@@ -157,7 +157,7 @@ TEST(StrikeFxLens, TheLeafCoversHalfTheScreenFromItsSideAndFallsAway) {
         EXPECT_LT(rig.fxs->leaf_cover_share(), 0.05);
         rig.run_for(1.0);
         EXPECT_FLOAT_EQ(leaf->get_position().x, c.want_side > 0 ? w : 0.0f);
-        EXPECT_NEAR(rig.fxs->leaf_cover_share(), 0.5, 0.06) << c.window.x << "x" << c.window.y;
+        EXPECT_NEAR(rig.fxs->leaf_cover_share(), 0.5, 0.03) << c.window.x << "x" << c.window.y;
         rig.run_for(0.85);  // 1.85 s: falling away
         EXPECT_GT(leaf->get_position().y, 0.6f * static_cast<float>(c.window.y) + 10.0f);
         rig.run_for(0.2);
