@@ -48,6 +48,7 @@ class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class SwipeLine;
 class SwipeTracker;
 class WalkRig;
 class WeedStalk;
@@ -181,6 +182,7 @@ public:
     SwipeTracker* tracker = nullptr;
     StrikePlayer* strike = nullptr;
     Slicer* slicer = nullptr;
+    SwipeLine* aim_line = nullptr;  // the swipe's trail, on the layer "AimLayer"
 
     std::string last_turn;
     struct MetEntry {
