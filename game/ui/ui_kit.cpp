@@ -132,6 +132,15 @@ std::string UiKit::pick(const Dict& entry, bool bleep) { return pick_entry(entry
 
 std::string UiKit::pick(const OrderedDict& entry, bool bleep) { return pick_entry(entry, bleep); }
 
+const std::string& UiKit::plural(long long n, const std::string& one, const std::string& few,
+                                 const std::string& many) {
+    const long long a = n < 0 ? -(n % 100) : n % 100;
+    if (a >= 11 && a <= 14) return many;
+    if (a % 10 == 1) return one;
+    if (a % 10 >= 2 && a % 10 <= 4) return few;
+    return many;
+}
+
 OrderedDict UiKit::load_json(std::string_view path) {
     Resources& res = Resources::get();
     const std::string p(path);

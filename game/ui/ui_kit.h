@@ -100,6 +100,11 @@ public:
     // voice director's film censoring.
     static std::string pick(const Dict& entry, bool bleep);
     static std::string pick(const OrderedDict& entry, bool bleep);
+    // The Russian form of a noun after the number n: `one` for 1, 21, 101 ("очко"), `few`
+    // for 2-4, 22-24 ("очка"), `many` for 0, 5-20, 25 ("очков"). Only for the texts that
+    // name it; the genitive texts ("Очков %d из %d нужных.") keep their own wording.
+    static const std::string& plural(long long n, const std::string& one, const std::string& few,
+                                     const std::string& many);
     // A whole data file parsed as a JSON object, in file order; an empty object (after
     // "UiKit: no file %s" or "UiKit: %s is not a JSON object") otherwise.
     static OrderedDict load_json(std::string_view path);

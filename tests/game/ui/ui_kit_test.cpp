@@ -78,6 +78,18 @@ TEST(UiKit, PickChoosesTheTextToShow) {
     EXPECT_EQ(UiKit::pick(ordered, true), "Ой!");
 }
 
+TEST(UiKit, RussianPluralOfPoints) {
+    struct Case {
+        long long n;
+        const char* form;
+    };
+    const Case cases[] = {{0, "очков"},  {1, "очко"},    {2, "очка"},   {4, "очка"},    {5, "очков"},
+                          {11, "очков"}, {12, "очков"},  {14, "очков"}, {21, "очко"},   {22, "очка"},
+                          {25, "очков"}, {101, "очко"},  {111, "очков"}, {112, "очков"}, {1002, "очка"},
+                          {-1, "очко"},  {-12, "очков"}};
+    for (const Case& c : cases) EXPECT_EQ(UiKit::plural(c.n, "очко", "очка", "очков"), c.form) << c.n;
+}
+
 TEST(UiKit, LoadJsonGivesAnObjectOrAnEmptyOneWithOneLine) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "data");
