@@ -45,15 +45,15 @@ std::string pick_entry(const J& entry, bool bleep) {
     if (!entry.is_object()) {
         if (entry.is_string()) return entry.template get<std::string>();
         if (entry.is_null()) return "";
-        return entry.dump();
+        return dict::dump_compact(entry);
     }
     if (bleep) {
         auto b = entry.find("bleep");
-        if (b != entry.end()) return b->is_string() ? b->template get<std::string>() : b->dump();
+        if (b != entry.end()) return b->is_string() ? b->template get<std::string>() : dict::dump_compact(*b);
     }
     auto t = entry.find("text");
     if (t == entry.end() || t->is_null()) return "";
-    return film_text(t->is_string() ? t->template get<std::string>() : t->dump());
+    return film_text(t->is_string() ? t->template get<std::string>() : dict::dump_compact(*t));
 }
 
 }  // namespace
