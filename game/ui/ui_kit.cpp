@@ -61,8 +61,10 @@ std::string pick_entry(const J& entry, bool bleep) {
 // ---- Screen shape ---------------------------------------------------------------------------
 
 float UiKit::wide_share(glm::vec2 view) {
-    const float ratio = view.x / std::max(view.y, 1.0f);
-    return std::clamp((ratio - 1.0f) / 0.35f, 0.0f, 1.0f);
+    const double ratio = static_cast<double>(view.x) / std::max(static_cast<double>(view.y), 1.0);
+    const double share = std::clamp((ratio - 1.0) / 0.35, 0.0, 1.0);
+    // Rounded to a millionth, so a view of exactly 1.175 is wide (share 0.5) despite float crumbs.
+    return static_cast<float>(std::round(share * 1e6) / 1e6);
 }
 
 float UiKit::wide_scale(glm::vec2 view) {

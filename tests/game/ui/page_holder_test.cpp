@@ -83,6 +83,11 @@ TEST(PageHolder, TurningTheViewAnnouncesEachSwitchOnce) {
     f.resize({1300, 1000});
     f.resize({1000, 1000});
     EXPECT_EQ(f.announced, (std::vector<bool>{true, false}));
+    f.announced.clear();
+    f.resize({1174, 1000});
+    EXPECT_FALSE(f.holder->is_wide());
+    f.resize({1175, 1000});
+    EXPECT_TRUE(f.holder->is_wide()) << "wide from a ratio of 1.175";
     // Just wide the column would be 1.6 times the narrow one, but the box is narrower.
     f.resize({1180, 1000});
     EXPECT_TRUE(f.holder->is_wide());
