@@ -2,13 +2,11 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/handle.h"
+#include "game/audio/sfx_bank.h"
 
 namespace {
 
 int64_t now_ms() { return static_cast<int64_t>(clocks::ticks_msec()); }
-
-// TODO(issue 22): SfxBank::fire(from, "ui_tap") once the sound bank is on main.
-void fire_tap_sound(Node* /*from*/) {}
 
 }  // namespace
 
@@ -54,6 +52,6 @@ void TapButton::fire_() {
     const int64_t now = now_ms();
     if (now - last_tap_ms_ < DEBOUNCE_MS) return;
     last_tap_ms_ = now;
-    fire_tap_sound(this);
+    SfxBank::fire("ui_tap");
     tapped.emit();
 }

@@ -20,14 +20,12 @@
 #include "game/meta/run_state.h"
 #include "game/ui/page_holder.h"
 #include "game/ui/tap_button.h"
+#include "game/voice/voice_director.h"
 
 namespace {
 
 int handheld_override = -1;
 std::array<float, 4> insets_override{-1.0f, 0.0f, 0.0f, 0.0f};
-
-// TODO(issue 22): VoiceDirector::film_text once the voice director is on main.
-std::string film_text(const std::string& text) { return text; }
 
 const UiRoot* ui_root_of(const Node* from) {
     if (!from || !from->is_inside_tree()) return nullptr;
@@ -53,7 +51,7 @@ std::string pick_entry(const J& entry, bool bleep) {
     }
     auto t = entry.find("text");
     if (t == entry.end() || t->is_null()) return "";
-    return film_text(t->is_string() ? t->template get<std::string>() : dict::dump_compact(*t));
+    return VoiceDirector::film_text(t->is_string() ? t->template get<std::string>() : dict::dump_compact(*t));
 }
 
 }  // namespace
@@ -124,8 +122,7 @@ RunState* UiKit::find_run(const Node* from) {
 
 VoiceDirector* UiKit::find_voice(const Node* from) {
     if (!from || !from->is_inside_tree()) return nullptr;
-    // TODO(issue 22): the app-wide `Voice` once the voice director is on main.
-    return nullptr;
+    return from->get_tree()->get_app_object<VoiceDirector>("Voice");
 }
 
 // ---- Text and data --------------------------------------------------------------------------

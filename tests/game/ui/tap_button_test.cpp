@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/clock.h"
+#include "engine/core/scene_tree.h"
+#include "engine/scene/audio_player.h"
+#include "game/audio/sfx_bank.h"
+#include "tests/game/audio/audio_rig.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
 #include "tests/game/ui/ui_fixture.h"
@@ -151,4 +155,41 @@ TEST(TapButton, SlowMotionDoesNotStretchTheDebounce) {
     f.frames(3);
     f.finger();
     EXPECT_EQ(f.taps, 2);
+}
+
+TEST(TapButton, EveryAcceptedTapSoundsUiTapOnceBeforeTapped) {
+    audio_rig::Rig rig(audio_rig::Files{{"data/sfx.json", R"({"sounds": {"ui_tap": {"n": 1}}})"}});
+    ASSERT_TRUE(rig.h->ok());
+    SceneTree& tree = rig.h->tree();
+    auto made = std::make_unique<SfxBank>();
+    made->set_stream_source(audio_rig::tones({{"audio/sfx/ui_tap_1.ogg", 5.0}}));
+    SfxBank* bank = tree.add_app_object(std::move(made));
+    auto playing = [bank] {
+        int n = 0;
+        for (int i = 0; i < SfxBank::POOL_SIZE; ++i)
+            if (AudioPlayer* p = bank->get_pool_player(i); p && p->is_playing()) ++n;
+        return n;
+    };
+    UiRoot* ui = tree.get_app_object<UiRoot>(UiRoot::app_name);
+    ASSERT_NE(ui, nullptr);
+    TapButton* b = tree.get_root()->add_child(UiKit::button("Дальше"));
+    b->set_position({100, 100});
+    b->set_size({300, 150});
+    std::vector<int> heard_at_tap;
+    b->tapped.connect(nullptr, [&] { heard_at_tap.push_back(playing()); });
+    const glm::vec2 at = ui->view_to_window({250, 170});
+    auto tap = [&] {
+        ui->handle_event(touch(at, true));
+        ui->handle_event(touch(at, false));
+    };
+    tap();
+    rig.h->step(6);  // 0.1 s: dropped by the debounce, so no sound either
+    tap();
+    rig.h->step(18);
+    tap();
+    b->set_disabled(true);
+    rig.h->step(18);
+    tap();
+    EXPECT_EQ(heard_at_tap, (std::vector<int>{1, 2})) << "each tap's sound already started when it is heard";
+    EXPECT_EQ(playing(), 2);
 }

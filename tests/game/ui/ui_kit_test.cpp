@@ -12,6 +12,7 @@
 #include "game/ui/page_holder.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
+#include "game/voice/voice_director.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -76,6 +77,31 @@ TEST(UiKit, PickChoosesTheTextToShow) {
     for (const Case& c : cases) EXPECT_EQ(UiKit::pick(c.entry, c.bleep), c.shown) << c.entry.dump();
     const OrderedDict ordered = {{"text", "Блин!"}, {"bleep", "Ой!"}};
     EXPECT_EQ(UiKit::pick(ordered, true), "Ой!");
+}
+
+TEST(UiKit, PickStarsOnlyThePlainTextUnderFilmCensoring) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "tools" / "film");
+    write_text_file(dir.path() / "tools" / "film" / "stars.json", R"({"блин": "б**н"})");
+    Resources::set_default_root(dir.str());
+    ASSERT_TRUE(VoiceDirector::film_load_stars());
+    const Dict entry = {{"text", "Блин, крапива!"}, {"bleep", "Блин-блинский!"}};
+    EXPECT_EQ(UiKit::pick(entry, false), "Б**н, крапива!");
+    EXPECT_EQ(UiKit::pick(entry, true), "Блин-блинский!") << "the bleep text as stored";
+    EXPECT_EQ(UiKit::pick(Dict("Блин"), false), "Блин") << "a plain entry as it is";
+    VoiceDirector::film_reset_for_testing();
+    Resources::set_default_root("");
+}
+
+TEST(UiKit, FindVoiceOnlyInsideTheTree) {
+    UiFixture f;
+    auto* page = f.add<Control>();
+    EXPECT_EQ(UiKit::find_voice(page), nullptr);
+    LogCapture quiet;
+    auto* voice = f.tree.add_app_object(std::make_unique<VoiceDirector>());
+    EXPECT_EQ(UiKit::find_voice(page), voice);
+    Control loose;
+    EXPECT_EQ(UiKit::find_voice(&loose), nullptr);
 }
 
 TEST(UiKit, RussianPluralOfPoints) {
