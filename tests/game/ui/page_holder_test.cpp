@@ -137,3 +137,18 @@ TEST(PageHolder, AShrunkContentLetsATallHolderBackToTheRoom) {
     f.frames(1);
     EXPECT_NEAR(f.holder->get_size().y, 1920.0f, 0.5f);
 }
+
+TEST(PageHolder, APhonePageFitsAgainWhenItIsShown) {
+    UiKit::set_handheld_override(1);
+    PageFixture f({1080, 1920});
+    EXPECT_NEAR(f.holder->get_position().y, 0.0f, 1e-3f);
+    f.page->hide();
+    UiKit::set_safe_insets_override({0.0f, 90.0f, 0.0f, 0.0f});  // a notch appeared meanwhile
+    f.page->show();
+    EXPECT_NEAR(f.holder->get_position().y, 90.0f, 1e-3f) << "showing the page refits it";
+    UiKit::set_handheld_override(0);
+    f.page->hide();
+    UiKit::set_safe_insets_override({0.0f, 30.0f, 0.0f, 0.0f});
+    f.page->show();
+    EXPECT_NEAR(f.holder->get_position().y, 90.0f, 1e-3f) << "off phones showing changes nothing";
+}
