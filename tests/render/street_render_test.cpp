@@ -5,8 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_server.h"
+#include "game/fx/stick_rig.h"
 #include "game/world/street.h"
 #include "game/world/street_preview.h"
+#include "game/world/walk_rig.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -21,6 +23,8 @@ TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
     tree.process_frame(1.0 / 60.0);
     Street* street = preview->get_street();
+    // The street alone: the hands would stand over the footpath.
+    if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
     // The street alone: a plain fog background in place of the painted sky, so the fog can be
     // measured against it, under a fixed low sun and the morning tint.
     EnvironmentData plain;
