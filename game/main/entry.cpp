@@ -13,6 +13,7 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
+#include "game/fx/stick_rig_preview.h"
 #include "game/meta/hitch.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -38,6 +39,10 @@ std::unique_ptr<Node> make_main_scene() {
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+        // The hands and the stick in the street, with one scripted swing (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--stick-preview")
+                return std::make_unique<StickRigPreview>(StickRigPreview::options_from_args(app->get_config().user_args));
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();

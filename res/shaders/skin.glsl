@@ -1,6 +1,8 @@
 // The hero's hands: the hand model's vertex colours (the boy's summer skin, paler palms, pink
 // nails) times `skin_tint`, lit softly as skin is (the light wraps past the terminator and a
-// warm glow stays in the shade), dithered out by `ghost` while the stick swings.
+// warm glow stays in the shade), dithered out by `ghost` while the stick swings. The colour's
+// alpha marks how much of the hand stays when ghosted: the wrist toward the sleeve (alpha 0)
+// goes altogether, as the sleeves do.
 #include "shaders/ghost.glsl"
 
 uniform vec3 skin_tint = vec3(1.0);
@@ -25,14 +27,15 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
 void main() {
-    if (bury_ghosted(ghost)) discard;
+    float keep = clamp(v_color.a, 0.0, 1.0);
+    if (ghost > 0.0 && bury_dither4(gl_FragCoord.xy) < clamp(ghost, 0.0, 1.0) * mix(1.0, BURY_GHOST_COVER, keep)) discard;
     vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
     vec3 albedo = bury_srgb_to_linear(v_color.rgb) * skin_tint;
     float ndl = dot(n, u_sun_direction);
     float wrap = max((ndl + 0.4) / 1.4, 0.0);
-    vec3 c = albedo * (u_ambient * 1.1 + u_sun_color * wrap * 0.9);
+    vec3 c = albedo * (u_ambient * 0.75 + u_sun_color * wrap * 0.7);
     // Blood under the skin: a warm tone where the light turns away.
-    c += albedo * vec3(0.22, 0.05, 0.02) * u_sun_color * (1.0 - abs(ndl)) * 0.6;
+    c += albedo * vec3(0.22, 0.05, 0.02) * u_sun_color * (1.0 - abs(ndl)) * 0.4;
     // A faint sheen on the knuckles and nails.
     vec3 v = normalize(u_camera_position - v_world);
     vec3 hv = normalize(u_sun_direction + v);

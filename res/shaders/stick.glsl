@@ -32,7 +32,7 @@ void main() {
     float g = clamp(tape_span.x - TAPE_ABOVE_GRIP / len, 0.0, 0.9);
     float s = clamp((t - g) / (1.0 - g), 0.0, 1.0);
     float blade = len * (1.0 - g);
-    vec2 off = bend * (0.25 + 0.75 * clamp(flex, 0.1, 1.2)) * s * s * blade;
+    vec2 off = bend * (0.15 + 0.4 * clamp(flex, 0.1, 1.2)) * s * s * blade;
     p.xz += off;
     // A bent blade is no longer: the tip comes down a little as it swings aside.
     p.y -= 0.5 * dot(off, off) / max(blade, 0.05) * s / len;
@@ -73,10 +73,11 @@ void main() {
     float streak = sin(ang * 7.0 + metres * 2.3 + sin(metres * 5.1) * 0.8);
     bark *= 0.92 + 0.08 * streak;
     // Pale lenticels: short cross dashes scattered over the bark.
-    vec2 cell = vec2(floor(ang * 2.2), floor(metres * 38.0));
+    vec2 cell = vec2(floor(ang * 3.0), floor(metres * 45.0));
     float h = hash21(cell);
-    vec2 inside = vec2(fract(ang * 2.2), fract(metres * 38.0)) - 0.5;
-    if (h > 0.72 && abs(inside.y) < 0.18 && abs(inside.x) < 0.33) bark = mix(bark, tip * 1.25, 0.55);
+    vec2 inside = vec2(fract(ang * 3.0), fract(metres * 45.0)) - 0.5;
+    float dash = smoothstep(0.16, 0.08, abs(inside.y)) * smoothstep(0.3, 0.18, abs(inside.x));
+    bark = mix(bark, tip * 1.15, 0.3 * dash * step(0.86, h));
     // Nodes: a darker ring now and then along the switch.
     float node = abs(fract(metres * 2.7 + 0.31) - 0.5);
     bark *= 1.0 - 0.28 * smoothstep(0.035, 0.0, node);
