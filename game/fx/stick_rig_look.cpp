@@ -84,6 +84,7 @@ void StickRig::build_look_() {
     stick_ = find_as<MeshInstance3D>(*this, "Pivot/Stick");
     if (!stick_) stick_ = pivot_->add_child(std::make_unique<MeshInstance3D>());
     stick_->set_name("Stick");
+    stick_->set_extra_cull_margin(0.15f);  // the bend moves the blade past its box
     arm_ = find_as<Node3D>(*this, "Arm");
     if (!arm_) arm_ = add_child(std::make_unique<Node3D>("Arm"));
     arm2_ = find_as<Node3D>(*this, "Arm2");

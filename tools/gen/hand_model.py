@@ -229,8 +229,18 @@ def finger_paint(dorsal_of, nail=False, knuckle_at_start=False):
             c = mix(c, KNUCKLE, 0.6)
         if nail and s > 0.42 and out > 0.55:
             c = NAIL_EDGE if s > 0.92 else NAIL
-        return c
+        return occluded(c, p, n)
     return paint
+
+
+def occluded(c, p, n):
+    """Baked shade: darker between the fingers (sides facing along the stick) and in the
+    hollow of the grip close to the stick, so the fingers read apart at a glance."""
+    side = abs(dot(n, Y))
+    k = 1.0 - 0.22 * min(max((side - 0.55) / 0.4, 0.0), 1.0)
+    near = math.hypot(dot(p, A), dot(p, F))
+    k *= 1.0 - 0.18 * min(max((0.032 - near) / 0.012, 0.0), 1.0)
+    return tuple(x * k for x in c)
 
 
 # ---- the right hand -------------------------------------------------------------------------
