@@ -15,6 +15,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/fx/fx_scenes.h"
 #include "game/fx/stick_rig.h"
+#include "game/fx/stick_rig_preview.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/world/walk_rig.h"
@@ -456,6 +457,25 @@ TEST(StickRig, TheDirectorHandsTheDaysStickToTheRig) {
     ASSERT_TRUE(run->is_stub());
     EXPECT_TRUE(rig->is_stub());
     EXPECT_NEAR(rig->reach, run->effective_stick().reach, 1e-9);
+}
+
+TEST(StickRig, PreviewReadsItsArgumentsAndWarnsOnBadOnes) {
+    struct Case { std::vector<std::string> args; std::string swipe; double swing_at; bool lefty; int warnings; };
+    const Case cases[] = {
+        {{"--stick-preview"}, "left", 0.5, false, 0},
+        {{"--stick-preview", "--swipe", "down", "--swing-at", "0.2", "--lefty"}, "down", 0.2, true, 0},
+        {{"--stick-preview", "--swipe", "sideways"}, "left", 0.5, false, 1},
+        {{"--stick-preview", "--swing-at", "soon"}, "left", 0.5, false, 1},
+        {{"--stick-preview", "--swing-at"}, "left", 0.5, false, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const StickRigPreview::Options o = StickRigPreview::options_from_args(c.args);
+        EXPECT_EQ(o.swipe, c.swipe);
+        EXPECT_EQ(o.swing_at, c.swing_at);
+        EXPECT_EQ(o.lefty, c.lefty);
+        EXPECT_EQ(log.count_containing("StickRigPreview: "), c.warnings);
+    }
 }
 
 }  // namespace
