@@ -354,8 +354,9 @@ def write_glb(path, meshes):
         n = len(mesh.pos)
         pos = b"".join(struct.pack("<3f", *p) for p in mesh.pos)
         nrm = b"".join(struct.pack("<3f", *v) for v in mesh.nrm)
-        col = b"".join(struct.pack("<4f", *(srgb_to_linear(x) for x in c[:3]), c[3] if len(c) > 3 else 1.0)
-                       for c in mesh.col)
+        # Colours as normalised bytes (linear): a quarter of the floats' size.
+        col = b"".join(struct.pack("<4B", *(round(255 * min(max(x, 0.0), 1.0)) for x in (
+            *(srgb_to_linear(x) for x in c[:3]), c[3] if len(c) > 3 else 1.0))) for c in mesh.col)
         big = n > 65535
         idx = b"".join(struct.pack("<I" if big else "<H", i) for i in mesh.idx)
         lo = [min(p[k] for p in mesh.pos) for k in range(3)]
@@ -364,7 +365,8 @@ def write_glb(path, meshes):
         accessors.append({"bufferView": push(pos, 34962), "componentType": 5126, "count": n, "type": "VEC3",
                           "min": lo, "max": hi})
         accessors.append({"bufferView": push(nrm, 34962), "componentType": 5126, "count": n, "type": "VEC3"})
-        accessors.append({"bufferView": push(col, 34962), "componentType": 5126, "count": n, "type": "VEC4"})
+        accessors.append({"bufferView": push(col, 34962), "componentType": 5121, "normalized": True, "count": n,
+                          "type": "VEC4"})
         accessors.append({"bufferView": push(idx, 34963), "componentType": 5125 if big else 5123,
                           "count": len(mesh.idx), "type": "SCALAR"})
         gltf_meshes.append({"name": name, "primitives": [{
