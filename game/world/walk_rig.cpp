@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_registry.h"
+#include "engine/core/scene_tree.h"
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
-#include "engine/core/scene_registry.h"
-#include "engine/core/scene_tree.h"
 #include "engine/scene/camera_3d.h"
 #include "game/fx/fx_scenes.h"
 #include "game/fx/stick_rig.h"
