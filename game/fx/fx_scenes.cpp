@@ -5,16 +5,6 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/fx/stick_rig.h"
 
-namespace {
-
-// A hazel switch: a little thicker at the butt, with rings enough for the bend to curve it.
-constexpr float STICK_TIP_RADIUS = 0.015f;
-constexpr float STICK_BUTT_RADIUS = 0.019f;
-constexpr int STICK_SIDES = 8;
-constexpr int STICK_RINGS = 14;
-
-}  // namespace
-
 std::unique_ptr<StickRig> make_stick_rig() {
     auto rig = std::make_unique<StickRig>();
     auto* pivot = rig->add_child(std::make_unique<Node3D>("Pivot"));
@@ -22,9 +12,7 @@ std::unique_ptr<StickRig> make_stick_rig() {
     stick->set_name("Stick");
     rig->add_child(std::make_unique<Node3D>("Arm"));
     if (RenderServer* rs = RenderServer::get_active()) {
-        PrimitiveDesc desc = cylinder_desc(STICK_TIP_RADIUS, STICK_BUTT_RADIUS, 1.0f, STICK_SIDES);
-        desc.rings = STICK_RINGS;
-        stick->set_mesh(rs->primitive_mesh(desc));
+        stick->set_mesh(rs->primitive_mesh(StickRig::stick_mesh_desc()));
         const MaterialHandle material = rs->material_create_shader(StickRig::STICK_SHADER);
         stick->set_material_override(material);
         rig->own_material(material);

@@ -19,6 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/core/signal.h"
 #include "engine/math/basis.h"
+#include "engine/render/primitive_mesh.h"
 #include "engine/render/render_types.h"
 #include "engine/scene/node_3d.h"
 #include "game/shared/stick_stats.h"
@@ -150,6 +151,9 @@ public:
     MaterialHandle get_flannel_material() const { return flannel_material_; }
     // The prefab hands over a material it made for the rig, freed with the rig.
     void own_material(MaterialHandle material);
+    // The stick's mesh of unit length: a hazel switch a little thicker at the butt, with
+    // rings enough for the bend to curve it.
+    static PrimitiveDesc stick_mesh_desc();
 
 protected:
     void on_enter_tree() override;

@@ -72,6 +72,12 @@ void StickRig::set_stick_param_(const char* name, const ShaderParamValue& value)
     if (RenderServer* rs = RenderServer::get_active(); rs && stick_material_) rs->material_set_param(stick_material_, name, value);
 }
 
+PrimitiveDesc StickRig::stick_mesh_desc() {
+    PrimitiveDesc desc = cylinder_desc(0.015f, 0.019f, 1.0f, 8);
+    desc.rings = 14;
+    return desc;
+}
+
 MeshInstance3D* StickRig::get_flying_chunk() const { return chunk_age_ >= 0.0 ? chunk_ : nullptr; }
 
 void StickRig::build_look_() {
@@ -94,6 +100,13 @@ void StickRig::build_look_() {
             if (auto* n3 = dynamic_cast<Node3D*>(n)) n3->hide();
             n->queue_free();
         }
+    // A prefab made before the server was up gets its stick now.
+    if (rs && !stick_->get_mesh()) stick_->set_mesh(rs->primitive_mesh(stick_mesh_desc()));
+    if (rs && !stick_->get_material_override()) {
+        const MaterialHandle made = rs->material_create_shader(STICK_SHADER);
+        own_material(made);
+        stick_->set_material_override(made);
+    }
     // Only a shader material of the stick program takes the stick's parameters.
     const MaterialHandle m = stick_->get_material_override();
     stick_material_ = rs && rs->material_has_param(m, "base_color") ? m : MaterialHandle{};

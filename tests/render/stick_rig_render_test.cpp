@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/directional_light_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "game/fx/fx_scenes.h"
 #include "game/fx/stick_rig.h"
 #include "tests/render/render_fixture.h"
@@ -70,6 +71,11 @@ TEST_F(StickRigRender, HandsShowAndMirrorRightSideOut) {
     EXPECT_GT(l_left.count, 3 * l_right.count);
     EXPECT_NEAR(l_left.count, r_right.count, r_right.count * 0.1);
     EXPECT_NEAR(l_left.brightness, r_right.brightness, 12.0f);
+
+    // A rig made before any server was up (or bare, without the prefab) gets its stick on entering.
+    StickRig* bare = world.camera->add_child(std::make_unique<StickRig>());
+    EXPECT_TRUE(server().material_has_param(bare->get_stick_material(), "bend"));
+    EXPECT_TRUE(dynamic_cast<MeshInstance3D*>(bare->get_node("Pivot/Stick"))->get_mesh());
 }
 
 }  // namespace
