@@ -115,7 +115,9 @@ TEST_F(StreetRender, TheFootpathReadsAsDryEarthAtEveryHour) {
     for (double progress : {0.0, 0.3, 0.6, 0.8, 1.0}) {
         SCOPED_TRACE(progress);
         SceneTree tree;
-        tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        // The footpath alone: the hands would stand over it.
+        if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
         for (int i = 0; i < 3; ++i) tree.process_frame(1.0 / 60.0);
         const GrabbedFrame f = render(240, 160);
         keep(f, "street_path_" + std::to_string(static_cast<int>(progress * 10)));
