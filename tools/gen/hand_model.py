@@ -131,13 +131,11 @@ def frame_for(axis):
     return u, v
 
 
-def capsule(mesh, p0, p1, r0, r1, colour, sides=10, cap_rings=3, body_rings=3, up=None):
+def capsule(mesh, p0, p1, r0, r1, colour, sides=10, cap_rings=3, body_rings=3):
     """A tapered tube from p0 to p1 with rounded ends; `colour(point, normal, s)` paints each
-    vertex, s running 0..1 from p0 to p1. `up` fixes the seam's side (for elliptic parts)."""
+    vertex, s running 0..1 from p0 to p1."""
     axis = unit(sub(p1, p0))
-    u, v = frame_for(axis) if up is None else (unit(cross(up, axis)), unit(up))
-    if up is not None:
-        v = cross(axis, u)
+    u, v = frame_for(axis)
     span = length(sub(p1, p0))
     rows = []
     # Rings: the rounded start, the body, the rounded end. (distance along, radius, normal tilt)
@@ -151,7 +149,6 @@ def capsule(mesh, p0, p1, r0, r1, colour, sides=10, cap_rings=3, body_rings=3, u
     for k in range(1, cap_rings):
         t = (k / cap_rings) * (math.pi / 2)
         profile.append((span + r1 * math.sin(t) - r1 * 0.35 * math.sin(t), r1 * math.cos(t), math.sin(t)))
-    tip_rows = []
     for along, radius, tilt in profile:
         row = []
         centre = add(p0, mul(axis, along))
@@ -164,7 +161,6 @@ def capsule(mesh, p0, p1, r0, r1, colour, sides=10, cap_rings=3, body_rings=3, u
             n = add(mul(radial, math.sqrt(max(1.0 - tilt * tilt, 0.0))), mul(axis, tilt))
             row.append(mesh.vertex(p, n, colour(p, n, s)))
         rows.append(row)
-        tip_rows.append(centre)
     mesh.grid(rows, sides)
     # Close both ends with a single point.
     for end, row, sign in ((p0, rows[0], -1.0), (p1, rows[-1], 1.0)):
@@ -183,8 +179,6 @@ def ellipsoid(mesh, centre, axes, colour, seg=12, rings=8):
     lx, ly, lz = length(ex), length(ey), length(ez)
     ux, uy, uz = unit(ex), unit(ey), unit(ez)
     rows = []
-    top = None
-    bottom = None
     for i in range(1, rings):
         th = math.pi * i / rings
         row = []
@@ -210,12 +204,6 @@ def ellipsoid(mesh, centre, axes, colour, seg=12, rings=8):
 def stick_outward(p):
     """The unit direction from the stick's axis to p, across the stick."""
     return unit((p[0], 0.0, p[2]))
-
-
-def skin_paint(base):
-    def paint(p, n, s):
-        return base
-    return paint
 
 
 def finger_paint(dorsal_of, nail=False, knuckle_at_start=False):
