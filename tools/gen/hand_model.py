@@ -246,10 +246,9 @@ def build_right_hand():
         joints = [wrap(angles[0], joint_r + 0.006, y)] + [wrap(a, joint_r, y) for a in angles[1:]]
         taper = [r * 1.04, r, r * 0.94, r * 0.86]
         for k in range(3):
-            nail = k == 2
-            dorsal = lambda p: stick_outward(p)
             capsule(mesh, joints[k], joints[k + 1], taper[k], taper[k + 1],
-                    finger_paint(dorsal, nail=nail, knuckle_at_start=(k < 2)), sides=10, cap_rings=3, body_rings=3)
+                    finger_paint(stick_outward, nail=(k == 2), knuckle_at_start=(k < 2)), sides=10, cap_rings=3,
+                    body_rings=3)
 
     # The back of the hand and the palm: a flattened block from the knuckles to the wrist.
     palm_c = at(0.030, 0.0005, 0.034)
