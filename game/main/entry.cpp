@@ -15,6 +15,7 @@
 #include "engine/ui/ui_gallery.h"
 #include "game/audio/sound_preview.h"
 #include "game/fx/fx_preview.h"
+#include "game/fx/stick_rig_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -45,6 +46,10 @@ std::unique_ptr<Node> make_main_scene() {
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+        // The hands and the stick in the street, with one scripted swing (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--stick-preview")
+                return std::make_unique<StickRigPreview>(StickRigPreview::options_from_args(app->get_config().user_args));
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
