@@ -37,7 +37,7 @@ std::unique_ptr<Node> make_main_scene() {
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
-                return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+                return StreetPreview::from_args(app->get_config().user_args);
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();

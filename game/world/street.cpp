@@ -83,6 +83,8 @@ Street::Color Street::mixed(const Color& a, const Color& b, float t) {
 Street::Street() {
     set_name("Street");
     set_composer("dacha", [this](MeshKit& k, Random& rng, int variant) { _chunk_dacha(k, rng, variant); });
+    set_composer("construction",
+                 [this](MeshKit& k, Random& rng, int variant) { _chunk_construction(k, rng, variant); });
 }
 
 Street::~Street() {

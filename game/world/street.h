@@ -174,8 +174,24 @@ public:
     static void _prism_x(MeshKit& k, float x0, float x1, float y, float r0, float r1, const Color& col,
                          int sides = 8);
 
+    // --- Construction site (street_construction.cpp). Blocks, cranes, slab stacks, spools and
+    // cabins set their own frame and leave through _home; the rest draw in the kit's frame.
+    void _block(MeshKit& k, Random& rng, const glm::vec3& pos, int side, float length, int floors, bool finished,
+                std::string_view slogan = "") const;
+    static void _block_window(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& right, bool finished,
+                              const Color& tone);
+    void _crane(MeshKit& k, Random& rng, const glm::vec3& pos) const;
+    void _slab_stack(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, int count) const;
+    static void _rebar_pile(MeshKit& k, Random& rng, const glm::vec3& pos);
+    void _spool(MeshKit& k, const glm::vec3& pos, float yaw) const;
+    static void _hoarding(MeshKit& k, Random& rng, int side, float z_from, float z_to, std::string_view slogan = "");
+    static void _barrier(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _site_gate(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    void _cabin(MeshKit& k, Random& rng, const glm::vec3& pos, int side) const;
+
     // --- Theme composers (street_<theme>.cpp), installed by the constructor.
     void _chunk_dacha(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_construction(MeshKit& k, Random& rng, int variant) const;
 
     // The full kit of a theme chunk, as the cache would hold it (no render mesh).
     void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;

@@ -1,0 +1,124 @@
+// The theme streets beyond the dacha one: every theme key builds the same twice, the slogans
+// span the lengths they are painted to, the radio spots of the sound layer stand on their props,
+// and a few counted structures.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/world/street.h"
+
+namespace {
+
+struct Box {
+    glm::vec3 lo{1e9f}, hi{-1e9f};
+    void add(const glm::vec3& p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // Inside, or at most `above` over the top.
+    bool holds(const glm::vec3& p, float above = 0.0f) const {
+        return p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z && p.y >= lo.y && p.y <= hi.y + above;
+    }
+};
+
+Box bounds(const MeshKit& k) {
+    Box b;
+    for (const glm::vec3& p : k.data().positions) b.add(p);
+    return b;
+}
+
+TEST(StreetThemes, EveryKeyBuildsTheSameTwice) {
+    const Street a, b;
+    for (const std::string& theme : Street::THEMES()) {
+        for (int v = 0; v < Street::VARIANTS; ++v) {
+            SCOPED_TRACE(Street::chunk_key(theme, v));
+            MeshKit x, y;
+            a.build_chunk_kit(theme, v, x);
+            b.build_chunk_kit(theme, v, y);
+            EXPECT_GT(x.triangle_count(), 1500);
+            EXPECT_EQ(x.data().positions, y.data().positions);
+            EXPECT_EQ(x.data().colors, y.data().colors);
+            EXPECT_EQ(x.data().uv0, y.data().uv0);
+            EXPECT_EQ(x.xf, Transform3D());
+            EXPECT_EQ(x.flag, glm::vec2(0.0f));
+        }
+    }
+}
+
+// The extent along z of the vertices standing in the plane x = plane.
+float span_in_plane(const MeshKit& k, float plane) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const glm::vec3& p : k.data().positions)
+        if (std::fabs(p.x - plane) < 1e-3f) {
+            lo = std::min(lo, p.z);
+            hi = std::max(hi, p.z);
+        }
+    return hi - lo;
+}
+
+TEST(StreetThemes, SlogansSpanTheirPaintedLengths) {
+    const Street s;
+    struct Case {
+        const char* theme;
+        int variant;
+        float plane;  // the letters' plane across the street
+        float length, px;
+    };
+    const Case cases[] = {
+        {"construction", 1, -2.588f, 9.075f, 0.075f},  // the hoarding, 12 mm before its boards
+        {"construction", 4, -2.588f, 4.575f, 0.075f},
+        {"construction", 5, 18.0f - 5.63f, 9.085f, 0.115f},  // the block's band, its front 5.5 m out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Street::chunk_key(c.theme, c.variant));
+        MeshKit k;
+        s.build_chunk_kit(c.theme, c.variant, k);
+        // Every slogan ends in "!", whose ink is the middle column of its last cell.
+        EXPECT_NEAR(span_in_plane(k, c.plane), c.length - 2.0f * c.px, 2e-3f);
+    }
+}
+
+TEST(StreetThemes, RadioSpotsStandOnTheirProps) {
+    Street s;
+    struct Case {
+        const char* prop;
+        std::function<void(MeshKit&, Random&)> build;
+        glm::vec3 spot;
+    };
+    const Case cases[] = {
+        {"construction 2 cabin", [&s](MeshKit& k, Random& r) { s._cabin(k, r, {-6.6f, 0, -4.4f}, -1); },
+         {-6.0f, 1.3f, -4.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prop);
+        MeshKit k;
+        Random rng(1);
+        c.build(k, rng);
+        EXPECT_TRUE(bounds(k).holds(c.spot, 0.2f));
+    }
+}
+
+TEST(StreetThemes, BarrierSectionsAndPosts) {
+    struct Case {
+        float length;
+        int sections, posts;
+    };
+    const Street::Color post = Street::darkened(Street::C_WOOD_GREY, 0.2f);
+    for (const Case& c : {Case{10.67f, 4, 5}, Case{8.0f, 3, 4}}) {
+        SCOPED_TRACE(c.length);
+        MeshKit k;
+        Random rng(2);
+        Street::_barrier(k, rng, 1, -2.67f, -2.67f - c.length);
+        int post_vertices = 0;
+        for (const glm::vec4& col : k.data().colors)
+            if (glm::length(col - post) < 1e-5f) ++post_vertices;
+        EXPECT_EQ(post_vertices / 30, c.posts);
+        // Two rails of five two-triangle stripes a section.
+        EXPECT_EQ((k.triangle_count() - 10 * c.posts) / 20, c.sections);
+    }
+}
+
+}  // namespace
