@@ -85,6 +85,7 @@ Street::Street() {
     set_composer("dacha", [this](MeshKit& k, Random& rng, int variant) { _chunk_dacha(k, rng, variant); });
     set_composer("construction",
                  [this](MeshKit& k, Random& rng, int variant) { _chunk_construction(k, rng, variant); });
+    set_composer("garages", [this](MeshKit& k, Random& rng, int variant) { _chunk_garages(k, rng, variant); });
 }
 
 Street::~Street() {

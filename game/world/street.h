@@ -189,9 +189,18 @@ public:
     static void _site_gate(MeshKit& k, Random& rng, int side, float z_from, float z_to);
     void _cabin(MeshKit& k, Random& rng, const glm::vec3& pos, int side) const;
 
+    // --- Garage rows (street_garages.cpp). Garages and cars set their own frame and leave
+    // through _home; the rest draw in the kit's frame.
+    void _garage(MeshKit& k, Random& rng, int side, float zc, float width, bool open, int number) const;
+    void _car(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool blocks = false) const;
+    void _gap_yard(MeshKit& k, Random& rng, int side, float zc, float bay, bool with_car) const;
+    static void _poplar(MeshKit& k, Random& rng, const glm::vec3& pos);
+    static void _pipe_run(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+
     // --- Theme composers (street_<theme>.cpp), installed by the constructor.
     void _chunk_dacha(MeshKit& k, Random& rng, int variant) const;
     void _chunk_construction(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_garages(MeshKit& k, Random& rng, int variant) const;
 
     // The full kit of a theme chunk, as the cache would hold it (no render mesh).
     void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;

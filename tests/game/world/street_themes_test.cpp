@@ -91,6 +91,12 @@ TEST(StreetThemes, RadioSpotsStandOnTheirProps) {
     const Case cases[] = {
         {"construction 2 cabin", [&s](MeshKit& k, Random& r) { s._cabin(k, r, {-6.6f, 0, -4.4f}, -1); },
          {-6.0f, 1.3f, -4.4f}},
+        {"garages 5 open garage", [&s](MeshKit& k, Random& r) { s._garage(k, r, -1, -6.0f, 3.88f, true, 57); },
+         {-4.2f, 1.0f, -6.0f}},
+        {"garages 4 yard car", [&s](MeshKit& k, Random& r) { s._car(k, r, {5.6f, 0, -6.0f}, Street::_face_road(1)); },
+         {4.8f, 0.9f, -6.0f}},
+        {"garages 3 yard car", [&s](MeshKit& k, Random& r) { s._car(k, r, {-5.6f, 0, -10.0f}, Street::_face_road(-1)); },
+         {-4.8f, 0.9f, -10.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prop);
@@ -118,6 +124,23 @@ TEST(StreetThemes, BarrierSectionsAndPosts) {
         EXPECT_EQ(post_vertices / 30, c.posts);
         // Two rails of five two-triangle stripes a section.
         EXPECT_EQ((k.triangle_count() - 10 * c.posts) / 20, c.sections);
+    }
+}
+
+TEST(StreetThemes, GarageRowsAndTheirFencedSide) {
+    // Variants 1, 3 and 5 fence the right side (six concrete footings) instead of garages.
+    const Street s;
+    const Street::Color footing = Street::darkened(Street::C_CONCRETE, 0.12f);
+    for (int v = 0; v < Street::VARIANTS; ++v) {
+        SCOPED_TRACE(v);
+        MeshKit k;
+        s.build_chunk_kit("garages", v, k);
+        int left = 0, right = 0;
+        const MeshData& d = k.data();
+        for (size_t i = 0; i < d.positions.size(); ++i)
+            if (glm::length(d.colors[i] - footing) < 1e-5f) (d.positions[i].x < 0 ? left : right)++;
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, v % 2 == 1 ? 6 * 30 : 0);
     }
 }
 
