@@ -86,6 +86,7 @@ Street::Street() {
     set_composer("construction",
                  [this](MeshKit& k, Random& rng, int variant) { _chunk_construction(k, rng, variant); });
     set_composer("garages", [this](MeshKit& k, Random& rng, int variant) { _chunk_garages(k, rng, variant); });
+    set_composer("river", [this](MeshKit& k, Random& rng, int variant) { _chunk_river(k, rng, variant); });
 }
 
 Street::~Street() {

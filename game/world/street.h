@@ -197,10 +197,25 @@ public:
     static void _poplar(MeshKit& k, Random& rng, const glm::vec3& pos);
     static void _pipe_run(MeshKit& k, Random& rng, int side, float z_from, float z_to);
 
+    // --- River bank (street_river.cpp). The river lies on the left; boats and cows set their
+    // own frame and leave through _home; the rest draw in the kit's frame.
+    void _river_bank(MeshKit& k, Random& rng, int variant) const;
+    void _far_bank(MeshKit& k, Random& rng, int variant) const;
+    static void _clump_far(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& r, const Color& dark,
+                           const Color& light);
+    void _reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count) const;
+    static void _rail(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _haystack(MeshKit& k, Random& rng, const glm::vec3& pos);
+    static void _willow(MeshKit& k, Random& rng, const glm::vec3& pos, float toward);
+    void _boat(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool upside) const;
+    static void _stage(MeshKit& k, Random& rng, float x_from, float x_to, float z, float width);
+    void _cow(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool grazing) const;
+
     // --- Theme composers (street_<theme>.cpp), installed by the constructor.
     void _chunk_dacha(MeshKit& k, Random& rng, int variant) const;
     void _chunk_construction(MeshKit& k, Random& rng, int variant) const;
     void _chunk_garages(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_river(MeshKit& k, Random& rng, int variant) const;
 
     // The full kit of a theme chunk, as the cache would hold it (no render mesh).
     void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;

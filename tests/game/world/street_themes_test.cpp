@@ -95,6 +95,8 @@ TEST(StreetThemes, RadioSpotsStandOnTheirProps) {
          {-4.2f, 1.0f, -6.0f}},
         {"garages 4 yard car", [&s](MeshKit& k, Random& r) { s._car(k, r, {5.6f, 0, -6.0f}, Street::_face_road(1)); },
          {4.8f, 0.9f, -6.0f}},
+        {"river 1 boat", [&s](MeshKit& k, Random& r) { s._boat(k, r, {-4.7f, -0.1f, -12.6f}, 0.5f, false); },
+         {-4.7f, 0.5f, -12.6f}},
         {"garages 3 yard car", [&s](MeshKit& k, Random& r) { s._car(k, r, {-5.6f, 0, -10.0f}, Street::_face_road(-1)); },
          {-4.8f, 0.9f, -10.0f}},
     };
@@ -141,6 +143,41 @@ TEST(StreetThemes, GarageRowsAndTheirFencedSide) {
             if (glm::length(d.colors[i] - footing) < 1e-5f) (d.positions[i].x < 0 ? left : right)++;
         EXPECT_EQ(left, 0);
         EXPECT_EQ(right, v % 2 == 1 ? 6 * 30 : 0);
+    }
+}
+
+TEST(StreetThemes, RiverFencesAndTheBucketOnTheStage) {
+    const Street s;
+    // A 16 m rail run: nine posts (a capped five-sided post, then two four-sided rails from the
+    // second on), its end rails exactly at 0.98 and 0.55 so that runs join.
+    MeshKit rail;
+    Random rng(8);
+    Street::_rail(rail, rng, 1, 0.0f, -16.0f);
+    EXPECT_EQ(rail.triangle_count(), 9 * 20 + 8 * 16);
+    for (const glm::vec3 end : {glm::vec3(2.35f, 0.98f, 0), glm::vec3(2.35f, 0.55f, 0), glm::vec3(2.35f, 0.98f, -16),
+                                glm::vec3(2.35f, 0.55f, -16)}) {
+        int around = 0;
+        for (const glm::vec3& p : rail.data().positions)
+            if (std::fabs(p.z - end.z) < 1e-4f && glm::length(p - end) < 0.0301f && glm::length(p - end) > 0.025f)
+                ++around;
+        EXPECT_GE(around, 4) << end.y << " " << end.z;
+    }
+    // Variants 3 and 4 have only the low picket fence; the others the rail fence at 2.35.
+    for (int v = 0; v < Street::VARIANTS; ++v) {
+        SCOPED_TRACE(v);
+        MeshKit k;
+        s.build_chunk_kit("river", v, k);
+        int at_rail = 0;
+        for (const glm::vec3& p : k.data().positions)
+            if (std::fabs(p.x - 2.35f) < 0.1f && p.y < 1.3f) ++at_rail;
+        EXPECT_EQ(at_rail > 0, v != 3 && v != 4);
+        if (v != 5) continue;
+        // The radio at the bucket on the stage of variant 5.
+        Box bucket;
+        const glm::vec4 zinc(0.7f, 0.74f, 0.76f, 1.0f);
+        for (size_t i = 0; i < k.data().positions.size(); ++i)
+            if (glm::length(k.data().colors[i] - zinc) < 1e-5f) bucket.add(k.data().positions[i]);
+        EXPECT_TRUE(bucket.holds({-5.9f, 0.6f, -6.3f}, 0.2f));
     }
 }
 
