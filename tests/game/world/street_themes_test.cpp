@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "game/world/street.h"
+#include "game/world/street_preview.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -178,6 +182,31 @@ TEST(StreetThemes, RiverFencesAndTheBucketOnTheStage) {
         for (size_t i = 0; i < k.data().positions.size(); ++i)
             if (glm::length(k.data().colors[i] - zinc) < 1e-5f) bucket.add(k.data().positions[i]);
         EXPECT_TRUE(bucket.holds({-5.9f, 0.6f, -6.3f}, 0.2f));
+    }
+}
+
+TEST(StreetThemes, PreviewSetsItsThemeAtOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* shown;
+        int warnings;
+    };
+    const Case cases[] = {
+        {{"--street-preview", "--theme", "river"}, "river", 0},
+        {{"--street-preview"}, "dacha", 0},
+        {{"--street-preview", "--theme", "meadow"}, "dacha", 1},  // "Street: unknown theme meadow"
+        {{"--street-preview", "--theme"}, "dacha", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        LogCapture log;
+        SceneTree tree;
+        StreetPreview* preview = tree.get_root()->add_child(StreetPreview::from_args(c.args));
+        tree.process_frame(1.0 / 60.0);
+        ASSERT_NE(preview->get_street(), nullptr);
+        EXPECT_EQ(preview->get_street()->get_theme_at(-20.0f), c.shown);
+        EXPECT_EQ(preview->get_street()->get_slot(0).key.rfind(std::string(c.shown) + ":", 0), 0u);
+        EXPECT_EQ(log.count_containing("Street"), c.warnings);
     }
 }
 
