@@ -12,7 +12,6 @@
 #include "engine/core/scene_tree.h"
 #include "game/world/street.h"
 #include "game/world/street_preview.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
