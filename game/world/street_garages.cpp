@@ -100,7 +100,9 @@ void Street::_garage(MeshKit& k, Random& rng, int side, float zc, float width, b
     } else {
         for (int i = 0; i < 4; ++i) {
             const float x = -hw + 0.04f + (2.0f * hw - 0.08f) * static_cast<float>(i) / 3.0f;
-            front_rect(k, x, h / 2.0f, 0.01f, 0.012f, h / 2.0f, darkened(body, 0.3f));
+            // Over an open doorway a rib runs down the lintel only, not across the opening.
+            const float foot_y = open && std::fabs(x) < dw ? dh : 0.0f;
+            front_rect(k, x, (h + foot_y) / 2.0f, 0.01f, 0.012f, (h - foot_y) / 2.0f, darkened(body, 0.3f));
         }
     }
     if (chance(rng, 0.22f)) {
