@@ -45,7 +45,7 @@ std::unique_ptr<Node> make_main_scene() {
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
-                return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+                return StreetPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")
