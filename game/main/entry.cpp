@@ -20,11 +20,8 @@
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
-<<<<<<< HEAD
-#include "game/world/npc_gallery.h"
-=======
 #include "game/ui/widget_gallery.h"
->>>>>>> main
+#include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
