@@ -68,7 +68,7 @@ std::unique_ptr<Node> make_main_scene() {
             if (app->get_config().user_args[i] == "--npc-gallery") {
                 const auto& args = app->get_config().user_args;
                 const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-                return make_npc_gallery(named ? args[i + 1] : std::string());
+                return make_npc_gallery(named ? args[i + 1] : std::string(), StreetPreview::progress_from_args(args));
             }
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)

@@ -10,6 +10,9 @@
 #include "game/world/mesh_kit.h"
 #include "game/world/npc.h"
 #include "game/world/npc_builder.h"
+#include "game/world/day_world.h"
+#include "game/world/street_preview.h"
+#include "game/world/walk_rig.h"
 
 namespace {
 
@@ -19,9 +22,43 @@ public:
     const char* get_class_name() const override { return "NpcGallery"; }
 };
 
+// The street preview's walk with every kind standing by the road ahead, in the day world (so
+// the street's night reaches them), each looking at the walker.
+class NpcStreetGallery : public Node {
+public:
+    explicit NpcStreetGallery(double progress) : Node("NpcStreetGallery") {
+        preview_ = add_child(std::make_unique<StreetPreview>(progress));
+        set_process(true);
+    }
+    const char* get_class_name() const override { return "NpcStreetGallery"; }
+
+protected:
+    void on_process(double) override {
+        DayWorld* world = preview_->get_world();
+        if (placed_ || !world || !preview_->get_walker()) return;
+        placed_ = true;
+        Camera3D* eye = preview_->get_walker()->get_camera();
+        const char* kinds[] = {"grandpa", "owner", "kiosk", "tolya", "watchman", "vitka", "geese", "dog", "goose"};
+        for (int i = 0; i < 9; ++i) {
+            const float side = i % 2 == 0 ? 1.0f : -1.0f;
+            auto npc = Npc::make(kinds[i], side);
+            const float x = side * 1.9f;
+            npc->set_position({x, 0.0f, -7.0f - 7.0f * static_cast<float>(i)});
+            npc->set_rotation({0.0f, std::atan2(-x, 2.5f), 0.0f});
+            npc->viewer = Handle<Node3D>(static_cast<Node3D*>(eye));
+            world->add_child(std::move(npc));
+        }
+    }
+
+private:
+    StreetPreview* preview_ = nullptr;
+    bool placed_ = false;
+};
+
 }  // namespace
 
-std::unique_ptr<Node> make_npc_gallery(const std::string& kind) {
+std::unique_ptr<Node> make_npc_gallery(const std::string& kind, double progress) {
+    if (kind == "street") return std::make_unique<NpcStreetGallery>(progress);
     auto root = std::make_unique<NpcGallery>();
     const bool one = !kind.empty();
     auto* camera = root->make_child<Camera3D>();
