@@ -1,0 +1,361 @@
+// The day director's answer to the hand: scripted hits on its own slicer heard through the
+// `said` signal and the run state (words, combo remarks, hazards, pickups, stick damage,
+// vibration), the strike tally, forks with their signposts and the blink, the tutorial's
+// repeated lessons, the burn lesson's nettle, glints, and the swipe hint's placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/platform/engine_services.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/label_3d.h"
+#include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
+#include "engine/ui/theme.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/font.h"
+#include "game/items/pickup.h"
+#include "game/meta/run_state.h"
+#include "game/run/day_director.h"
+#include "game/run/swipe_hint.h"
+#include "game/strike/hazard.h"
+#include "game/strike/slicer.h"
+#include "game/strike/strike_player.h"
+#include "game/strike/weed_stalk.h"
+#include "game/world/walk_rig.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr double DT = 1.0 / 60.0;
+
+OrderedDict paths_table() {
+    return {{"gardens", {{"label", "Огородами"}, {"theme", "dacha"}}},
+            {"garages", {{"label", "К гаражам"}, {"theme", "garages"}}}};
+}
+
+// Day 1 is empty with 8 m stretches (things are placed by hand); day 2 forks at the end of
+// its second stretch; day 3 is the tutorial's.
+OrderedDict fixture_table() {
+    OrderedDict base = {{"stretches", 4}, {"stretch_m", 8.0}, {"themes", OrderedDict::array({"dacha"})},
+                        {"fork_every", 0}, {"targets_per_min", 0}, {"hazards", 0}, {"no_pickups", true},
+                        {"gnome_chance", 0.0}, {"encounters", OrderedDict::array()}};
+    OrderedDict fork = base;
+    fork["fork_every"] = 2;
+    fork["fork_paths"] = OrderedDict::array({"gardens", "garages"});
+    OrderedDict tutorial = base;
+    tutorial["stretch_m"] = 48.0;
+    tutorial["tutorial"] = true;
+    tutorial["stretches"] = 3;
+    return OrderedDict{{"common", OrderedDict::object()},
+                       {"days", OrderedDict::array({base, fork, tutorial})},
+                       {"paths", paths_table()}};
+}
+
+// The app's input for one test: vibrations are recorded.
+struct InputGuard {
+    Input input;
+    std::vector<int> buzzes;
+    InputGuard() {
+        input.set_vibrate_hook([this](int ms) { buzzes.push_back(ms); });
+        engine_services().input = &input;
+    }
+    ~InputGuard() { engine_services().input = nullptr; }
+};
+
+struct Fixture {
+    std::vector<std::string> said;
+    std::vector<std::string> results;
+    std::vector<std::pair<int, std::string>> taken;
+    std::vector<std::pair<std::string, std::string>> offered;
+    SceneTree tree;
+    RunState* run = nullptr;
+    DayDirector* dir = nullptr;
+
+    Fixture() {
+        LogCapture quiet;
+        run = tree.add_app_object(std::make_unique<RunState>());
+        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+        dir->manual_clock = true;
+        dir->table = fixture_table();
+        dir->seed_override = 5;
+        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
+        dir->stick_result.connect(nullptr, [this](std::string r) { results.push_back(r); });
+        dir->fork_taken.connect(nullptr, [this](int s, std::string p) { taken.emplace_back(s, p); });
+        dir->fork_offered.connect(nullptr, [this](std::string l, std::string r) { offered.emplace_back(l, r); });
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            dir->step(DT);
+            tree.process_frame(DT);
+        }
+    }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s / DT))); }
+    void empty_day() {
+        dir->config_override["no_burns"] = true;
+        dir->start_day(1);
+        said.clear();
+    }
+    Node3D* put(const std::string& type, const std::string& kind, double d, double x = 0.0) {
+        StretchItem item;
+        item.type = type;
+        item.kind = kind;
+        item.d = d;
+        item.x = x;
+        item.cluster = static_cast<int>(d * 10);
+        return dir->spawn_item(item);
+    }
+    WeedStalk* weed(const std::string& kind, double d = 3.0) { return dynamic_cast<WeedStalk*>(put("weed", kind, d)); }
+    void hit(WeedStalk* stalk, HitOutcome outcome, int points = 10, const std::string& bonus = {}) {
+        HitResult r;
+        r.outcome = outcome;
+        r.points = points;
+        r.bonus = bonus;
+        r.kind = stalk->kind;
+        r.point = stalk->get_global_position() + glm::vec3(0.0f, 0.3f, 0.0f);
+        r.swing_dir = glm::vec3(-1.0f, 0.0f, 0.0f);
+        dir->slicer->stalk_hit.emit(stalk, r);
+    }
+    void strike_begins() { dir->strike->swipe_started.emit(glm::vec2(100.0f)); }
+    void strike_ends() { dir->strike->swipe_ended.emit(); }
+};
+
+using Events = std::vector<std::string>;
+
+}  // namespace
+
+TEST(DayDirectorHits, WeedHitsScoreAndAskForTheirRemarks) {
+    struct Case {
+        const char* name;
+        HitOutcome outcome;
+        int points;
+        std::string bonus;
+        int combo_before;
+        Events said;
+        int score;
+        int combo;
+    };
+    const Case cases[] = {
+        {"a clean cut", HitOutcome::Clean, 10, "", 0, {"clean_cut"}, 20, 1},
+        {"a plain cut", HitOutcome::Cut, 10, "", 0, {}, 10, 1},
+        {"a seed head with points", HitOutcome::Cut, 15, "head", 0, {"fluff"}, 15, 1},
+        {"a seed head for nothing", HitOutcome::Cut, 0, "head", 0, {"fluff"}, 0, 1},
+        {"the cut that makes combo 10", HitOutcome::Cut, 1, "", 9, {"combo_10"}, 2, 10},
+        {"combo 11 says nothing", HitOutcome::Cut, 1, "", 10, {}, 2, 11},
+        {"combo 25", HitOutcome::Cut, 1, "", 24, {"combo_25"}, 3, 25},
+        {"combo 50", HitOutcome::Cut, 1, "", 49, {"combo_50"}, 4, 50},
+        {"a crack", HitOutcome::Crack, 10, "", 3, {"weak_hit"}, 0, 3},
+        {"a bounce breaks the combo", HitOutcome::Bounce, 10, "", 3, {"weak_hit"}, 0, 0},
+        {"nothing", HitOutcome::None, 10, "", 3, {}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.empty_day();
+        WeedStalk* w = f.weed("dandelion");
+        f.run->combo = c.combo_before;
+        f.hit(w, c.outcome, c.points, c.bonus);
+        EXPECT_EQ(f.said, c.said) << c.name;
+        EXPECT_EQ(f.run->score, c.score) << c.name;
+        EXPECT_EQ(f.run->combo, c.combo) << c.name;
+    }
+}
+
+TEST(DayDirectorHits, HitsCountOnlyWhileTheDayPlays) {
+    Fixture f;
+    f.empty_day();
+    WeedStalk* w = f.weed("nettle");
+    for (DayDirector::Mode m : {DayDirector::Mode::Encounter, DayDirector::Mode::Done}) {
+        f.dir->mode = m;
+        f.hit(w, HitOutcome::Clean);
+    }
+    EXPECT_EQ(f.run->score, 0);
+    EXPECT_TRUE(f.said.empty());
+    f.dir->mode = DayDirector::Mode::Fork;  // standing at a fork still cuts
+    f.hit(w, HitOutcome::Clean);
+    EXPECT_EQ(f.run->score, 20);
+
+    // In zen nothing but "zen" is ever asked for.
+    Fixture z;
+    z.dir->start_zen();
+    z.said.clear();
+    WeedStalk* zw = z.weed("dandelion");
+    z.hit(zw, HitOutcome::Clean);
+    z.hit(zw, HitOutcome::Cut, 5, "head");
+    EXPECT_TRUE(z.said.empty());
+    EXPECT_FALSE(z.dir->say("mow", true));
+    EXPECT_TRUE(z.said.empty());
+    z.dir->say("zen", true);
+    EXPECT_EQ(z.said, (Events{"zen"}));
+}
+
+TEST(DayDirectorHits, TheStrikeTallySaysMowForThreeCuts) {
+    struct Case { const char* name; std::vector<HitOutcome> hits; Events said; };
+    const Case cases[] = {
+        {"three cuts, two clean", {HitOutcome::Clean, HitOutcome::Clean, HitOutcome::Cut},
+         {"clean_cut", "clean_cut", "mow"}},
+        {"two cuts", {HitOutcome::Cut, HitOutcome::Cut}, {}},
+        {"three in a row", {HitOutcome::Cut, HitOutcome::Cut, HitOutcome::Cut}, {"mow"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.empty_day();
+        f.strike_begins();
+        for (size_t i = 0; i < c.hits.size(); ++i) f.hit(f.weed("grass_tuft", 2.0 + 0.3 * i), c.hits[i], 1);
+        f.strike_ends();
+        EXPECT_EQ(f.said, c.said) << c.name;
+        // The tally is spent: a strike that ends again says nothing more.
+        f.said.clear();
+        f.strike_ends();
+        EXPECT_TRUE(f.said.empty()) << c.name;
+    }
+    // The skills zero the cut count mid-strike (a spin's start and end).
+    Fixture g;
+    g.empty_day();
+    g.strike_begins();
+    g.hit(g.weed("grass_tuft", 2.0), HitOutcome::Cut, 1);
+    g.hit(g.weed("grass_tuft", 2.3), HitOutcome::Cut, 1);
+    g.dir->reset_swipe_cuts();
+    g.hit(g.weed("grass_tuft", 2.6), HitOutcome::Cut, 1);
+    g.strike_ends();
+    EXPECT_TRUE(g.said.empty());
+}
+
+TEST(DayDirectorHits, HeavyCutsVibrateByTheirHeft) {
+    struct Case { const char* kind; std::vector<int> ms; };
+    const Case cases[] = {{"grass_tuft", {}}, {"dandelion", {21}}, {"nettle", {25}}, {"reed", {27}},
+                          {"burdock", {36}}, {"thistle", {39}}, {"hogweed", {42}}};
+    for (const Case& c : cases) {
+        InputGuard input;
+        Fixture f;
+        f.empty_day();
+        WeedStalk* w = f.weed(c.kind);
+        w->kind = c.kind;  // the factory makes a nettle of an unknown text
+        f.hit(w, HitOutcome::Cut, 1);
+        f.hit(w, HitOutcome::Crack, 1);  // only cuts vibrate
+        EXPECT_EQ(input.buzzes, c.ms) << c.kind;
+    }
+    // The setting switches it off, asked every time.
+    InputGuard input;
+    Fixture f;
+    f.empty_day();
+    WeedStalk* w = f.weed("thistle");
+    f.run->set_setting("vibration", false);
+    f.hit(w, HitOutcome::Cut, 1);
+    EXPECT_FALSE(f.dir->can_vibrate());
+    f.run->set_setting("vibration", true);
+    f.hit(w, HitOutcome::Cut, 1);
+    EXPECT_EQ(input.buzzes, (std::vector<int>{39}));
+    EXPECT_TRUE(f.dir->can_vibrate());
+}
+
+TEST(DayDirectorHits, ForbiddenAndHardHazards) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int score, hp;
+        bool stub;
+        int spares;
+        Events said;
+        std::vector<std::string> results;
+        int score_after;
+        DayDirector::Mode mode;
+    };
+    const Case cases[] = {
+        {"a gnome floors the score at 0", "gnome", 30, 3, false, 0, {"gnome_hit"}, {}, 0, DayDirector::Mode::Walk},
+        {"flowers cost 50", "flowers", 80, 3, false, 0, {"flowers_hit"}, {}, 30, DayDirector::Mode::Walk},
+        {"a stone on a sound stick", "stone", 0, 3, false, 0, {"stone_hit"}, {"ok"}, 0, DayDirector::Mode::Walk},
+        {"rebar breaks a stick of 2 to a stub", "rebar", 0, 2, false, 0, {"stick_broken"}, {"stub"}, 0,
+         DayDirector::Mode::Walk},
+        {"a stub broken with a spare", "stone", 0, 1, true, 1, {"stick_broken"}, {"spare"}, 0,
+         DayDirector::Mode::Walk},
+        {"a stub broken with none loses the day", "rebar", 0, 1, true, 0, {"day_end_fail"}, {"gone"}, 0,
+         DayDirector::Mode::Lost},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.empty_day();
+        std::vector<std::string> lost;
+        f.run->day_lost.connect(nullptr, [&lost](std::string why) { lost.push_back(why); });
+        f.run->score = c.score;
+        f.run->combo = 4;
+        f.run->stick_hp = c.hp;
+        f.run->stick.is_stub = c.stub;
+        for (int i = 0; i < c.spares; ++i) {
+            StickStats spare = f.run->stick_stats("hazel_switch");
+            spare.hp = 3;
+            f.run->spare_sticks.push_back(spare);
+        }
+        auto* hz = dynamic_cast<Hazard*>(f.put("hazard", c.kind, 2.0));
+        ASSERT_NE(hz, nullptr) << c.name;
+        f.dir->slicer->hazard_hit.emit(hz, hz->layer());
+        EXPECT_EQ(f.said, c.said) << c.name;
+        EXPECT_EQ(f.results, c.results) << c.name;
+        EXPECT_EQ(f.run->score, c.score_after) << c.name;
+        EXPECT_EQ(f.dir->mode, c.mode) << c.name;
+        EXPECT_EQ(f.run->combo, hz->is_forbidden() ? 0 : 4) << c.name;
+        EXPECT_EQ(lost, c.mode == DayDirector::Mode::Lost ? std::vector<std::string>{"no_stick"}
+                                                           : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+TEST(DayDirectorHits, PickupsGiveTheirFindAndLeave) {
+    Fixture f;
+    f.empty_day();
+    f.run->burns = 1;  // the apple stays an apple
+    auto* stick = dynamic_cast<Pickup*>(f.put("pickup", "stick:wooden_sword", 2.0));
+    auto* apple = dynamic_cast<Pickup*>(f.put("pickup", "apple", 2.5));
+    ASSERT_TRUE(stick && apple);
+    const Handle<Pickup> stick_h(stick), apple_h(apple);
+    // Taken during an encounter's walk-up: the day still runs, so the stick is given.
+    f.dir->mode = DayDirector::Mode::Encounter;
+    f.dir->slicer->pickup_hit.emit(stick);
+    f.dir->mode = DayDirector::Mode::Walk;
+    f.dir->slicer->pickup_hit.emit(apple);
+    EXPECT_EQ(f.said, (Events{"find_stick"}));
+    EXPECT_EQ(f.run->sticks_found, 1);
+    EXPECT_EQ(f.run->burns, 0);  // the apple healed
+    EXPECT_TRUE(f.dir->live().empty());
+    f.tree.process_frame(DT);
+    EXPECT_EQ(stick_h.get(), nullptr);
+    EXPECT_EQ(apple_h.get(), nullptr);
+}
+
+TEST(DayDirectorHits, SwapToSpareOnlyWhilePlaying) {
+    Fixture f;
+    EXPECT_FALSE(f.dir->swap_to_spare());  // no day
+    f.empty_day();
+    EXPECT_FALSE(f.dir->swap_to_spare());  // no spare
+    StickStats spare = f.run->stick_stats("wooden_sword");
+    spare.hp = 4;
+    f.run->spare_sticks.push_back(spare);
+    f.dir->mode = DayDirector::Mode::Encounter;
+    EXPECT_FALSE(f.dir->swap_to_spare());
+    f.dir->mode = DayDirector::Mode::Walk;
+    EXPECT_TRUE(f.dir->swap_to_spare());
+    EXPECT_EQ(f.run->stick.id, "wooden_sword");
+    EXPECT_EQ(f.dir->slicer->stick.id, "wooden_sword");  // handed to the slicer at once
+}
+
+TEST(DayDirectorHits, LevelUpsAreRemarkedOnlyInARunningStoryDay) {
+    Fixture f;
+    f.run->level_up.emit(2);
+    EXPECT_TRUE(f.said.empty());  // idle
+    f.empty_day();
+    f.run->level_up.emit(2);
+    EXPECT_EQ(f.said, (Events{"level_up"}));
+    f.said.clear();
+    f.run->rage_started.emit();
+    EXPECT_EQ(f.said, (Events{"rage"}));
+    Fixture z;
+    z.dir->start_daily("2026-07-01");
+    z.said.clear();
+    z.run->level_up.emit(2);
+    EXPECT_TRUE(z.said.empty());
+}
