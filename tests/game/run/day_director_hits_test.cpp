@@ -28,6 +28,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/street.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
 
@@ -358,4 +359,198 @@ TEST(DayDirectorHits, LevelUpsAreRemarkedOnlyInARunningStoryDay) {
     z.said.clear();
     z.run->level_up.emit(2);
     EXPECT_TRUE(z.said.empty());
+}
+
+namespace {
+
+// Walks the fork day until the walker stands at its fork (or 60 s pass).
+void walk_to_fork(Fixture& f) {
+    int guard = 0;
+    while (f.dir->mode != DayDirector::Mode::Fork && ++guard < 60 * 60) f.frames(1);
+}
+
+std::vector<WeedStalk*> live_bushes(const Fixture& f) {
+    std::vector<WeedStalk*> out;
+    for (const auto& t : f.dir->live())
+        if (t->item.type == "bush") out.push_back(dynamic_cast<WeedStalk*>(t->node.get()));
+    return out;
+}
+
+}  // namespace
+
+TEST(DayDirectorForks, AForkAtTheEndOfStretchTwoTakesTheLeftWayAfterTheWait) {
+    Fixture f;
+    f.dir->start_day(2);
+    EXPECT_TRUE(f.offered.empty());
+    while (f.dir->stretch < 1) f.frames(1);
+    ASSERT_EQ(f.offered.size(), 1u);
+    const ForkOffer offer = f.dir->get_fork();
+    EXPECT_DOUBLE_EQ(offer.d, 16.0);
+    EXPECT_EQ(f.offered[0], std::make_pair(offer.left, offer.right));
+    EXPECT_NE(offer.left, offer.right);
+    EXPECT_TRUE(offer.left == "gardens" || offer.left == "garages");
+    f.frames(1);  // 8 m ahead: both bushes stand, under their paths' signs
+    const std::vector<WeedStalk*> early = live_bushes(f);
+    ASSERT_EQ(early.size(), 2u);
+    auto sign_text = [](WeedStalk* bush) {
+        auto* sign = bush ? bush->find_child("Signpost", false) : nullptr;
+        auto* text = sign ? dynamic_cast<Label3D*>(sign->find_child("Text", false)) : nullptr;
+        return text ? text->get_text() : std::string();
+    };
+    EXPECT_EQ(sign_text(early[0]), offer.left == "gardens" ? "Огородами" : "К гаражам");
+    EXPECT_EQ(sign_text(early[1]), offer.right == "gardens" ? "Огородами" : "К гаражам");
+
+    // The fork line once, 7 m before the bushes.
+    auto forks_said = [&f] { return std::count(f.said.begin(), f.said.end(), std::string("fork")); };
+    while (f.dir->distance < 16.0 - DayDirector::FORK_CALL - 0.05) f.frames(1);
+    EXPECT_EQ(forks_said(), 0);
+    f.frames(6);
+    EXPECT_EQ(forks_said(), 1);
+
+    walk_to_fork(f);
+    ASSERT_EQ(f.dir->mode, DayDirector::Mode::Fork);
+    EXPECT_NEAR(f.dir->distance, 16.0 - DayDirector::FORK_STOP, 0.02);
+    const std::vector<WeedStalk*> bushes = live_bushes(f);
+    ASSERT_EQ(bushes.size(), 2u);
+    const Handle<WeedStalk> left(bushes[0]), right(bushes[1]);
+    EXPECT_FLOAT_EQ(bushes[0]->get_position().x, -0.42f);
+    EXPECT_FLOAT_EQ(bushes[1]->get_position().x, 0.42f);
+    EXPECT_FLOAT_EQ(bushes[0]->get_rotation().y, 0.0f);  // bushes keep their build turn
+
+    f.seconds(5.9);
+    EXPECT_TRUE(f.taken.empty());
+    EXPECT_DOUBLE_EQ(f.dir->rig->speed, 0.0);
+    f.seconds(0.15);
+    ASSERT_EQ(f.taken.size(), 1u);
+    EXPECT_EQ(f.taken[0], std::make_pair(-1, offer.left));
+    EXPECT_EQ(f.dir->path_id, offer.left);
+    EXPECT_EQ(f.dir->mode, DayDirector::Mode::Walk);
+    EXPECT_EQ(forks_said(), 1);  // however long he stood
+    EXPECT_TRUE(f.dir->get_fork().is_empty());
+    EXPECT_TRUE(live_bushes(f).empty());
+    f.tree.process_frame(DT);
+    EXPECT_EQ(left.get(), nullptr);
+    EXPECT_EQ(right.get(), nullptr);
+    // The next stretch is planned at the choice, on the chosen path.
+    while (f.dir->stretch < 2) f.frames(1);
+    EXPECT_EQ(f.dir->path_id, offer.left);
+}
+
+TEST(DayDirectorForks, TheFirstBushCutChoosesAndTheBlinkSwitchesTheTheme) {
+    Fixture f;
+    auto* blink = f.tree.get_root()->add_child(std::make_unique<ColorRect>());
+    blink->hide();
+    f.dir->blink_rect = Handle<ColorRect>(blink);
+    Street* street = f.dir->world->add_child(std::make_unique<Street>());
+    street->set_name("Street");
+    f.dir->start_day(2);
+    walk_to_fork(f);
+    ASSERT_EQ(f.dir->mode, DayDirector::Mode::Fork);
+    const ForkOffer offer = f.dir->get_fork();
+    const std::vector<WeedStalk*> bushes = live_bushes(f);
+    ASSERT_EQ(bushes.size(), 2u);
+    // One strike cuts the garages' bush, then the other: the garages are taken.
+    const size_t first = offer.right == "garages" ? 1 : 0;
+    f.strike_begins();
+    f.hit(bushes[first], HitOutcome::Cut, 0);
+    f.hit(bushes[1 - first], HitOutcome::Cut, 0);
+    f.strike_ends();
+    ASSERT_EQ(f.taken.size(), 1u);
+    EXPECT_EQ(f.taken[0], std::make_pair(first == 1 ? 1 : -1, std::string("garages")));
+    EXPECT_EQ(f.dir->mode, DayDirector::Mode::Walk);
+
+    // The blink: up to black by 0.2 s, black to 0.25 s, back by 0.55 s, then hidden.
+    // The street takes the chosen path's theme at once when the screen is black.
+    const std::string theme = "garages";
+    auto theme_here = [&] { return street->get_theme_at(f.dir->rig->get_position().z); };
+    struct Sample { double at; double alpha; bool shown; bool switched; };
+    const Sample samples[] = {{0.1, 0.5, true, false},  {0.19, 0.95, true, false}, {0.21, 1.0, true, true},
+                              {0.24, 1.0, true, true},  {0.4, 0.5, true, true},    {0.52, 0.1, true, true},
+                              {0.56, 0.0, false, true}};
+    EXPECT_EQ(theme_here(), "dacha");
+    double t = 0.0;
+    for (const Sample& s : samples) {
+        f.dir->step(s.at - t);
+        t = s.at;
+        EXPECT_EQ(blink->is_visible(), s.shown) << s.at;
+        EXPECT_EQ(theme_here(), s.switched ? theme : std::string("dacha")) << s.at;
+        if (s.shown) {
+            EXPECT_NEAR(blink->get_color().a, s.alpha, 1e-4) << s.at;
+        }
+    }
+    EXPECT_LT(f.dir->blink_time(), 0.0);
+
+    // A crack chooses nothing.
+    Fixture g;
+    g.dir->start_day(2);
+    walk_to_fork(g);
+    g.hit(live_bushes(g)[1], HitOutcome::Crack, 0);
+    EXPECT_TRUE(g.taken.empty());
+    EXPECT_EQ(g.dir->mode, DayDirector::Mode::Fork);
+}
+
+TEST(DayDirectorForks, ATutorialForkWaitsFortySecondsRepeatingItsLesson) {
+    Fixture f;
+    f.dir->config_override["tutorial"] = true;
+    f.dir->start_day(2);
+    // Past the scripted openings: the walker is carried to the fork.
+    while (f.dir->stretch < 1) {
+        f.dir->rig->set_position(glm::vec3(0.0f, 0.0f, -7.99f));
+        f.frames(1);
+    }
+    f.dir->rig->set_position(glm::vec3(0.0f, 0.0f, -14.5f));
+    walk_to_fork(f);
+    ASSERT_EQ(f.dir->mode, DayDirector::Mode::Fork);
+    f.said.clear();
+    f.seconds(39.9);
+    EXPECT_TRUE(f.taken.empty());
+    EXPECT_EQ(f.said, (Events{"fork", "fork", "fork", "fork", "fork"}));  // at 7, 14, 21, 28, 35 s
+    f.seconds(0.2);
+    ASSERT_EQ(f.taken.size(), 1u);
+    EXPECT_EQ(f.taken[0].first, -1);
+}
+
+TEST(DayDirectorForks, ShortAndLongSignposts) {
+    SceneTree tree;
+    Theme::set_default_font(Font::load(test_res_dir() + "/fonts/game.ttf"));
+    auto* dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+    struct Case { const char* label; int side; bool tall; int lines; };
+    const Case cases[] = {
+        {"Огородами", -1, false, 1},
+        {"Улица\nСадовая", 1, true, 2},
+        {"Колхозная\nк старой водокачке", -1, true, 3},  // the second part wraps
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<WeedStalk> bush = dir->make_bush(c.side, c.label);
+        EXPECT_EQ(bush->get_name(), "ForkBush");
+        auto* sign = dynamic_cast<Node3D*>(bush->find_child("Signpost", false));
+        ASSERT_NE(sign, nullptr) << c.label;
+        auto* text = dynamic_cast<Label3D*>(sign->find_child("Text", false));
+        ASSERT_NE(text, nullptr) << c.label;
+        EXPECT_EQ(text->get_text(), c.label);
+        const double line_m = DayDirector::SIGN_LINE_M;
+        if (!c.tall) {
+            EXPECT_EQ(text->get_font_size(), 56);
+            EXPECT_FLOAT_EQ(text->get_position().y, 1.42f);
+            EXPECT_FLOAT_EQ(text->get_position().z, -0.7f + 0.06f);
+            EXPECT_FLOAT_EQ(text->get_position().x, 0.2f * c.side);
+            continue;
+        }
+        EXPECT_EQ(text->get_font_size(), 40);
+        EXPECT_NEAR(text->get_pixel_size(), 0.0026, 1e-6);
+        // A line of the font at 40 px (about 46.6 px) less the spacing, at 0.0026 m a pixel.
+        const double h = DayDirector::sign_height(c.label);
+        EXPECT_NEAR(h, c.lines * 36.6 * line_m / 40.0, 0.01) << c.label;
+        EXPECT_NEAR(text->get_position().y, DayDirector::SIGN_TOP - (h + 0.07) / 2.0, 1e-5) << c.label;
+        EXPECT_FLOAT_EQ(text->get_position().z, static_cast<float>(-DayDirector::SIGN_BACK + 0.06));
+        EXPECT_FLOAT_EQ(text->get_position().x, static_cast<float>(-c.side * DayDirector::SIGN_IN));
+    }
+    // In a portrait view the tall sign shrinks, its top kept.
+    dir->view_size = glm::vec2(1080.0f, 1920.0f);
+    auto* sign = dynamic_cast<Node3D*>(dir->make_bush(1, "Улица\nСадовая")->find_child("Signpost", false));
+    EXPECT_FLOAT_EQ(sign->get_scale().x, 0.78f);
+    EXPECT_NEAR(sign->get_position().y, 0.2288, 1e-6);
+    EXPECT_FLOAT_EQ(sign->get_position().x, -0.06f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(dir->make_bush(1, "Огородами")->find_child("Signpost", false))->get_scale().x,
+                    1.0f);
 }
