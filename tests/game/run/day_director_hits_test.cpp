@@ -4,6 +4,7 @@
 // repeated lessons, the burn lesson's nettle, glints, and the swipe hint's placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -553,4 +554,216 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
     EXPECT_FLOAT_EQ(sign->get_position().x, -0.06f);
     EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(dir->make_bush(1, "Огородами")->find_child("Signpost", false))->get_scale().x,
                     1.0f);
+}
+
+namespace {
+
+// A swipe hint on the interface root, handed to the director.
+SwipeHint* add_hint(Fixture& f, glm::ivec2 window = {1080, 1920}) {
+    auto* ui = f.tree.get_app_object<UiRoot>(UiRoot::app_name);
+    if (!ui) ui = f.tree.add_app_object(std::make_unique<UiRoot>());
+    ui->set_window_size(window);
+    auto* hint = f.tree.get_root()->add_child(std::make_unique<SwipeHint>());
+    f.dir->hint = Handle<SwipeHint>(hint);
+    ui->layout();
+    return hint;
+}
+
+StretchItem spring_cue(double d) {
+    StretchItem cue;
+    cue.type = "cue";
+    cue.kind = "tut_burn_spring";
+    cue.d = d;
+    cue.silent = true;
+    cue.spring = true;
+    return cue;
+}
+
+}  // namespace
+
+TEST(DayDirectorLessons, AHeldLessonIsSaidAgainEverySevenSeconds) {
+    Fixture f;
+    SwipeHint* hint = add_hint(f);
+    f.dir->start_day(3);
+    f.frames(1);
+    EXPECT_EQ(f.said, (Events{"tut_tuft"}));  // the opening cue, with the grass hint
+    EXPECT_TRUE(hint->is_showing());
+    EXPECT_FALSE(hint->is_pointing());
+    hint->stop();
+    f.seconds(6.9);
+    EXPECT_EQ(f.dir->lesson_now(), "tut_tuft");
+    EXPECT_DOUBLE_EQ(f.dir->rig->speed, 0.0);  // held before the tuft
+    EXPECT_FALSE(hint->is_showing());
+    f.seconds(8.1);  // 15 s in all
+    f.said.erase(std::remove(f.said.begin(), f.said.end(), "idle"), f.said.end());
+    EXPECT_EQ(f.said, (Events{"tut_tuft", "tut_tuft", "tut_tuft"}));
+    EXPECT_TRUE(hint->is_showing());  // restarted by the repeat
+    // Cutting the tuft (it carries ends_hint) stops the hint.
+    for (const auto& t : f.dir->live())
+        if (t->item.ends_hint) f.hit(dynamic_cast<WeedStalk*>(t->node.get()), HitOutcome::Cut, 1);
+    EXPECT_FALSE(hint->is_showing());
+}
+
+TEST(DayDirectorLessons, TheBurnLessonSpringsUntilTaught) {
+    struct Case {
+        const char* name;
+        bool kids;          // the setting no_burns
+        bool day_no_burns;  // the day's configuration
+        bool cut;           // every sprung nettle is cut at once, else walked into
+        bool encounter;     // a meeting holds the walker when the next one is due
+        int springs;
+        int burns_at_stretch_end;
+    };
+    const Case cases[] = {
+        {"cut each: four in all", false, false, true, false, 4, 0},
+        {"walked into: taught, forgiven", false, false, false, false, 1, 0},
+        {"none springs outside the walk", false, false, true, true, 1, 0},
+        {"kids mode", true, false, true, false, 0, 0},
+        {"a day without burns", false, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.day_no_burns) f.dir->config_override["no_burns"] = true;
+        if (c.kids) f.run->set_setting("no_burns", true);
+        f.dir->start_day(1);
+        f.dir->spawn_item(spring_cue(0.5));
+        // 15 s: two stretches of 8 m, the first one scored.
+        for (int frame = 1; frame <= 60 * 15; ++frame) {
+            f.frames(1);
+            WeedStalk* nettle = f.dir->burn_lesson();
+            if (nettle && c.cut) {
+                EXPECT_NEAR(nettle->get_position().z, -(f.dir->distance + 0.45), 0.02) << c.name;
+                EXPECT_NEAR(nettle->get_position().x, f.dir->rig->get_position().x + 0.24, 0.02) << c.name;
+                nettle->topple(glm::vec3(1.0f, 0.0f, 0.0f));
+                if (c.encounter) f.dir->mode = DayDirector::Mode::Encounter;
+            }
+            if (c.encounter && f.dir->mode == DayDirector::Mode::Encounter && frame > 60 * 4)
+                f.dir->mode = DayDirector::Mode::Walk;  // the meeting ends after the respring was due
+        }
+        EXPECT_EQ(f.dir->burn_springs(), c.springs) << c.name;
+        EXPECT_EQ(f.run->burns, c.burns_at_stretch_end) << c.name;
+        ASSERT_FALSE(f.dir->burn_lesson() && c.cut) << c.name;
+    }
+}
+
+TEST(DayDirectorLessons, AGlintFlashesOnItsThingUntilTheThingGoes) {
+    Fixture f;
+    f.empty_day();
+    StretchItem stone;
+    stone.type = "hazard";
+    stone.kind = "stone";
+    stone.d = 6.0;
+    stone.glint = true;
+    Node3D* node = f.dir->spawn_item(stone);
+    ASSERT_NE(node, nullptr);
+    auto* star = dynamic_cast<Node3D*>(node->find_child("Glint", false));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(f.dir->glint_count(), 1);
+    auto scale = [star] { return glm::length(star->get_transform().basis.get_column(0)); };
+    struct Sample { double at; float scale; };  // 0.15 + 0.85 × max(0, sin(2πt / 1.1))²
+    const Sample samples[] = {{0.275, 1.0f}, {0.55, 0.15f}, {0.825, 0.15f}, {1.1 + 0.1375, 0.15f + 0.85f * 0.5f}};
+    double t = 0.0;
+    for (const Sample& s : samples) {
+        f.dir->step(s.at - t);
+        t = s.at;
+        EXPECT_NEAR(scale(), s.scale, 2e-3) << s.at;
+    }
+    node->queue_free();
+    f.tree.process_frame(DT);
+    f.frames(1);
+    EXPECT_EQ(f.dir->glint_count(), 0);
+}
+
+TEST(DayDirectorLessons, TheHintPointsAtASticksUntilItIsTakenOrGone) {
+    for (bool taken : {true, false}) {
+        Fixture f;
+        SwipeHint* hint = add_hint(f);
+        f.empty_day();
+        auto* stick = dynamic_cast<Pickup*>(f.put("pickup", "stick:wooden_sword", 3.0));
+        f.frames(40);  // within 2.6 m: fewer than two sticks ever found
+        ASSERT_TRUE(hint->is_pointing()) << taken;
+        EXPECT_EQ(hint->get_target(), stick);
+        if (taken) {
+            f.dir->slicer->pickup_hit.emit(stick);
+            EXPECT_FALSE(hint->is_showing());
+        } else {
+            stick->queue_free();
+            f.tree.process_frame(DT);
+            f.frames(1);
+            EXPECT_FALSE(hint->is_showing());
+        }
+    }
+    // Two sticks ever found: no more pointing.
+    Fixture g;
+    SwipeHint* hint = add_hint(g);
+    g.run->sticks_ever = 2;
+    g.empty_day();
+    g.put("pickup", "stick:wooden_sword", 3.0);
+    g.frames(40);
+    EXPECT_FALSE(hint->is_showing());
+}
+
+TEST(SwipeHint, TheGrassStrokeKeepsItsPlaceInTheViewOnAnyScreen) {
+    struct Case { glm::ivec2 window; glm::vec2 from, to; };
+    const Case cases[] = {
+        {{1080, 1920}, {324.0f, 1324.8f}, {756.0f, 1632.0f}},        // 30 % to 70 % of the width
+        {{1920, 1080}, {838.5f, 745.2f}, {1081.5f, 918.0f}},         // the same 3D spot, 16:9
+        {{2400, 1080}, {1048.125f, 796.5f}, {1351.875f, 1012.5f}},   // narrower view: 1.25 times out
+    };
+    for (const Case& c : cases) {
+        SceneTree tree;
+        Theme::set_default_font(Font::load(test_res_dir() + "/fonts/game.ttf"));
+        auto* ui = tree.add_app_object(std::make_unique<UiRoot>());
+        ui->set_window_size(c.window);
+        tree.get_root()->add_child(std::make_unique<Camera3D>());
+        auto* hint = tree.get_root()->add_child(std::make_unique<SwipeHint>());
+        ui->layout();
+        hint->start();
+        const std::array<glm::vec2, 2> ends = hint->swipe_ends();
+        EXPECT_NEAR(ends[0].x, c.from.x, 0.01) << c.window.x;
+        EXPECT_NEAR(ends[0].y, c.from.y, 0.01) << c.window.x;
+        EXPECT_NEAR(ends[1].x, c.to.x, 0.01) << c.window.x;
+        EXPECT_NEAR(ends[1].y, c.to.y, 0.01) << c.window.x;
+        // The words sit 40 px under the lower end, centred, within the screen.
+        Label* words = hint->get_words();
+        EXPECT_EQ(words->get_text(), SwipeHint::TUFT_WORDS);
+        const glm::vec2 size = ui->get_view_size();
+        const float w = std::min(size.x - 40.0f, 760.0f);
+        EXPECT_FLOAT_EQ(words->get_size().x, w);
+        EXPECT_NEAR(words->get_position().x, std::clamp(c.to.x - w / 2.0f, 20.0f, size.x - 20.0f - w), 0.01);
+        EXPECT_NEAR(words->get_position().y, std::min(c.to.y + 40.0f, size.y - 20.0f - words->get_size().y), 0.01);
+        EXPECT_LE(words->get_position().y + words->get_size().y, size.y - 20.0f + 0.01f);
+    }
+    // Without a 3D camera there is no zoom.
+    SceneTree tree;
+    auto* ui = tree.add_app_object(std::make_unique<UiRoot>());
+    ui->set_window_size({2400, 1080});
+    auto* hint = tree.get_root()->add_child(std::make_unique<SwipeHint>());
+    ui->layout();
+    EXPECT_NEAR(hint->place(SwipeHint::FROM).x, 1200.0f - 121.5f, 0.01);
+}
+
+TEST(SwipeHint, TheFingerTravelsRestsAndFades) {
+    SceneTree tree;
+    auto* ui = tree.add_app_object(std::make_unique<UiRoot>());
+    ui->set_window_size({1080, 1920});
+    auto* hint = tree.get_root()->add_child(std::make_unique<SwipeHint>());
+    ui->layout();
+    EXPECT_FALSE(hint->is_showing());
+    hint->start();
+    const std::array<glm::vec2, 2> ends = hint->swipe_ends();
+    struct Sample { double at; float share; double fade; };
+    const Sample samples[] = {{0.3575, 0.5f, 1.0}, {0.715, 1.0f, 1.0}, {0.78, 1.0f, 1.0},
+                              {0.975, 1.0f, 0.5}, {1.17, 1.0f, 0.0}, {1.3 + 0.3575, 0.5f, 1.0}};
+    double t = 0.0;
+    for (const Sample& s : samples) {
+        tree.process_frame(s.at - t);
+        t = s.at;
+        const glm::vec2 expect = ends[0] + (ends[1] - ends[0]) * s.share;
+        EXPECT_NEAR(hint->finger_point().x, expect.x, 0.05) << s.at;
+        EXPECT_NEAR(hint->finger_point().y, expect.y, 0.05) << s.at;
+        EXPECT_NEAR(hint->get_fade(), s.fade, 1e-6) << s.at;
+    }
+    hint->stop();
+    EXPECT_FALSE(hint->is_visible());
 }
