@@ -41,6 +41,8 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // Until the sound bank's update calls it, the frame diagnostics tick from here.
         Hitch::attach_frame_hook(*app);
         // A story day walked by the day director with no input (for headless runs).

@@ -705,3 +705,13 @@ TEST(DayDirector, ZenLightSwingsAroundTheMiddleOnceAPeriod) {
         EXPECT_NEAR(f.dir->progress_shown(), c.light, 0.003) << c.period << " " << c.at_sec;
     }
 }
+
+TEST(DayDirector, PeakThingsCountsSpawnedThingsNotCues) {
+    Fixture f;
+    f.empty_day();
+    for (double d : {6.0, 7.0, 8.0}) EXPECT_EQ(f.put("cue", "look_left", d), nullptr);
+    ASSERT_NE(f.put("weed", "nettle", 5.0), nullptr);
+    f.frames(1);
+    EXPECT_GT(f.dir->live().size(), static_cast<size_t>(f.dir->live_things()));
+    EXPECT_EQ(f.dir->peak_things, f.dir->live_things());
+}
