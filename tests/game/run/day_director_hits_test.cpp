@@ -548,12 +548,13 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
     }
     // In a portrait view the tall sign shrinks, its top kept.
     dir->view_size = glm::vec2(1080.0f, 1920.0f);
-    auto* sign = dynamic_cast<Node3D*>(dir->make_bush(1, "Улица\nСадовая")->find_child("Signpost", false));
+    const std::unique_ptr<WeedStalk> tall = dir->make_bush(1, "Улица\nСадовая");
+    const std::unique_ptr<WeedStalk> low = dir->make_bush(1, "Огородами");
+    auto* sign = dynamic_cast<Node3D*>(tall->find_child("Signpost", false));
     EXPECT_FLOAT_EQ(sign->get_scale().x, 0.78f);
     EXPECT_NEAR(sign->get_position().y, 0.2288, 1e-6);
     EXPECT_FLOAT_EQ(sign->get_position().x, -0.06f);
-    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(dir->make_bush(1, "Огородами")->find_child("Signpost", false))->get_scale().x,
-                    1.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(low->find_child("Signpost", false))->get_scale().x, 1.0f);
 }
 
 namespace {
