@@ -52,6 +52,7 @@ class Street;
 class StrikePlayer;
 class SwipeHint;
 class SwipeTracker;
+class VoiceDirector;
 class WalkRig;
 class WeedStalk;
 
@@ -225,6 +226,7 @@ public:
     glm::vec2 view_size{0.0f};
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
+    Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life

@@ -13,6 +13,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/scene/node_3d.h"
 #include "engine/ui/texture_rect.h"
+#include "game/audio/sfx_bank.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -21,6 +22,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
@@ -54,9 +56,8 @@ std::string DayDirector::find_name(const std::string& kind) {
 bool DayDirector::say(const std::string& event, bool force) {
     if (is_zen() && event != "zen") return false;
     said.emit(event);
-    // TODO: VoiceDirector.say(event, {force}) once the voice director exists.
-    (void)force;
-    return false;
+    VoiceDirector* v = voice.get();
+    return v && v->say(event, force);
 }
 
 void DayDirector::sync_stick_() {
@@ -397,7 +398,7 @@ void DayDirector::forget_live_(LiveThing* entry) {
 void DayDirector::on_level_up_(int) {
     RunState* r = run.get();
     if (!r || play_mode != "day" || mode == Mode::Idle || mode == Mode::Lost || !r->day_running) return;
-    // TODO: SfxBank.fire("level_up", 0 dB, no jitter) once the sound bank exists (issue 22).
+    SfxBank::fire("level_up", 0.0, 0.0);
     say("level_up", true);
 }
 

@@ -17,6 +17,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
 #include "game/world/walk_rig.h"
@@ -46,11 +47,13 @@ struct Fixture {
     int finished = 0;
     SceneTree tree;
     RunState* run = nullptr;
+    VoiceDirector* voice = nullptr;
     DayDirector* dir = nullptr;
 
-    explicit Fixture(bool with_run = true) {
+    explicit Fixture(bool with_run = true, bool with_voice = false) {
         LogCapture quiet;  // no day table on the test's resource root
         if (with_run) run = tree.add_app_object(std::make_unique<RunState>());
+        if (with_voice) voice = tree.add_app_object(std::make_unique<VoiceDirector>());
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
         dir->table = fixture_table();
@@ -549,6 +552,23 @@ TEST(DayDirector, ZenDailyAndNoRunState) {
         EXPECT_TRUE(f.reports.empty());
         EXPECT_EQ(f.finished, 1);
     }
+}
+
+TEST(DayDirector, TheVoiceHoldsThroughAZenWalkOnly) {
+    Fixture f(/*with_run=*/true, /*with_voice=*/true);
+    ASSERT_EQ(f.dir->voice.get(), f.voice);
+    f.dir->start_zen();
+    EXPECT_TRUE(f.voice->hold);
+    f.dir->stop();
+    EXPECT_FALSE(f.voice->hold);
+    f.voice->hold = true;  // as the encounter panel leaves it
+    f.dir->start_day(2);
+    EXPECT_FALSE(f.voice->hold);
+    f.voice->hold = true;
+    f.dir->stop();  // only a zen walk's stop lets go
+    EXPECT_TRUE(f.voice->hold);
+    f.dir->start_daily("1985-07-05");
+    EXPECT_FALSE(f.voice->hold);
 }
 
 TEST(DayDirector, FindsFollowTheHerosNeed) {
