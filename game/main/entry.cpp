@@ -14,6 +14,7 @@
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/audio/sound_preview.h"
+#include "game/fx/fx_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -43,6 +44,9 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        // Every burst kind and two floating words of the effects bank (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--fx-preview") return make_fx_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // A sound scene entered and one line said (for headless runs with --audio null).

@@ -14,6 +14,8 @@
 #include "engine/scene/node_3d.h"
 #include "engine/testing/state_dump.h"
 #include "engine/ui/canvas_layer.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
@@ -202,8 +204,8 @@ void DayDirector::on_enter_tree() {
         SceneTree* tree = get_tree();
         if (!run) run = Handle<RunState>(tree->get_app_object<RunState>("Run"));
         if (!voice) voice = Handle<VoiceDirector>(tree->get_app_object<VoiceDirector>("Voice"));
-        // TODO: the effect bank and the screen juice (`Fx`, `Juice`) once their classes
-        // exist; every use below is a skipped hook until then.
+        if (!fx) fx = Handle<FxBank>(tree->get_app_object<FxBank>("Fx"));
+        if (!juice) juice = Handle<JuiceFx>(tree->get_app_object<JuiceFx>("Juice"));
         table = StretchBuilder::load_table();
         build_children_();
     }
@@ -447,6 +449,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
 
     world_set_progress_(is_zen() ? zen_light_() : 0.0);
     apply_quality_();
+    if (FxBank* bank = fx.get()) bank->clear();  // bursts and words stand in the old world
 
     if (RunState* r = run.get()) {
         if (is_zen()) {

@@ -44,6 +44,8 @@
 
 class ColorRect;
 class DayWorld;
+class FxBank;
+class JuiceFx;
 class Node3D;
 class Pickup;
 class RunState;
@@ -227,6 +229,8 @@ public:
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
+    Handle<FxBank> fx;     // the app-wide `Fx`, likewise
+    Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life

@@ -14,6 +14,8 @@
 #include "engine/scene/node_3d.h"
 #include "engine/ui/texture_rect.h"
 #include "game/audio/sfx_bank.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -119,25 +121,17 @@ void DayDirector::fire_cues_() {
 // ---- Feedback: words, bursts, shakes, the hint, the stick rig ---------------------------------
 
 void DayDirector::popup_(const std::string& text, const glm::vec3& at, const glm::vec3& color) {
-    if (is_zen()) return;
-    const double size = mode == Mode::Boss ? BOSS_POPUP_SIZE : 1.0;
-    // TODO: FxBank.popup(text, at, color, size) once the effect bank exists (issue 21).
-    (void)text;
-    (void)at;
-    (void)color;
-    (void)size;
+    FxBank* bank = fx.get();
+    if (!bank || is_zen()) return;
+    bank->popup(text, at, glm::vec4(color, 1.0f), mode == Mode::Boss ? BOSS_POPUP_SIZE : 1.0);
 }
 
 void DayDirector::burst_(const std::string& kind, const glm::vec3& at, const glm::vec3& dir) {
-    // TODO: FxBank.burst(kind, at, dir) once the effect bank exists (issue 21).
-    (void)kind;
-    (void)at;
-    (void)dir;
+    if (FxBank* bank = fx.get()) bank->burst(kind, at, dir);
 }
 
 void DayDirector::shake_(double px) {
-    // TODO: JuiceFx.shake(px) once the screen juice exists (issue 21).
-    (void)px;
+    if (JuiceFx* j = juice.get()) j->shake(px);
 }
 
 void DayDirector::hint_start_() {
@@ -226,8 +220,7 @@ void DayDirector::on_swipe_ended_() {
 }
 
 void DayDirector::whiff_() {
-    if (clock_ - whiff_at_ < WHIFF_GAP) return;
-    // TODO: nothing without the effect bank (issue 21), as the word is all a whiff shows.
+    if (clock_ - whiff_at_ < WHIFF_GAP || !fx.get()) return;
     const double reach = slicer ? slicer->get_reach() : Slicer::DEFAULT_REACH;
     const double wx = walker_x_();
     WeedStalk* nearest = nullptr;
