@@ -21,6 +21,8 @@
 #include "engine/ui/theme.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/font.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -36,6 +38,7 @@
 namespace {
 
 constexpr double DT = 1.0 / 60.0;
+using Events = std::vector<std::string>;
 
 OrderedDict paths_table() {
     return {{"gardens", {{"label", "Огородами"}, {"theme", "dacha"}}},
@@ -78,11 +81,15 @@ struct Fixture {
     std::vector<std::pair<std::string, std::string>> offered;
     SceneTree tree;
     RunState* run = nullptr;
+    FxBank* fx = nullptr;  // the real bank: its word labels record what popped
+    JuiceFx* juice = nullptr;
     DayDirector* dir = nullptr;
 
     Fixture() {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
+        fx = tree.add_app_object(std::make_unique<FxBank>());
+        juice = tree.add_app_object(std::make_unique<JuiceFx>());
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
         dir->table = fixture_table();
@@ -124,11 +131,16 @@ struct Fixture {
         r.swing_dir = glm::vec3(-1.0f, 0.0f, 0.0f);
         dir->slicer->stalk_hit.emit(stalk, r);
     }
+    // The words popped since the bank was last cleared (a day start clears it), in order.
+    Events words() const {
+        Events out;
+        for (int i = 0; i < fx->get_active_popups(); ++i) out.push_back(fx->get_popup_label(i)->get_text());
+        return out;
+    }
+    glm::vec3 word_color(int i) const { return glm::vec3(fx->get_popup_label(i)->get_modulate()); }
     void strike_begins() { dir->strike->swipe_started.emit(glm::vec2(100.0f)); }
     void strike_ends() { dir->strike->swipe_ended.emit(); }
 };
-
-using Events = std::vector<std::string>;
 
 }  // namespace
 
@@ -138,33 +150,79 @@ TEST(DayDirectorHits, WeedHitsScoreAndAskForTheirRemarks) {
         HitOutcome outcome;
         int points;
         std::string bonus;
+        bool notch;
         int combo_before;
         Events said;
+        Events words;
         int score;
         int combo;
     };
     const Case cases[] = {
-        {"a clean cut", HitOutcome::Clean, 10, "", 0, {"clean_cut"}, 20, 1},
-        {"a plain cut", HitOutcome::Cut, 10, "", 0, {}, 10, 1},
-        {"a seed head with points", HitOutcome::Cut, 15, "head", 0, {"fluff"}, 15, 1},
-        {"a seed head for nothing", HitOutcome::Cut, 0, "head", 0, {"fluff"}, 0, 1},
-        {"the cut that makes combo 10", HitOutcome::Cut, 1, "", 9, {"combo_10"}, 2, 10},
-        {"combo 11 says nothing", HitOutcome::Cut, 1, "", 10, {}, 2, 11},
-        {"combo 25", HitOutcome::Cut, 1, "", 24, {"combo_25"}, 3, 25},
-        {"combo 50", HitOutcome::Cut, 1, "", 49, {"combo_50"}, 4, 50},
-        {"a crack", HitOutcome::Crack, 10, "", 3, {"weak_hit"}, 0, 3},
-        {"a bounce breaks the combo", HitOutcome::Bounce, 10, "", 3, {"weak_hit"}, 0, 0},
-        {"nothing", HitOutcome::None, 10, "", 3, {}, 0, 3},
+        {"a clean cut", HitOutcome::Clean, 10, "", false, 0, {"clean_cut"}, {"Чистый срез!"}, 20, 1},
+        {"a plain cut", HitOutcome::Cut, 10, "", false, 0, {}, {}, 10, 1},
+        {"a seed head with points", HitOutcome::Cut, 15, "head", false, 0, {"fluff"}, {"Пух! +15"}, 15, 1},
+        {"a seed head for nothing", HitOutcome::Cut, 0, "head", false, 0, {"fluff"}, {"Пух!"}, 0, 1},
+        {"the cut that makes combo 10", HitOutcome::Cut, 1, "", false, 9, {"combo_10"}, {}, 2, 10},
+        {"combo 11 says nothing", HitOutcome::Cut, 1, "", false, 10, {}, {}, 2, 11},
+        {"combo 25", HitOutcome::Cut, 1, "", false, 24, {"combo_25"}, {}, 3, 25},
+        {"combo 50", HitOutcome::Cut, 1, "", false, 49, {"combo_50"}, {}, 4, 50},
+        {"a crack", HitOutcome::Crack, 10, "", false, 3, {"weak_hit"}, {"Хрусь!"}, 0, 3},
+        {"a notch cracks silently", HitOutcome::Crack, 10, "", true, 3, {"weak_hit"}, {}, 0, 3},
+        {"a bounce breaks the combo", HitOutcome::Bounce, 10, "", false, 3, {"weak_hit"}, {}, 0, 0},
+        {"nothing", HitOutcome::None, 10, "", false, 3, {}, {}, 0, 3},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.empty_day();
         WeedStalk* w = f.weed("dandelion");
         f.run->combo = c.combo_before;
-        f.hit(w, c.outcome, c.points, c.bonus);
+        HitResult r;
+        r.outcome = c.outcome;
+        r.points = c.points;
+        r.bonus = c.bonus;
+        if (c.notch) r.notch = true;
+        r.kind = w->kind;
+        r.point = glm::vec3(0.1f, 0.4f, -3.0f);
+        f.dir->slicer->stalk_hit.emit(w, r);
         EXPECT_EQ(f.said, c.said) << c.name;
+        EXPECT_EQ(f.words(), c.words) << c.name;
         EXPECT_EQ(f.run->score, c.score) << c.name;
         EXPECT_EQ(f.run->combo, c.combo) << c.name;
+        if (!c.words.empty()) {
+            const glm::vec3 above = f.fx->get_popup_label(0)->get_position() - r.point;
+            EXPECT_NEAR(above.y, c.outcome == HitOutcome::Crack ? 0.3f : c.bonus == "head" ? 0.25f : 0.3f, 1e-5)
+                << c.name;
+        }
+    }
+    // While the boss fight runs, words pop at half size.
+    Fixture b;
+    b.empty_day();
+    b.dir->mode = DayDirector::Mode::Boss;
+    b.hit(b.weed("nettle"), HitOutcome::Clean);
+    ASSERT_EQ(b.words(), (Events{"Чистый срез!"}));
+    EXPECT_DOUBLE_EQ(b.fx->get_popup_size(0), DayDirector::BOSS_POPUP_SIZE);
+}
+
+TEST(DayDirectorHits, TheStickGunPopsItsWordsNowAndThen) {
+    for (bool stub : {false, true}) {
+        Fixture f;
+        f.empty_day();
+        f.run->equip_stick(f.run->stick_stats("stick_gun"));
+        f.run->stick.is_stub = stub;
+        WeedStalk* w = f.weed("grass_tuft");
+        int popped = 0;
+        for (int i = 0; i < 200; ++i) {
+            f.fx->clear();
+            f.hit(w, HitOutcome::Cut, 1);
+            const Events words = f.words();
+            popped += static_cast<int>(words.size());
+            for (const std::string& word : words)
+                EXPECT_TRUE(word == "Пиу!" || word == "Пиу-пиу!" || word == "Тыдыщ!") << word;
+        }
+        if (stub)
+            EXPECT_EQ(popped, 0);
+        else
+            EXPECT_TRUE(popped > 35 && popped < 105) << popped;  // 35 % of 200
     }
 }
 
@@ -190,19 +248,22 @@ TEST(DayDirectorHits, HitsCountOnlyWhileTheDayPlays) {
     z.hit(zw, HitOutcome::Clean);
     z.hit(zw, HitOutcome::Cut, 5, "head");
     EXPECT_TRUE(z.said.empty());
+    EXPECT_TRUE(z.words().empty());
     EXPECT_FALSE(z.dir->say("mow", true));
     EXPECT_TRUE(z.said.empty());
     z.dir->say("zen", true);
     EXPECT_EQ(z.said, (Events{"zen"}));
 }
 
-TEST(DayDirectorHits, TheStrikeTallySaysMowForThreeCuts) {
-    struct Case { const char* name; std::vector<HitOutcome> hits; Events said; };
+TEST(DayDirectorHits, TheStrikeTallyNamesTheMowAndTheWhiff) {
+    struct Case { const char* name; std::vector<HitOutcome> hits; Events said; Events words; };
     const Case cases[] = {
         {"three cuts, two clean", {HitOutcome::Clean, HitOutcome::Clean, HitOutcome::Cut},
-         {"clean_cut", "clean_cut", "mow"}},
-        {"two cuts", {HitOutcome::Cut, HitOutcome::Cut}, {}},
-        {"three in a row", {HitOutcome::Cut, HitOutcome::Cut, HitOutcome::Cut}, {"mow"}},
+         {"clean_cut", "clean_cut", "mow"}, {"Чистый срез!", "Чистый срез!", "Под корень ×2"}},
+        {"two cuts", {HitOutcome::Cut, HitOutcome::Cut}, {}, {}},
+        {"three plain cuts", {HitOutcome::Cut, HitOutcome::Cut, HitOutcome::Cut}, {"mow"}, {"Покос ×3"}},
+        {"two clean of two", {HitOutcome::Clean, HitOutcome::Clean}, {"clean_cut", "clean_cut"},
+         {"Чистый срез!", "Чистый срез!", "Под корень ×2"}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -211,6 +272,7 @@ TEST(DayDirectorHits, TheStrikeTallySaysMowForThreeCuts) {
         for (size_t i = 0; i < c.hits.size(); ++i) f.hit(f.weed("grass_tuft", 2.0 + 0.3 * i), c.hits[i], 1);
         f.strike_ends();
         EXPECT_EQ(f.said, c.said) << c.name;
+        EXPECT_EQ(f.words(), c.words) << c.name;
         // The tally is spent: a strike that ends again says nothing more.
         f.said.clear();
         f.strike_ends();
@@ -226,6 +288,54 @@ TEST(DayDirectorHits, TheStrikeTallySaysMowForThreeCuts) {
     g.hit(g.weed("grass_tuft", 2.6), HitOutcome::Cut, 1);
     g.strike_ends();
     EXPECT_TRUE(g.said.empty());
+    EXPECT_TRUE(g.words().empty());
+}
+
+TEST(DayDirectorHits, AStrikeThatTouchesNothingMissesAStandingWeedAtMostEveryFourSeconds) {
+    struct Case { const char* name; double d, x; const char* touch; bool whiff; };
+    const Case cases[] = {
+        {"a weed 1 m ahead", 1.0, 0.3, "", true},
+        {"too near", 0.3, 0.0, "", false},
+        {"beyond the reach", 2.5, 0.0, "", false},
+        {"too far aside", 1.0, 1.2, "", false},
+        {"a stone was touched", 1.0, 0.0, "stone", false},
+        {"a pickup was touched", 1.0, 0.0, "tar", false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.dir->config_override["walk_speed"] = 0.0;
+        f.empty_day();
+        f.frames(300);  // 4 s of the step clock have passed since it began
+        Node3D* w = f.put("weed", "nettle", c.d, c.x);
+        f.strike_begins();
+        if (std::string(c.touch) == "stone") {
+            auto* hz = dynamic_cast<Hazard*>(f.put("hazard", "stone", 5.0));
+            f.dir->slicer->hazard_hit.emit(hz, 3);
+        } else if (std::string(c.touch) == "tar") {
+            f.dir->slicer->pickup_hit.emit(dynamic_cast<Pickup*>(f.put("pickup", "tar", 5.0)));
+        }
+        f.strike_ends();
+        const Events words = f.words();
+        // The find's own name is the only word when one was taken.
+        EXPECT_EQ(words, c.whiff ? Events{"Мимо кассы"}
+                                 : std::string(c.touch) == "tar" ? Events{"Гудрон"} : Events{})
+            << c.name;
+        if (!c.whiff) continue;
+        EXPECT_NEAR(f.word_color(0).r, DayDirector::POPUP_BAD.r, 1e-6);
+        const glm::vec3 at = f.fx->get_popup_label(0)->get_position() - w->get_global_position();
+        EXPECT_NEAR(at.x, 0.15f, 1e-5);
+        EXPECT_NEAR(at.y, 0.7 * dynamic_cast<WeedStalk*>(w)->height, 1e-5);
+        // Not again within 4 s (the first word has faded by then); again after.
+        f.frames(60 * 3);
+        f.strike_begins();
+        f.strike_ends();
+        EXPECT_TRUE(f.words().empty()) << c.name;
+        f.frames(61);
+        f.strike_begins();
+        f.strike_ends();
+        EXPECT_EQ(f.fx->get_active_popups(), 1) << c.name;
+        EXPECT_EQ(f.fx->get_popup_label(1)->get_text(), "Мимо кассы") << c.name;
+    }
 }
 
 TEST(DayDirectorHits, HeavyCutsVibrateByTheirHeft) {
@@ -267,17 +377,20 @@ TEST(DayDirectorHits, ForbiddenAndHardHazards) {
         std::vector<std::string> results;
         int score_after;
         DayDirector::Mode mode;
+        Events words;
     };
     const Case cases[] = {
-        {"a gnome floors the score at 0", "gnome", 30, 3, false, 0, {"gnome_hit"}, {}, 0, DayDirector::Mode::Walk},
-        {"flowers cost 50", "flowers", 80, 3, false, 0, {"flowers_hit"}, {}, 30, DayDirector::Mode::Walk},
-        {"a stone on a sound stick", "stone", 0, 3, false, 0, {"stone_hit"}, {"ok"}, 0, DayDirector::Mode::Walk},
+        {"a gnome floors the score at 0", "gnome", 30, 3, false, 0, {"gnome_hit"}, {}, 0, DayDirector::Mode::Walk,
+         {"−100"}},
+        {"flowers cost 50", "flowers", 80, 3, false, 0, {"flowers_hit"}, {}, 30, DayDirector::Mode::Walk,
+         {"−50"}},
+        {"a stone on a sound stick", "stone", 0, 3, false, 0, {"stone_hit"}, {"ok"}, 0, DayDirector::Mode::Walk, {}},
         {"rebar breaks a stick of 2 to a stub", "rebar", 0, 2, false, 0, {"stick_broken"}, {"stub"}, 0,
-         DayDirector::Mode::Walk},
+         DayDirector::Mode::Walk, {}},
         {"a stub broken with a spare", "stone", 0, 1, true, 1, {"stick_broken"}, {"spare"}, 0,
-         DayDirector::Mode::Walk},
+         DayDirector::Mode::Walk, {}},
         {"a stub broken with none loses the day", "rebar", 0, 1, true, 0, {"day_end_fail"}, {"gone"}, 0,
-         DayDirector::Mode::Lost},
+         DayDirector::Mode::Lost, {}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -298,6 +411,8 @@ TEST(DayDirectorHits, ForbiddenAndHardHazards) {
         f.dir->slicer->hazard_hit.emit(hz, hz->layer());
         EXPECT_EQ(f.said, c.said) << c.name;
         EXPECT_EQ(f.results, c.results) << c.name;
+        EXPECT_EQ(f.words(), c.words) << c.name;
+        EXPECT_EQ(f.juice->get_shake() > 0.0, hz->is_forbidden()) << c.name;
         EXPECT_EQ(f.run->score, c.score_after) << c.name;
         EXPECT_EQ(f.dir->mode, c.mode) << c.name;
         EXPECT_EQ(f.run->combo, hz->is_forbidden() ? 0 : 4) << c.name;
@@ -321,6 +436,8 @@ TEST(DayDirectorHits, PickupsGiveTheirFindAndLeave) {
     f.dir->mode = DayDirector::Mode::Walk;
     f.dir->slicer->pickup_hit.emit(apple);
     EXPECT_EQ(f.said, (Events{"find_stick"}));
+    EXPECT_EQ(f.words(), (Events{f.run->stick_stats("wooden_sword").name_ru, "Яблоко"}));
+    EXPECT_NEAR(f.word_color(1).b, DayDirector::POPUP_FIND.b, 1e-6);
     EXPECT_EQ(f.run->sticks_found, 1);
     EXPECT_EQ(f.run->burns, 0);  // the apple healed
     EXPECT_TRUE(f.dir->live().empty());
