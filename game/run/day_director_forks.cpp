@@ -108,7 +108,7 @@ void DayDirector::step_fork_(double delta) {
 
 void DayDirector::choose_fork_(int side) {
     if (!fork_ || fork_->chosen) return;
-    // TODO: an offer with `j` goes to the junction choice of village days (their issue);
+    // TODO: an offer with `j` goes to the junction choice of village days (issue 38);
     // none is made before then.
     fork_->chosen = true;
     path_id = side < 0 ? fork_->left : fork_->right;

@@ -74,7 +74,7 @@ void DayDirector::sync_stick_() {
 
 bool DayDirector::swap_to_spare() {
     RunState* r = run.get();
-    // TODO: also refused while a spin of the day's skills runs (the skills' issue).
+    // TODO: also refused while a spin of the day's skills runs (issue 39).
     if (!r || !is_playing()) return false;
     return r->next_spare();
 }
@@ -115,7 +115,7 @@ void DayDirector::fire_cues_() {
         if (entry.item.hint) hint_start_();
     }
     fork_line_();
-    // TODO: the boss sighting (the boss fight's issue).
+    // TODO: the boss sighting (issue 36).
 }
 
 // ---- Feedback: words, bursts, shakes, the hint, the stick rig ---------------------------------
@@ -176,7 +176,8 @@ glm::vec3 DayDirector::rig_tip_() const {
 
 void DayDirector::on_aim_started_(glm::vec2) {
     idle_time_ = 0.0;
-    // TODO: the aim line's begin, DaySkills.on_touch and the stick rig's follow hook.
+    // TODO: the aim line's begin (issue 23), DaySkills.on_touch (issue 39) and the stick
+    // rig's follow hook (issue 20).
     if (!first_swipe_ && is_playing()) {
         first_swipe_ = true;
         say("first_swipe", true);
@@ -185,7 +186,7 @@ void DayDirector::on_aim_started_(glm::vec2) {
 
 void DayDirector::on_aim_step_(glm::vec2, glm::vec2, double) {
     idle_time_ = 0.0;
-    // TODO: the aim line's add(p2) once the director has its SwipeLine.
+    // TODO: the aim line's add(p2) once the director has its SwipeLine (issue 23).
 }
 
 void DayDirector::on_aim_cancelled_() { rig_rest_(); }
@@ -194,11 +195,11 @@ void DayDirector::on_swipe_started_(glm::vec2) {
     swipe_cuts_ = 0;
     swipe_clean_ = 0;
     swipe_touched_ = false;
-    // TODO: StreetEvents.on_swipe_started() once the street events exist.
+    // TODO: StreetEvents.on_swipe_started() once the street events exist (issue 39).
 }
 
 void DayDirector::on_swing_started_(const std::vector<glm::vec3>& points, double lead, double pass_time) {
-    // TODO: unless a spin runs, StickRig.swing(points, lead, pass_time) (issue 20).
+    // TODO: unless a spin runs (issue 39), StickRig.swing(points, lead, pass_time) (issue 20).
     (void)points;
     (void)lead;
     (void)pass_time;
@@ -216,7 +217,7 @@ void DayDirector::on_swipe_ended_() {
     if (swipe_cuts_ >= 3) say("mow");
     swipe_cuts_ = 0;
     swipe_clean_ = 0;
-    // TODO: StreetEvents.on_swipe_ended() once the street events exist.
+    // TODO: StreetEvents.on_swipe_ended() once the street events exist (issue 39).
 }
 
 void DayDirector::whiff_() {
@@ -268,7 +269,7 @@ void DayDirector::on_stalk_hit_(WeedStalk* stalk, const HitResult& result) {
             swipe_touched_ = true;
             if (clean) swipe_clean_ += 1;
             swipe_point_ = point;
-            // TODO: StreetEvents.on_cut(stalk) once the street events exist.
+            // TODO: StreetEvents.on_cut(stalk) once the street events exist (issue 39).
             const int gained = r->add_cut(result);
             const double h = heft(stalk->kind);
             rig_impact_(h);
@@ -318,7 +319,7 @@ void DayDirector::on_hazard_hit_(Node3D* node, int) {
     auto* hazard = dynamic_cast<Hazard*>(node);
     if (!hazard || !is_playing() || !r || !r->day_running) return;
     const glm::vec3 at = hazard->get_global_position() + glm::vec3(0.0f, static_cast<float>(0.6 * hazard->top_height), 0.0f);
-    // TODO: StreetEvents.on_noise(hazard) once the street events exist.
+    // TODO: StreetEvents.on_noise(hazard) once the street events exist (issue 39).
     if (hazard->kind == "flowers" || hazard->kind == "gnome") {
         const bool gnome = hazard->kind == "gnome";
         const int penalty = static_cast<int>(gnome ? cfg.get_int("gnome_penalty", 100) : cfg.get_int("flowers_penalty", 50));
