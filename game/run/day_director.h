@@ -52,7 +52,9 @@ class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class StickRig;
 class SwipeHint;
+class SwipeLine;
 class SwipeTracker;
 class VoiceDirector;
 class WalkRig;
@@ -238,6 +240,7 @@ public:
     SwipeTracker* tracker = nullptr;
     StrikePlayer* strike = nullptr;
     Slicer* slicer = nullptr;
+    SwipeLine* aim_line = nullptr;  // the swipe's trail, on the layer "AimLayer"
 
     std::string last_turn;
     struct MetEntry {
@@ -417,6 +420,7 @@ private:
     void hint_start_();
     void hint_point_at_(Node3D* thing);
     // The stick rig's moves; each skipped while the rig is missing.
+    StickRig* hands_() const;
     void rig_impact_(double strength);
     void rig_kick_(double strength);
     void rig_break_();

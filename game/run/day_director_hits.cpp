@@ -16,6 +16,7 @@
 #include "game/audio/sfx_bank.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
+#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -24,6 +25,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/street.h"
@@ -69,7 +71,7 @@ void DayDirector::sync_stick_() {
     if (stick.is_empty()) return;
     stick.tolerance_deg = stick.angle_tolerance_deg.value_or(RunState::BASE_ANGLE_DEG) + tolerance_bonus;
     slicer->stick = stick;
-    // TODO: StickRig.set_stick(stick) once the stick rig exists.
+    if (StickRig* h = hands_()) h->set_stick(stick);
 }
 
 bool DayDirector::swap_to_spare() {
@@ -146,47 +148,47 @@ void DayDirector::hint_point_at_(Node3D* thing) {
     if (SwipeHint* h = hint.get()) h->point_at(thing);
 }
 
+StickRig* DayDirector::hands_() const { return rig ? rig->get_stick_rig() : nullptr; }
+
 void DayDirector::rig_impact_(double strength) {
-    // TODO: StickRig.impact(strength) once the stick rig exists (issue 20).
-    (void)strength;
+    if (StickRig* h = hands_()) h->impact(strength);
 }
 
 void DayDirector::rig_kick_(double strength) {
-    // TODO: StickRig.kick(strength) once the stick rig exists (issue 20).
-    (void)strength;
+    if (StickRig* h = hands_()) h->kick(strength);
 }
 
 void DayDirector::rig_break_() {
-    // TODO: StickRig.break_stick() once the stick rig exists (issue 20).
+    if (StickRig* h = hands_()) h->break_stick();
 }
 
 void DayDirector::rig_rest_() {
-    // The stick rig's rest hook carries no behaviour yet. TODO: call it once the rig exists
-    // (issue 20).
+    if (StickRig* h = hands_()) h->rest();
 }
 
 glm::vec3 DayDirector::rig_tip_() const {
-    // TODO: StickRig.get_tip_position() once the stick rig exists (issue 20); until then the
-    // chips fly from in front of the eye.
+    if (StickRig* h = hands_()) return h->get_tip_position();
+    // Without hands the chips fly from in front of the eye.
     if (!rig) return glm::vec3(0.0f);
     return rig->get_global_position() + glm::vec3(0.2f, 1.1f, -0.8f);
 }
 
 // ---- Aim and swing ------------------------------------------------------------------------
 
-void DayDirector::on_aim_started_(glm::vec2) {
+void DayDirector::on_aim_started_(glm::vec2 pos) {
     idle_time_ = 0.0;
-    // TODO: the aim line's begin (issue 23), DaySkills.on_touch (issue 39) and the stick
-    // rig's follow hook (issue 20).
+    if (aim_line) aim_line->begin(pos);
+    // TODO: DaySkills.on_touch(pos) once the skills exist (issue 39).
+    if (StickRig* h = hands_(); h && !strike->is_busy()) h->follow(pos, 0.0);
     if (!first_swipe_ && is_playing()) {
         first_swipe_ = true;
         say("first_swipe", true);
     }
 }
 
-void DayDirector::on_aim_step_(glm::vec2, glm::vec2, double) {
+void DayDirector::on_aim_step_(glm::vec2, glm::vec2 p2, double) {
     idle_time_ = 0.0;
-    // TODO: the aim line's add(p2) once the director has its SwipeLine (issue 23).
+    if (aim_line) aim_line->add(p2);
 }
 
 void DayDirector::on_aim_cancelled_() { rig_rest_(); }
@@ -199,10 +201,8 @@ void DayDirector::on_swipe_started_(glm::vec2) {
 }
 
 void DayDirector::on_swing_started_(const std::vector<glm::vec3>& points, double lead, double pass_time) {
-    // TODO: unless a spin runs (issue 39), StickRig.swing(points, lead, pass_time) (issue 20).
-    (void)points;
-    (void)lead;
-    (void)pass_time;
+    // TODO: not while a spin of the skills runs (issue 39).
+    if (StickRig* h = hands_()) h->swing(points, lead, pass_time);
 }
 
 void DayDirector::on_swipe_ended_() {

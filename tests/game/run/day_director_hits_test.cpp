@@ -23,6 +23,7 @@
 #include "engine/ui/font.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
+#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -30,7 +31,9 @@
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
+#include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/swipe_line.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
@@ -884,4 +887,44 @@ TEST(SwipeHint, TheFingerTravelsRestsAndFades) {
     }
     hint->stop();
     EXPECT_FALSE(hint->is_visible());
+}
+
+TEST(DayDirectorHits, TheHandsFeelTheHits) {
+    struct Case { const char* name; bool soda; bool kicked; };
+    const Case cases[] = {{"a bounce jolts the stick", false, true}, {"not with the soda buff", true, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.empty_day();
+        StickRig* hands = f.dir->rig->get_stick_rig();
+        ASSERT_NE(hands, nullptr);
+        if (c.soda) f.run->apply_find("soda");
+        f.run->combo = 3;
+        f.hit(f.weed("burdock"), HitOutcome::Bounce);
+        EXPECT_EQ(glm::length(hands->get_kick()) > 0.0f, c.kicked) << c.name;
+        EXPECT_EQ(f.run->combo, 0) << c.name;  // the combo breaks either way
+    }
+    // A stick broken to a stub snaps in the hands too.
+    Fixture f;
+    f.empty_day();
+    StickRig* hands = f.dir->rig->get_stick_rig();
+    f.run->stick_hp = 1;
+    auto* rebar = dynamic_cast<Hazard*>(f.put("hazard", "rebar", 2.0));
+    f.dir->slicer->hazard_hit.emit(rebar, 3);
+    EXPECT_EQ(f.results, (std::vector<std::string>{"stub"}));
+    EXPECT_TRUE(hands->is_stub());
+}
+
+TEST(DayDirectorHits, TheAimLineFollowsTheFinger) {
+    Fixture f;
+    f.empty_day();
+    SwipeLine* line = f.dir->aim_line;
+    ASSERT_NE(line, nullptr);
+    f.dir->tracker->swipe_started.emit(glm::vec2(200.0f, 400.0f));
+    f.dir->tracker->swipe_step.emit(glm::vec2(200.0f, 400.0f), glm::vec2(260.0f, 380.0f), 2.0);
+    f.dir->tracker->swipe_step.emit(glm::vec2(260.0f, 380.0f), glm::vec2(320.0f, 360.0f), 2.0);
+    EXPECT_TRUE(line->is_live());
+    EXPECT_EQ(line->get_point_count(), 3);
+    f.dir->tracker->swipe_ended.emit();
+    EXPECT_FALSE(line->is_live());  // released: it fades by itself
+    EXPECT_EQ(f.said, (Events{"first_swipe"}));
 }
