@@ -24,6 +24,7 @@
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
 #include "game/fx/stick_rig.h"
+#include "game/fx/strike_fx.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -97,6 +98,9 @@ struct Fixture {
         dir->manual_clock = true;
         dir->table = fixture_table();
         dir->seed_override = 5;
+        // The strike effects pop words of their own on the same hits; only the director's
+        // are under test here.
+        if (StrikeFx* strike_fx = dir->slicer->strike_fx.get()) dir->slicer->remove_child(strike_fx);
         dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
         dir->stick_result.connect(nullptr, [this](std::string r) { results.push_back(r); });
         dir->fork_taken.connect(nullptr, [this](int s, std::string p) { taken.emplace_back(s, p); });
