@@ -26,6 +26,8 @@ QUALITY = "0"       # oggenc -q: speech at 16 kHz stays clear and small
 
 
 def run(cmd, **kw):
+    if cmd[0] == "sox":
+        cmd = ["sox", "-R"] + cmd[1:]  # repeatable dither: the same bytes every build
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
     if r.returncode != 0:
         sys.exit(f"voice_render: {' '.join(cmd[:3])} failed: {r.stderr.strip()[:400]}")
@@ -84,7 +86,7 @@ def voice_effects(voice):
     if "tremolo" in voice:
         fx += ["tremolo"] + [str(v) for v in voice["tremolo"]]
     # Level the takes alike, then soften the cut ends so nothing clicks.
-    fx += ["highpass", "90", "gain", "-n", "-1.5", "fade", "t", "0.01", "0", "0.04"]
+    fx += ["highpass", "90", "gain", "-n", "-3", "fade", "t", "0.01", "0", "0.04"]
     return fx
 
 
