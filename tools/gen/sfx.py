@@ -439,12 +439,14 @@ def grasshopper(g, r):
 
 
 def woof(g, r, f0):
-    d = r.uniform(0.13, 0.18)
-    voice = g.synth(d, "sawtooth", f"{f0:.0f}:{f0 * 0.7:.0f}", "sawtooth", "mix", f"{f0 * 1.01:.0f}:{f0 * 0.71:.0f}",
-                    fx=["equalizer", 650, "1o", 12, "equalizer", 1400, "1o", 8, "lowpass", 2200,
-                        "fade", "p", 0.008, d, d * 0.7])
-    breath = g.synth(d, "pinknoise", fx=["bandpass", 1000, "2o", "fade", "p", 0.004, d, d * 0.8])
-    return g.mix((voice, 0.9, 0), (breath, 0.35, 0))
+    """One bark: a throaty tone that jumps up and falls, shaped by two mouth formants."""
+    d = r.uniform(0.12, 0.16)
+    shape = ["equalizer", 600, "0.8o", 14, "equalizer", 1500, "1o", 9, "lowpass", 3200]
+    rise = g.synth(0.025, "sawtooth", f"{f0 * 0.85:.0f}:{f0 * 1.15:.0f}", fx=shape + ["fade", "p", 0.006, 0.025, 0])
+    fall = g.synth(d, "sawtooth", f"{f0 * 1.15:.0f}:{f0 * 0.6:.0f}", "square", "mix", f"{f0 * 0.575:.0f}:{f0 * 0.3:.0f}",
+                   fx=shape + ["fade", "p", 0, d, d * 0.8])
+    breath = g.synth(d, "pinknoise", fx=["bandpass", 900, "1o", "lowpass", 2500, "fade", "p", 0.004, d, d * 0.8])
+    return g.mix((g.cat(rise, fall), 0.9, 0), (breath, 0.15, 0))
 
 
 def dog_bark(g, r):
@@ -452,7 +454,7 @@ def dog_bark(g, r):
     parts = [woof(g, r, f0)]
     for _ in range(r.randint(0, 2)):
         parts += [g.silence(r.uniform(0.12, 0.22)), woof(g, r, f0 * r.uniform(0.95, 1.08))]
-    return g.fx(g.cat(*parts), "reverb", 30)
+    return g.fx(g.cat(*parts), "reverb", 20)
 
 
 def train(g, r):
