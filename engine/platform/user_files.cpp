@@ -168,11 +168,19 @@ void UserFiles::warn_once(const std::string& text) {
     log_warning(text);
 }
 
+bool UserFiles::is_loaded() const {
+#ifdef BURY_WEB
+    return root_ != web_root || web_glue::user_folder_ready();
+#else
+    return true;
+#endif
+}
+
 bool UserFiles::storage_loaded() {
 #ifdef BURY_WEB
     // The first sync in replaces the folder with what IndexedDB holds, so anything written
     // before it ends would be lost; refuse it instead of reporting a success.
-    if (root_ == web_root && !web_glue::user_folder_ready()) {
+    if (!is_loaded()) {
         warn_once("UserFiles: the browser's storage is not loaded yet; nothing was written");
         return false;
     }
@@ -202,7 +210,11 @@ std::optional<std::string> UserFiles::read(std::string_view name) {
     std::string data;
     char buffer[16384];
     bool ok = true;
-    for (;;) {
+    if (fail_reads_) {
+        errno = EIO;
+        ok = false;
+    }
+    while (ok) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
@@ -227,6 +239,7 @@ std::optional<std::string> UserFiles::read(std::string_view name) {
 }
 
 bool UserFiles::write(std::string_view name, std::string_view data) {
+    last_failure_ = WriteStep::Open;  // until the write gets further
     if (!check_name(name)) return false;
     if (root_.empty()) {
         warn_once("UserFiles: no user data folder (no home folder known)");
@@ -237,6 +250,7 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
     const std::string tmp = path + ".tmp";
     const std::string folder = parent_of(path);
     const char* step = "make the folder";
+    WriteStep at_step = WriteStep::Open;
     int fd = -1;
     auto fail = [&](WriteStep at) {
         if (fail_step_ != at) return false;
@@ -249,6 +263,7 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
     fd = fail(WriteStep::Open) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) goto failed;
     step = "write";
+    at_step = WriteStep::Write;
     if (fail_step_ == WriteStep::Write) {
         // A short write, as a full disk gives: half the bytes reach the temp file.
         write_all(fd, data.substr(0, data.size() / 2));
@@ -257,6 +272,7 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
     }
     if (!write_all(fd, data)) goto failed;
     step = "sync";
+    at_step = WriteStep::Sync;
     if (fail(WriteStep::Sync) || ::fsync(fd) != 0) goto failed;
     step = "close";
     {
@@ -265,14 +281,17 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
         if (closed != 0) goto failed;
     }
     step = "replace";
+    at_step = WriteStep::Rename;
     if (fail(WriteStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0) goto failed;
     sync_folder(folder);
     warned_ = false;
+    last_failure_ = WriteStep::None;
     changed();
     return true;
 
 failed : {
     const int saved = errno;
+    last_failure_ = at_step;
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
     warn_once(str_printf("UserFiles: cannot write '%s' (%s failed: %s)", path.c_str(), step,
@@ -305,7 +324,9 @@ bool UserFiles::rename(std::string_view from, std::string_view to) {
     if (!check_name(from) || !check_name(to) || root_.empty() || !storage_loaded()) return false;
     const std::string source = path_of(from);
     const std::string target = path_of(to);
-    if (!make_folders(parent_of(target)) || ::rename(source.c_str(), target.c_str()) != 0) {
+    if (fail_step_ == WriteStep::Rename) errno = EIO;
+    if (fail_step_ == WriteStep::Rename || !make_folders(parent_of(target)) ||
+        ::rename(source.c_str(), target.c_str()) != 0) {
         if (errno != ENOENT)
             warn_once(str_printf("UserFiles: cannot rename '%s' to '%s' (%s)", source.c_str(), target.c_str(),
                                  std::strerror(errno)));

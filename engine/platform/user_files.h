@@ -40,6 +40,9 @@ public:
     static bool is_ready();
     // Web: whether a sync out is running or queued (desktop: always false).
     static bool is_sync_pending();
+    // Whether this folder holds what was stored: false for the web folder until its first
+    // sync in ends (a read then cannot tell a missing file from one not loaded yet).
+    bool is_loaded() const;
 
     const std::string& get_root() const { return root_; }
     // The full path of a checked name; empty when the name is refused.
@@ -60,8 +63,14 @@ public:
     // leftovers of interrupted writes (*.tmp) are left out.
     std::vector<std::string> list(std::string_view folder = "") const;
 
-    // Tests only: make `step` of every later write fail (None: back to normal).
+    // The step at which the last failed write stopped; None after a write that succeeded.
+    WriteStep last_write_failure() const { return last_failure_; }
+
+    // Tests only: make `step` of every later write fail (None: back to normal); Rename
+    // also fails every rename().
     void fail_at_step_for_testing(WriteStep step) { fail_step_ = step; }
+    // Tests only: every later read of an existing file fails as an I/O error would.
+    void fail_reads_for_testing(bool on) { fail_reads_ = on; }
 
 private:
     bool check_name(std::string_view name) const;
@@ -71,5 +80,7 @@ private:
 
     std::string root_;
     WriteStep fail_step_ = WriteStep::None;
+    WriteStep last_failure_ = WriteStep::None;
+    bool fail_reads_ = false;
     bool warned_ = false;
 };

@@ -13,7 +13,8 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
-#include "game/meta/hitch.h"
+#include "game/audio/sound_preview.h"
+#include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/world/street_preview.h"
@@ -27,6 +28,7 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
 #ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
@@ -41,8 +43,12 @@ std::unique_ptr<Node> make_main_scene() {
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
-        // Until the sound bank's update calls it, the frame diagnostics tick from here.
-        Hitch::attach_frame_hook(*app);
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
+        // A sound scene entered and one line said (for headless runs with --audio null).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--sound-preview")
+                return SoundPreview::make_from_args(app->get_config().user_args, i);
         // A story day walked by the day director with no input (for headless runs).
         const std::vector<std::string>& user_args = app->get_config().user_args;
         for (size_t i = 0; i < user_args.size(); ++i)
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
     config.user_dir = options.user_dir;
     config.res_root = options.res_dir;
     config.user_args = options.user_args;
+    config.audio_null = options.audio_null;
 #ifdef BURY_WEB
     // The page keeps the app alive after main returns; nothing here is ever destroyed.
     static App* app = new App(config);

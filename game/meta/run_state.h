@@ -429,9 +429,11 @@ public:
     std::string daily_best_key() const;
 
     // ---- The profile and settings ---------------------------------------------------
-    // Reads the profile; false when a fresh one was made.
+    // Reads the profile; false when a fresh one was made. A profile that is there but cannot
+    // be read is moved aside as profile.json.bad; when even that fails, this run never saves.
     bool load_profile();
-    // Writes the profile; false (after a warning) when it could not be written.
+    // Writes the profile; false (after a warning) when it could not be written, and false
+    // without one in a run that must not save (see load_profile).
     bool save();
     Dict profile_to_dict() const;
     void profile_from_dict(const Dict& raw);
@@ -488,4 +490,7 @@ private:
     int moved_plasters_ = 0;
     bool moved_spare_ = false;
     int dump_section_ = 0;      // our section of the headless dump, 0 when none
+    // The stored profile exists but could not be read (or the folder was not loaded yet) and
+    // could not be moved aside: this run keeps its profile in memory only.
+    bool saves_blocked_ = false;
 };

@@ -58,7 +58,7 @@ ZenTally RunState::bank_zen() {
 
 ZenTally RunState::end_zen() {
     const ZenTally tally = bank_zen();
-    if (mode != MODE_ZEN) return tally;
+    // Outside zen the bank is empty, but the run still ends.
     day_running = false;
     buffs.clear();
     mode = MODE_DAY;

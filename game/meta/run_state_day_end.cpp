@@ -240,7 +240,7 @@ void RunState::restore_day(const Dict& resume) {
     stretch_stars.clear();
     const Dict stars = dict::get_array(run, "stars");
     for (const Dict& v : stars) {
-        if (!v.is_number()) continue;
+        // Every entry counts, clamped: a bad one reads 0 stars rather than shifting the rest.
         const Dict one{{"v", v}};
         stretch_stars.push_back(to_int(dict::get_int_clamped(one, "v", 0, 0, 3)));
     }

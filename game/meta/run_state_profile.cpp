@@ -32,6 +32,17 @@ std::vector<std::string> unique_texts(const Dict& list) {
     return out;
 }
 
+// The map memory's list: every entry as text (an empty one too), repeats dropped.
+std::vector<std::string> map_texts(const Dict& list) {
+    std::vector<std::string> out;
+    if (!list.is_array()) return out;
+    for (const Dict& v : list) {
+        std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+        if (!contains(out, s)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
 // Level costs: the present curve and the one saves before format 9 were levelled on.
 long long old_step_cost(long long from_level) {
     return from_level <= 1 ? RunState::OLD_LEVEL_FIRST_COST : RunState::OLD_LEVEL_STEP * from_level - 50;
@@ -79,13 +90,18 @@ UserFiles& RunState::files_() const { return *files; }
 bool RunState::save() {
     // Not bound to a folder yet: a run state that never loaded a profile keeps it in memory.
     if (!files) return false;
+    // The stored profile could not be read and is still in place: it is never written over.
+    if (saves_blocked_) return false;
     UserFiles& folder = files_();
     save_path = folder.path_of(PROFILE_NAME);
     const std::string text = dict::dump(profile_to_dict()) + "\n";
     // The folder writes name.tmp, syncs it and renames it over the profile; on any failure
     // the temporary file is dropped and the old profile stays as it was.
     if (!folder.write(PROFILE_NAME, text)) {
-        log_warning(str_printf("RunState: cannot write %s.tmp", save_path.c_str()));
+        if (folder.last_write_failure() == UserFiles::WriteStep::Rename)
+            log_warning(str_printf("RunState: cannot move %s.tmp into place", save_path.c_str()));
+        else
+            log_warning(str_printf("RunState: cannot write %s.tmp", save_path.c_str()));
         return false;
     }
     return true;
@@ -95,13 +111,35 @@ bool RunState::load_profile() {
     if (!files) files = &UserFiles::get();
     UserFiles& folder = files_();
     save_path = folder.path_of(PROFILE_NAME);
+    saves_blocked_ = false;
+    const std::string bad_name = std::string(PROFILE_NAME) + ".bad";
+    if (!folder.is_loaded()) {
+        // The browser's storage is still being read in: a profile may be there, unseen.
+        log_warning("RunState: the user folder is not loaded yet; progress will not be saved");
+        saves_blocked_ = true;
+        reset_profile();
+        return false;
+    }
     const std::string tmp_name = std::string(PROFILE_NAME) + ".tmp";
-    std::optional<std::string> text = folder.read(PROFILE_NAME);
     std::string read_name(PROFILE_NAME);
-    if (!text && folder.exists(tmp_name)) {
+    if (!folder.exists(PROFILE_NAME) && folder.exists(tmp_name)) {
         // The game stopped between writing and putting the file in place.
-        text = folder.read(tmp_name);
         read_name = tmp_name;
+    }
+    std::optional<std::string> text = folder.read(read_name);
+    if (!text && folder.exists(read_name)) {
+        // There but unreadable (permissions, an I/O error): the player's progress may be in
+        // it, so a fresh profile must never be saved over it.
+        const std::string read_path = folder.path_of(read_name);
+        if (folder.rename(read_name, bad_name)) {
+            log_warning(str_printf("RunState: cannot read %s, kept it as %s and starting fresh", read_path.c_str(),
+                                   bad_name.c_str()));
+        } else {
+            log_warning(str_printf("RunState: cannot read %s; progress will not be saved", read_path.c_str()));
+            saves_blocked_ = true;
+        }
+        reset_profile();
+        return false;
     }
     if (!text) {
         reset_profile();
@@ -111,7 +149,6 @@ bool RunState::load_profile() {
     if (!raw || !raw->is_object()) {
         log_warning(str_printf("RunState: %s is not a profile, starting fresh", save_path.c_str()));
         // Kept aside before the fresh profile's first save replaces it, so progress can be recovered.
-        const std::string bad_name = std::string(PROFILE_NAME) + ".bad";
         if (!folder.write(bad_name, *text))
             log_warning(str_printf("RunState: cannot keep %s as %s", save_path.c_str(), bad_name.c_str()));
         reset_profile();
@@ -259,11 +296,11 @@ void RunState::profile_from_dict(const Dict& raw) {
         if (it->is_object() && day_number(it.key()) != -1) daily[it.key()] = DailyRecord::from_dict(*it);
 
     const Dict map = dict::get_object(d, "map");
-    map_streets = unique_texts(dict::get_array(map, "streets"));
-    map_places = unique_texts(dict::get_array(map, "places"));
+    map_streets = map_texts(dict::get_array(map, "streets"));
+    map_places = map_texts(dict::get_array(map, "places"));
 
     plasters = read_int(d, "plasters", 0, 0, MAX_PLASTERS);
-    spare_bought = dict::get_int(d, "spare", 0) > 0;
+    spare_bought = dict::get_real(d, "spare", 0.0) > 0.0;
 
     const Dict resume = dict::get_object(d, "resume");
     const bool whole = dict::get_int(resume, "day", 0) >= 1 && dict::find(resume, "run") &&

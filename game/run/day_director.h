@@ -49,6 +49,7 @@ class Slicer;
 class Street;
 class StrikePlayer;
 class SwipeTracker;
+class VoiceDirector;
 class WalkRig;
 class WeedStalk;
 
@@ -176,6 +177,7 @@ public:
     glm::vec2 view_size{0.0f};
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
+    Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;

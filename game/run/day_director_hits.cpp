@@ -13,6 +13,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
@@ -20,9 +21,8 @@
 bool DayDirector::say(const std::string& event, bool force) {
     if (is_zen() && event != "zen") return false;
     said.emit(event);
-    // TODO: VoiceDirector.say(event, {force}) once the voice director exists.
-    (void)force;
-    return false;
+    VoiceDirector* v = voice.get();
+    return v && v->say(event, force);
 }
 
 void DayDirector::sync_stick_() {

@@ -81,7 +81,7 @@ void DayDirector::step(double delta) {
         say("idle");
     }
     peak_weeds = std::max(peak_weeds, live_weeds());
-    peak_things = std::max(peak_things, static_cast<int>(live_.size()));
+    peak_things = std::max(peak_things, live_things());  // spawned things; cues are none
 }
 
 void DayDirector::advance_walker_(double delta) {

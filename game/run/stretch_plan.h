@@ -17,7 +17,7 @@ struct StretchItem {
     double x = 0.0;
     double d = 0.0;
     int cluster = 0;  // the walker's slowing is counted per cluster
-    int variant = 0;  // the weed's look variant, 0 or 1
+    int variant = -1;  // the weed's look variant, 0 or 1; -1 (none given) a random look
 
     bool scripted = false;  // placed by a script: never dropped as unreachable
     bool hint = false;      // a cue that starts the swipe hint

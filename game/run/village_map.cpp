@@ -274,9 +274,30 @@ Transform3D VillageMap::junction_xform(std::string_view node) const {
     return chunk_xform(node_pos(node) + MapPoint(0.0, JUNCTION_HALF), NORTH);
 }
 
-std::map<std::string, std::string> VillageMap::arms_of(std::string_view node) const {
-    std::map<std::string, std::string> out;
-    for (const std::string& id : streets_at(node)) out[dir_key(dir_from(id, node))] = id;
+std::string MapArms::get(std::string_view key) const {
+    for (const auto& [k, street] : entries)
+        if (k == key) return street;
+    return {};
+}
+
+bool MapArms::has(std::string_view key) const {
+    for (const auto& entry : entries)
+        if (entry.first == key) return true;
+    return false;
+}
+
+void MapArms::set(const std::string& key, const std::string& street) {
+    for (auto& entry : entries)
+        if (entry.first == key) {
+            entry.second = street;
+            return;
+        }
+    entries.emplace_back(key, street);
+}
+
+MapArms VillageMap::arms_of(std::string_view node) const {
+    MapArms out;
+    for (const std::string& id : streets_at(node)) out.set(dir_key(dir_from(id, node)), id);
     return out;
 }
 
@@ -297,7 +318,10 @@ int VillageMap::turn_of(GridDir from_dir, GridDir to_dir) {
     return -1;
 }
 
-double VillageMap::yaw_of(GridDir dir) { return std::atan2(-static_cast<double>(dir.x), -static_cast<double>(dir.y)); }
+double VillageMap::yaw_of(GridDir dir) {
+    // Negated as whole numbers: a negated real zero would turn south into atan2(-0, -1) = -π.
+    return std::atan2(static_cast<double>(-dir.x), static_cast<double>(-dir.y));
+}
 
 Transform3D VillageMap::chunk_xform(MapPoint origin, GridDir dir) {
     return Transform3D(Basis(glm::vec3(0.0f, 1.0f, 0.0f), static_cast<float>(yaw_of(dir))),

@@ -28,6 +28,20 @@ struct GridDir {
     bool is_grid() const { return (x == 0) != (y == 0) && x >= -1 && x <= 1 && y >= -1 && y <= 1; }
 };
 
+// The arms of a junction: (grid direction key, street id) in the order of the village data;
+// a later street leaving in a direction already held replaces the earlier one in its place.
+struct MapArms {
+    std::vector<std::pair<std::string, std::string>> entries;
+    // The street leaving toward the direction key; empty when none.
+    std::string get(std::string_view key) const;
+    bool has(std::string_view key) const;
+    void set(const std::string& key, const std::string& street);
+    size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    auto begin() const { return entries.begin(); }
+    auto end() const { return entries.end(); }
+};
+
 struct VillageStreet {
     std::string id;  // empty for the record of a street the map lacks
     std::string from;
@@ -109,7 +123,7 @@ public:
     bool all_connected() const;
     std::vector<StreetChunk> street_chunks(std::string_view id) const;
     Transform3D junction_xform(std::string_view node) const;
-    std::map<std::string, std::string> arms_of(std::string_view node) const;  // dir key -> street id
+    MapArms arms_of(std::string_view node) const;  // dir key -> street id, in file order
     MapBounds bounds() const;
 
     // Directions and frames.

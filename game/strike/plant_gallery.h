@@ -7,3 +7,6 @@
 class Node;
 
 std::unique_ptr<Node> make_plant_gallery();
+// A nettle and two dandelions (yellow head, white head) cut in the first frames, seen from
+// the walker's eye:  buryanoboy --headless --frames 40 --grab 30:/tmp/cut.png -- --cut-preview
+std::unique_ptr<Node> make_cut_preview();

@@ -8,6 +8,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/collision_object_3d.h"
 #include "game/items/pickup.h"
@@ -152,8 +154,17 @@ bool Slicer::in_strike_zone(const glm::vec3& eye, const glm::vec3& forward, cons
 
 glm::vec2 Slicer::view_size() const {
     if (screen_size.x > 0.0f && screen_size.y > 0.0f) return screen_size;
-    if (RenderServer* rs = RenderServer::get_active()) return glm::vec2(rs->get_window_size());
-    return glm::vec2(1.0f);
+    // The App's window, as the tracker and the strike player measure swipes in: the render
+    // server's last frame is 1 × 1 before the first frame and without one (headless).
+    if (App* app = engine_services().app) {
+        const glm::ivec2 size = app->get_window_size();
+        if (size.x > 0 && size.y > 0) return glm::vec2(size);
+    }
+    if (RenderServer* rs = RenderServer::get_active()) {
+        const glm::ivec2 size = rs->get_window_size();
+        if (size.x > 1 && size.y > 1) return glm::vec2(size);
+    }
+    return glm::vec2(1080.0f, 1920.0f);
 }
 
 glm::vec2 Slicer::view_tans() const {

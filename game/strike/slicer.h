@@ -80,7 +80,7 @@ public:
     void check_passed();
 
     StickStats stick;
-    glm::vec2 screen_size{0.0f};  // override; used only when both parts are positive
+    glm::vec2 screen_size{0.0f};  // override when both parts are positive; else the App's window
     bool show_reach = true;
     bool fx_enabled = true;
     Handle<Node3D> strike_fx;  // the strike effects, once they exist

@@ -145,7 +145,7 @@ std::unique_ptr<WeedStalk> WeedFactory::make(std::string_view kind, int variant)
     s.build();
     s.set_name(display_name(s.kind));
     // Labelled by the kind asked for, so a slow make of an unknown kind still names it.
-    Hitch::end(started, "weed " + std::string(kind));
+    if (Hitch::on()) Hitch::end(started, "weed " + std::string(kind));
     return stalk;
 }
 

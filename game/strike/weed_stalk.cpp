@@ -110,6 +110,7 @@ void WeedStalk::build() {
 void WeedStalk::on_enter_tree() {
     if (!built_ || remaining_ > 0) add_to_group(GROUP);
     build();
+    drop_hung_meshes();
 }
 
 HitResult WeedStalk::on_stick_hit(const Plane& plane, const glm::vec3& swing_dir, double force,
@@ -129,7 +130,8 @@ HitResult WeedStalk::on_stick_hit(const Plane& plane, const glm::vec3& swing_dir
     const double h = height_of(hit_point);
     const double seg_h = segment_height();
     r.segment = std::clamp(static_cast<int>(std::floor(h / seg_h)), 0, remaining_ - 1);
-    r.low = h <= height / 3.0;
+    // In one precision: the hit point is a float, so a third of the height must be one too.
+    r.low = static_cast<float>(h) <= static_cast<float>(height / 3.0);
 
     const glm::vec3 up = up_dir();
     const double a = std::abs(static_cast<double>(glm::dot(plane.normal, up)));

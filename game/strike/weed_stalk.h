@@ -125,6 +125,9 @@ public:
     int side_of(const glm::vec3& eye) const;
     StalkSegment* segment_node(int index) const;
     std::optional<glm::vec3> last_eye() const { return last_eye_; }
+    // Where a severed top falls: the swing, or for a heavy top away from the last eye
+    // (flattened) plus 0.35 of the swing, normalised.
+    glm::vec3 top_fall_dir(const glm::vec3& swing_dir) const;
 
     // The in-reach glow, 0..1 (clamped); the slicer moves it. The look shows it.
     void set_reach_glow(double glow);
@@ -183,6 +186,10 @@ private:
     void nod_look(const glm::vec3& dir);
     void look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane, double piece_length,
                           bool carries_head);
+    void cut_look(const Plane& plane);
+    void launch_top(int seg, const glm::vec3& swing_dir, double force, double piece_length, bool carries_head,
+                    const std::optional<Plane>& previous, bool was_cut);
+    void drop_hung_meshes();
 
     bool built_ = false;
     std::vector<StalkSegment*> segments_;

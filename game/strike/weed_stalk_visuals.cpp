@@ -315,6 +315,18 @@ void WeedStalk::show_curls() {
 }
 
 
+void WeedStalk::drop_hung_meshes() {
+    // A kit look draws the whole plant: stand-in meshes another part hung on the segment
+    // areas (the fork bush's placeholders) would show through it.
+    if (!look_->kit_look) return;
+    for (StalkSegment* segment : segments_)
+        for (int i = segment->get_child_count() - 1; i >= 0; --i)
+            if (auto* mesh = dynamic_cast<MeshInstance3D*>(segment->get_child(i))) {
+                mesh->set_visible(false);
+                mesh->queue_free();
+            }
+}
+
 void WeedStalk::show_reach_glow(double glow) {
     PlantKit::set_param(look_->material, "in_reach", static_cast<float>(glow));
 }
@@ -326,22 +338,55 @@ void WeedStalk::nod_look(const glm::vec3& dir) {
 
 void WeedStalk::look_after_sever(int seg, const glm::vec3& swing_dir, double force, const Plane& plane,
                                  double piece_length, bool carries_head) {
-    (void)carries_head;
-    // The severed piece falls as a plain chunk in the stem's colour into the one pool.
-    if (SeveredTops* pool = piece_length > 0.0 ? SeveredTops::get_for(get_tree()) : nullptr) {
-        const Transform3D& g = get_global_transform();
-        const float from = static_cast<float>(segment_height() * seg + piece_length * 0.5);
-        const Transform3D place(g.basis.orthonormalized(), base_point() + up_dir() * from);
-        const double radius = chunk_radius > 0.0 ? chunk_radius : std::max(stem_radius, 0.02);
-        pool->launch(place, piece_length, radius, PrimKit::material(stem_color), swing_dir, force, {}, Transform3D(),
-                     heavy_top);
-    }
     LookState& L = *look_;
-    if (!L.visual || !L.look) return;
     const std::optional<Plane> previous = L.plane;
     const bool was_cut = L.cut;
-    (void)previous;
-    (void)was_cut;
+    cut_look(plane);
+    launch_top(seg, swing_dir, force, piece_length, carries_head, previous, was_cut);
+}
+
+glm::vec3 WeedStalk::top_fall_dir(const glm::vec3& swing_dir) const {
+    if (!heavy_top || !last_eye_) return swing_dir;
+    // A heavy top tips away from the one who cut it, a little along the swing.
+    glm::vec3 away = base_point() - *last_eye_;
+    away.y = 0.0f;
+    if (glm::dot(away, away) < 1e-8f) return swing_dir;
+    const glm::vec3 dir = glm::normalize(away) + swing_dir * 0.35f;
+    return glm::dot(dir, dir) < 1e-12f ? swing_dir : glm::normalize(dir);
+}
+
+void WeedStalk::launch_top(int seg, const glm::vec3& swing_dir, double force, double piece_length, bool carries_head,
+                           const std::optional<Plane>& previous, bool was_cut) {
+    SeveredTops* pool = piece_length > 0.0 && is_inside_tree() ? SeveredTops::get_for(get_tree()) : nullptr;
+    if (!pool) return;
+    LookState& L = *look_;
+    const Transform3D& g = get_global_transform();
+    const glm::vec3 axis = g.basis.get_column(1);  // the stalk's up, as long as its y scale
+    const double y_scale = glm::length(axis);
+    const double centre = segment_height() * seg + piece_length * 0.5;
+    const Transform3D place(g.basis.orthonormalized(), base_point() + axis * static_cast<float>(centre));
+    double radius = 1.2 * stem_radius;
+    if (chunk_radius > 0.0) radius = chunk_radius;
+    if (carries_head) radius = 0.8 * head_radius;
+    const glm::vec3 dir = top_fall_dir(swing_dir);
+    const double length = piece_length * y_scale;
+    if (L.kit_look && L.visual && L.look && L.material) {
+        // The look itself, clipped to the stretch that was cut off, exactly where it stood.
+        const MaterialHandle still = PlantKit::cut_material(L.material, true);
+        if (L.plane) PlantKit::set_param(still, "clip_lo", glm::vec4(L.plane->normal, L.plane->d));
+        if (was_cut && previous) PlantKit::set_param(still, "clip_hi", glm::vec4(previous->normal, previous->d));
+        const Transform3D piece_xform = place.affine_inverse() * L.visual->get_global_transform();
+        pool->launch(place, length, radius, still, dir, force, L.look->mesh(), piece_xform, heavy_top);
+        return;
+    }
+    // Plain chunks share PrimKit's opaque colour materials (roughness 0.9, cached by colour).
+    const glm::vec3 color = carries_head ? head_color : stem_color;
+    pool->launch(place, length, radius, PrimKit::material(color), dir, force, {}, Transform3D(), heavy_top);
+}
+
+void WeedStalk::cut_look(const Plane& plane) {
+    LookState& L = *look_;
+    if (!L.visual || !L.look) return;
 
     // The cut itself.
     double cut_h = standing_height();

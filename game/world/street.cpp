@@ -292,7 +292,7 @@ const Street::Cached& Street::mesh_for(std::string_view theme, int variant) {
         rs->mesh_set_custom_bounds(cached.mesh, box);
     }
     const Cached& stored = cache_.emplace(key, cached).first->second;
-    Hitch::end(started, "street " + key);
+    if (Hitch::on()) Hitch::end(started, "street " + key);  // the label only when timing
     return stored;
 }
 

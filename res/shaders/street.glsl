@@ -4,6 +4,10 @@
 // 3 water takes the water colour (the number is its depth, 1 a glint), 4 ground stays flat,
 // 5 leaves sway by their phase. to_map turns world points into village-map points, so the
 // sway and the glints do not jump when the world is re-originated.
+// Ground (the footpaths) is open to the whole sky: it takes the light as the ground plane
+// does (no shade side), and where it is dirt, dust greys the light's colour and the trodden
+// earth is darker than its bare colour and mottled, so the path reads as dry earth at every
+// hour instead of taking the sky's peach or pink.
 uniform float night = 0.0;
 uniform vec3 tint = vec3(1.0, 1.0, 1.0);
 uniform vec3 water_color = vec3(0.36, 0.52, 0.66);
@@ -41,6 +45,35 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_kind;
 in vec2 v_map;
+float hash21(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+float value_noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float a = hash21(i), b = hash21(i + vec2(1.0, 0.0));
+    float c = hash21(i + vec2(0.0, 1.0)), d = hash21(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+// A footpath pixel: the vertex colour runs from the dirt (linear luma about 0.49) out to the
+// ground's colour at the soft edges (about 0.04); the earth's treatment fades out with it,
+// so the edge meets the ground plane as the ground shader lights it.
+vec3 ground_color_lit(vec3 albedo) {
+    float ndl = max(u_sun_direction.y, 0.0);
+    vec3 light = u_ambient + u_sun_color * ndl;
+    float dirt = clamp((luma(albedo) - 0.04) / 0.45, 0.0, 1.0);
+    float far = clamp(length(v_world - u_camera_position) / 40.0, 0.0, 1.0);
+    float grain = value_noise(v_map * 1.7) * 0.55 + value_noise(v_map * 9.0) * 0.45;
+    float mottle = mix(0.8 + 0.34 * grain, 0.97, far);
+    // The light greys early across the soft edge, so the rim never shows the sky's hue.
+    vec3 dusty = mix(vec3(luma(light)), light, 0.35);
+    vec3 seen = mix(light, dusty, smoothstep(0.0, 0.35, dirt));
+    return albedo * mix(1.0, 0.46 * mottle, dirt) * seen;
+}
 void main() {
     float kind = floor(v_kind.x + 0.5);
     float number = v_kind.y;
@@ -60,6 +93,7 @@ void main() {
     // The side away from the sun takes the day's shade colour.
     vec3 shade = mix(vec3(1.0), ground_shade.rgb, ground_shade.a * (1.0 - ndl));
     vec3 color = albedo * (u_ambient * shade + u_sun_color * ndl) * tint;
+    if (kind == 4.0) color = ground_color_lit(albedo) * tint;
     if (kind == 1.0) {
         // Most panes light up after dusk, each at its own moment.
         float lit = step(number * 0.8 + 0.15, night) * step(number, 0.78);

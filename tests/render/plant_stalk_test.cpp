@@ -5,7 +5,10 @@
 
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/rigid_body_3d.h"
 #include "game/strike/plant_kit.h"
+#include "game/strike/prim_kit.h"
+#include "game/strike/weed_factory.h"
 #include "game/strike/severed_tops.h"
 #include "game/strike/weed_stalk.h"
 #include "tests/render/render_fixture.h"
@@ -138,4 +141,57 @@ TEST_F(PlantStalk, AFelledStubIsNearlyLevel) {
     s->_sever(0, {1, 0, 0}, 1.0, tilted(50.0, {0, 0.1f, 0}));
     EXPECT_NEAR(std::acos(s->cut_plane()->normal.y) / DEG, 6.0, 0.01);
     EXPECT_NEAR(s->cut_plane()->distance_to({0, 0.04f, 0}), 0.0f, 1e-5f);
+}
+
+TEST_F(PlantStalk, AKitLookFallsAsItsOwnLookClippedToWhatWasCutOff) {
+    SceneWorld w(server());
+    WeedStalk* s = w.tree->get_root()->add_child(WeedFactory::make("dandelion", 1));
+    w.step();
+    SeveredTops* tops = SeveredTops::get_for(w.tree.get());
+    auto body = [&](int i) { return static_cast<RigidBody3D*>(tops->get_child(i)); };
+    auto mesh_of = [&](int i) { return static_cast<MeshInstance3D*>(body(i)->get_child(0)); };
+    auto plane_param = [](MaterialHandle m, const char* name) -> std::optional<glm::vec4> {
+        auto v = PlantKit::get_param(m, name);
+        if (!v) return std::nullopt;
+        return std::get<glm::vec4>(*v);
+    };
+    const glm::vec3 head(0.0f, 0.5f, 0.0f);
+    ASSERT_EQ(s->on_stick_hit(Plane({0, 1, 0}, head), {1, 0, 0}, 5.0, head).bonus, "head");
+    ASSERT_EQ(tops->get_child_count(), 1);
+    const Plane first = *s->cut_plane();
+    EXPECT_EQ(mesh_of(0)->get_mesh(), s->get_visual()->get_mesh()) << "the look itself, not a stick";
+    const MaterialHandle m0 = mesh_of(0)->get_material_override();
+    EXPECT_EQ(plane_param(m0, "clip_lo"), glm::vec4(first.normal, first.d));
+    EXPECT_FALSE(plane_param(m0, "clip_hi").has_value());
+    EXPECT_EQ(std::get<float>(*PlantKit::get_param(m0, "wind_strength")), 0.0f);
+    // Launched from where it stood: the piece's world placement is the standing look's.
+    const Transform3D drawn = mesh_of(0)->get_global_transform(), stood = s->get_visual()->get_global_transform();
+    EXPECT_NEAR(glm::distance(drawn.origin, stood.origin), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(drawn.basis.get_column(1), stood.basis.get_column(1)), 0.0f, 1e-5f);
+
+    // A second cut lower: its piece lies between the new cut and the first.
+    const glm::vec3 low(0.0f, 0.2f, 0.0f);
+    ASSERT_TRUE(s->on_stick_hit(Plane({0, 1, 0}, low), {1, 0, 0}, 5.0, low).scores());
+    ASSERT_EQ(tops->get_child_count(), 2);
+    const Plane second = *s->cut_plane();
+    const MaterialHandle m1 = mesh_of(1)->get_material_override();
+    EXPECT_EQ(plane_param(m1, "clip_lo"), glm::vec4(second.normal, second.d));
+    EXPECT_EQ(plane_param(m1, "clip_hi"), glm::vec4(first.normal, first.d));
+
+    // A plain look with a head drops a chunk in the head's colour.
+    auto plain = std::make_unique<WeedStalk>();
+    plain->head_from = 0.6;
+    plain->head_rule = "any";
+    plain->head_color = glm::vec3(0.9f, 0.8f, 0.1f);
+    plain->set_position({1.0f, 0.0f, 0.0f});
+    WeedStalk* p = w.tree->get_root()->add_child(std::move(plain));
+    const glm::vec3 at(1.0f, 1.2f, 0.0f);
+    ASSERT_EQ(p->on_stick_hit(Plane({0, 1, 0}, at), {1, 0, 0}, 5.0, at).bonus, "head");
+    EXPECT_EQ(mesh_of(2)->get_material_override(), PrimKit::material(p->head_color));
+
+    w.camera->set_position({0.3f, 0.6f, 1.4f});
+    w.camera->look_at({0.4f, 0.3f, 0});
+    w.step(6);
+    keep(w.render(200, 150), "plant_tops_falling");
+    EXPECT_EQ(server().take_gl_error_count(), 0u);
 }

@@ -1,6 +1,8 @@
 // The street drawn on llvmpipe: its shaders compile, the footpath and the poles show over the
 // ground, the fog swallows the far end, and the day tint and the night reach the picture.
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
@@ -99,6 +101,33 @@ TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
             if (night.at(x, y).r > 200 && night.at(x, y).g > 160) ++bright;
     EXPECT_GT(bright, 0);
     EXPECT_LT(bright, night.width * night.height / 50);
+}
+
+TEST_F(StreetRender, TheFootpathReadsAsDryEarthAtEveryHour) {
+    // Under the day's own sky at each key of the day: warm earth (red over green over blue:
+    // never the sky's pink or violet), never washed out to white, lighter than the grass by
+    // day and dimmer by night.
+    float noon_path = 0.0f;
+    for (double progress : {0.0, 0.3, 0.6, 0.8, 1.0}) {
+        SCOPED_TRACE(progress);
+        SceneTree tree;
+        tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        for (int i = 0; i < 3; ++i) tree.process_frame(1.0 / 60.0);
+        const GrabbedFrame f = render(240, 160);
+        keep(f, "street_path_" + std::to_string(static_cast<int>(progress * 10)));
+        const glm::vec4 path = f.mean(0.47f, 0.9f, 0.53f, 1.0f);
+        const glm::vec4 ground = f.mean(0.02f, 0.9f, 0.2f, 1.0f);
+        EXPECT_LT(std::max(path.r, std::max(path.g, path.b)), 215.0f) << "washed out";
+        if (progress < 1.0) {
+            EXPECT_GT(path.r, path.g + 8.0f);
+            EXPECT_GT(path.g, path.b + 3.0f) << "the sky's hue took over";
+            EXPECT_GT(brightness(path), brightness(ground) + 25.0f);
+        }
+        if (progress == 0.0) noon_path = brightness(path);
+        if (progress == 1.0) {
+            EXPECT_LT(brightness(path), noon_path * 0.6f);
+        }
+    }
 }
 
 }  // namespace

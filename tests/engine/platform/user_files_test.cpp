@@ -110,10 +110,12 @@ TEST(UserFiles, FailedWriteKeepsTheOldFile) {
             EXPECT_FALSE(files.write("profile.json", "new progress that is long enough to be cut in half"));
             EXPECT_EQ(log.count_containing("UserFiles: cannot write"), 1);
         }
+        EXPECT_EQ(files.last_write_failure(), step);
         EXPECT_EQ(read_text_file(tmp.path() / "profile.json"), "old progress") << int(step);
         EXPECT_FALSE(fs::exists(tmp.path() / "profile.json.tmp")) << int(step);
         files.fail_at_step_for_testing(Step::None);
         EXPECT_TRUE(files.write("profile.json", "new"));
+        EXPECT_EQ(files.last_write_failure(), Step::None);
         EXPECT_EQ(files.read("profile.json").value_or(""), "new");
     }
 }

@@ -1,6 +1,8 @@
 // Closing a story day, the shed's shop and the mid-day resume point.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/platform/user_files.h"
 #include "tests/game/meta/signal_log.h"
 #include "tests/support/test_support.h"
@@ -201,7 +203,7 @@ TEST(RunStateDayEnd, RestoreClampsTheSnapshot) {
     EXPECT_FALSE(d.run.rage_active);
     EXPECT_EQ(d.run.plasters_today(), 2);
     EXPECT_EQ(d.run.kept_today, "");
-    EXPECT_EQ(d.run.stretch_stars, (std::vector<int>{3, 0, 2}));
+    EXPECT_EQ(d.run.stretch_stars, (std::vector<int>{3, 0, 2, 0}));  // a bad entry reads 0, in place
     EXPECT_EQ(d.run.stick_id(), "hazel_switch");  // no stick entry: a fresh switch
     EXPECT_EQ(d.run.stick_hp, d.run.stick_durability());
     ASSERT_EQ(d.run.spare_sticks.size(), 2u);
@@ -250,4 +252,42 @@ TEST(RunStateDayEnd, ForgetWithoutResumeWritesNothing) {
     d.run.forget_day();
     EXPECT_FALSE(d.run.can_resume());
     EXPECT_TRUE(std::filesystem::exists(d.profile()));
+}
+
+// Small reads and ends that once went wrong, each a row: what is done, then what must hold.
+TEST(RunStateDayEnd, SmallReadsAndEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(Day&)> act;
+        std::function<void(const RunState&)> check;
+    };
+    const Case cases[] = {
+        {"a spare of 0.5 is bought",
+         [](Day& d) { d.run.profile_from_dict(Dict{{"format", 10}, {"spare", 0.5}}); },
+         [](const RunState& r) { EXPECT_TRUE(r.spare_bought); }},
+        {"the map memory drops repeats only",
+         [](Day& d) {
+             d.run.profile_from_dict(Dict{{"format", 10},
+                                          {"map", {{"streets", {"tihiy", "", "tihiy", 3}}, {"places", {"", ""}}}}});
+         },
+         [](const RunState& r) {
+             EXPECT_EQ(r.map_streets, (Texts{"tihiy", "", "3"}));
+             EXPECT_EQ(r.map_places, (Texts{""}));
+         }},
+        {"end_zen outside zen still ends the day",
+         [](Day& d) {
+             d.run.start_day(1);
+             d.run.end_zen();
+         },
+         [](const RunState& r) {
+             EXPECT_FALSE(r.day_running);
+             EXPECT_EQ(r.mode, RunState::MODE_DAY);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Day d;
+        c.act(d);
+        c.check(d.run);
+    }
 }

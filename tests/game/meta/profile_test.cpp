@@ -73,7 +73,7 @@ TEST(RunStateProfile, FixtureFilesLoadAsSpecified) {
              EXPECT_EQ(r.shed, (Texts{"hazel_switch", "ski_pole"}));
              EXPECT_EQ(r.carry, "hazel_switch");
              EXPECT_EQ(r.zen_cuts_total, 0);
-             EXPECT_EQ(r.map_streets, (Texts{"tihiy"}));
+             EXPECT_EQ(r.map_streets, (Texts{"tihiy", "3"}));
              EXPECT_TRUE(r.map_places.empty());
              EXPECT_TRUE(r.spare_bought);
              EXPECT_EQ(r.max_burns, r.max_burns_for_stats());
@@ -190,7 +190,11 @@ TEST(RunStateProfile, FailedWriteKeepsTheOldProfile) {
         f.folder.fail_at_step_for_testing(step);
         LogCapture capture;
         EXPECT_FALSE(f.run.save());
-        EXPECT_EQ(capture.count_containing("RunState: cannot write " + f.file().string() + ".tmp"), 1);
+        const std::string tmp = f.file().string() + ".tmp";
+        if (step == UserFiles::WriteStep::Rename)
+            EXPECT_EQ(capture.count_containing("RunState: cannot move " + tmp + " into place"), 1);
+        else
+            EXPECT_EQ(capture.count_containing("RunState: cannot write " + tmp), 1);
         EXPECT_EQ(read_text_file(f.file()), good);
         EXPECT_FALSE(std::filesystem::exists(f.file("profile.json.tmp")));
 
@@ -201,6 +205,42 @@ TEST(RunStateProfile, FailedWriteKeepsTheOldProfile) {
         back.files = &f.folder;
         back.load_profile();
         EXPECT_EQ(back.coins, 1);
+    }
+}
+
+TEST(RunStateProfile, UnreadableProfileIsNeverWrittenOver) {
+    struct Case {
+        const char* name;         // the file that is there but cannot be read
+        bool folder_can_rename;   // whether it can be moved aside
+    };
+    for (const Case& c : {Case{"profile.json", true}, Case{"profile.json", false}, Case{"profile.json.tmp", true}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.folder_can_rename ? " movable" : " stuck"));
+        ProfileFixture f;
+        const std::string real = R"({"format": 10, "coins": 444, "level": 9})";
+        f.put(real, c.name);
+        f.folder.fail_reads_for_testing(true);
+        if (!c.folder_can_rename) f.folder.fail_at_step_for_testing(UserFiles::WriteStep::Rename);
+        LogCapture capture;
+        EXPECT_FALSE(f.run.load_profile());
+        EXPECT_EQ(f.run.coins, RunState::START_COINS);
+        f.folder.fail_reads_for_testing(false);
+        f.folder.fail_at_step_for_testing(UserFiles::WriteStep::None);
+        f.run.coins = 12;
+        if (c.folder_can_rename) {
+            EXPECT_EQ(capture.count_containing("RunState: cannot read " + f.file(c.name).string() +
+                                               ", kept it as profile.json.bad"),
+                      1);
+            EXPECT_EQ(read_text_file(f.file("profile.json.bad")), real);
+            EXPECT_TRUE(f.run.save());
+            EXPECT_EQ(read_text_file(f.file("profile.json.bad")), real);
+        } else {
+            EXPECT_EQ(capture.count_containing("progress will not be saved"), 1);
+            EXPECT_FALSE(f.run.save());
+            f.run.set_setting("grass", 0.7);  // a saving change
+            EXPECT_EQ(read_text_file(f.file(c.name)), real);
+            EXPECT_FALSE(std::filesystem::exists(f.file("profile.json.bad")));
+        }
+        EXPECT_EQ(capture.count_containing("progress will not be saved"), c.folder_can_rename ? 0 : 1);
     }
 }
 

@@ -43,7 +43,8 @@ TEST(VillageMap, TurnsAndYawsOfGridDirections) {
     EXPECT_EQ(VillageMap::turn_of(VillageMap::SOUTH, VillageMap::SOUTH), 0);
     EXPECT_NEAR(VillageMap::yaw_of(VillageMap::NORTH), 0.0, 1e-12);
     EXPECT_NEAR(VillageMap::yaw_of(VillageMap::EAST), -M_PI / 2, 1e-12);
-    EXPECT_NEAR(std::abs(VillageMap::yaw_of(VillageMap::SOUTH)), M_PI, 1e-12);
+    EXPECT_EQ(VillageMap::yaw_of(VillageMap::SOUTH), M_PI);
+    EXPECT_NEAR(VillageMap::yaw_of(VillageMap::WEST), M_PI / 2, 1e-12);
     for (GridDir d : VillageMap::DIRS) EXPECT_EQ(VillageMap::dir_from_key(VillageMap::dir_key(d)), d);
 }
 
@@ -65,7 +66,15 @@ TEST(VillageMap, QueriesOnAStreetAndItsEnds) {
     EXPECT_EQ(m.street("ab").landmarks.at(1), "dk");
     EXPECT_EQ(m.streets_with("kiosk"), std::vector<std::string>{"ab"});
     // Two streets leave a northward: arms keep the later, streets_at lists both.
-    EXPECT_EQ(m.arms_of("a").at("n"), "ac2");
+    EXPECT_EQ(m.arms_of("a").get("n"), "ac2");
+    // Arms come in file order (east, then north), the replaced one in its first place.
+    const MapArms arms = m.arms_of("a");
+    ASSERT_EQ(arms.size(), 2u);
+    EXPECT_EQ(arms.entries[0], (std::pair<std::string, std::string>{"e", "ab"}));
+    EXPECT_EQ(arms.entries[1], (std::pair<std::string, std::string>{"n", "ac2"}));
+    EXPECT_EQ(m.arms_of("b").entries, (std::vector<std::pair<std::string, std::string>>{{"w", "ab"}}));
+    EXPECT_TRUE(m.arms_of("zz").empty());
+    EXPECT_EQ(arms.get("s"), "");
     EXPECT_EQ(m.streets_at("a").size(), 3u);
     EXPECT_EQ(m.home_pos(), MapPoint(24, 0));
     ASSERT_EQ(m.place_ids, std::vector<std::string>{"p"});
@@ -142,4 +151,8 @@ TEST(VillageMap, ShippedVillageIsAWalkableGrid) {
     EXPECT_TRUE(m.walk_problem().empty()) << m.walk_problem();
     EXPECT_TRUE(m.all_connected());
     EXPECT_EQ(&m, &VillageMap::shared());
+    // The building site's last arm in file order is the garages' street, not a construction one.
+    const MapArms stroika = m.arms_of("stroika");
+    ASSERT_FALSE(stroika.empty());
+    EXPECT_EQ(m.theme_of(stroika.entries.back().second), "garages");
 }

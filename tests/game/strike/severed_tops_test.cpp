@@ -2,9 +2,12 @@
 // heavy topples, parking and the shrink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/core/scene_tree.h"
+#include "engine/scene/collision_shape_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/rigid_body_3d.h"
 #include "game/strike/severed_tops.h"
@@ -102,4 +105,81 @@ TEST(SeveredTops, APieceShrinksAwayIsParkedAndComesBackFullSize) {
     EXPECT_NEAR(glm::length(mesh->get_transform().basis.get_column(1)), 0.5f, 1e-6f);
     EXPECT_TRUE(b->is_visible());
     EXPECT_EQ(pool->body_count(), 1);
+}
+
+namespace {
+
+// The one body a fresh pool has launched.
+RigidBody3D* only_body(SceneTree& tree) {
+    SeveredTops* pool = SeveredTops::get_for(&tree);
+    return pool->get_child_count() == 1 ? static_cast<RigidBody3D*>(pool->get_child(0)) : nullptr;
+}
+
+const PhysicsShape& shape_of(RigidBody3D* body) { return static_cast<CollisionShape3D*>(body->get_child(1))->get_shape(); }
+
+}  // namespace
+
+TEST(SeveredTops, ACutStalkHandsOverItsTopAsItStood) {
+    struct Case {
+        const char* name;
+        std::function<WeedStalk*(Node*)> cut;
+        float centre_y, length, radius;
+    };
+    const Case cases[] = {
+        {"a dandelion's head",
+         [](Node* root) {
+             WeedStalk* s = root->add_child(WeedFactory::make("dandelion", 1));
+             const glm::vec3 p(0.0f, 0.5f, 0.0f);
+             EXPECT_EQ(s->on_stick_hit(Plane({0, 1, 0}, p), {1, 0, 0}, 5.0, p).bonus, "head");
+             return s;
+         },
+         0.525f, 0.15f, 0.088f},
+        {"a stalk scaled 1.5 at segment 2",
+         [](Node* root) {
+             auto w = std::make_unique<WeedStalk>();
+             w->set_scale(glm::vec3(1.5f));
+             WeedStalk* s = root->add_child(std::move(w));
+             s->_sever(2, {1, 0, 0}, 3.0);
+             return s;
+         },
+         1.47f, 1.26f, 1.2f * 0.018f},
+        {"a grass tuft's chunk",
+         [](Node* root) {
+             WeedStalk* s = root->add_child(WeedFactory::make("grass_tuft", 1));
+             s->_sever(0, {1, 0, 0}, 3.0);
+             return s;
+         },
+         -1.0f, -1.0f, 0.03f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneTree tree;
+        WeedStalk* s = c.cut(tree.get_root());
+        RigidBody3D* body = only_body(tree);
+        ASSERT_NE(body, nullptr);
+        if (c.centre_y >= 0.0f) {
+            EXPECT_NEAR(body->get_global_position().y, c.centre_y, 1e-4f);
+            EXPECT_NEAR(shape_of(body).height, c.length, 1e-4f);
+        }
+        EXPECT_NEAR(shape_of(body).radius, std::max(c.radius, 0.02f), 1e-5f);
+        EXPECT_NEAR(body->get_global_position().x, s->get_global_position().x, 1e-5f);
+    }
+}
+
+TEST(SeveredTops, AHeavyTopFallsAwayFromTheEyeALittleAlongTheSwing) {
+    SceneTree tree;
+    auto w = std::make_unique<WeedStalk>();
+    w->heavy_top = true;
+    w->set_position({0.0f, 0.0f, -1.5f});
+    WeedStalk* s = tree.get_root()->add_child(std::move(w));
+    HitOptions opts;
+    opts.eye = glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 p(0.0f, 0.7f, -1.5f);
+    ASSERT_TRUE(s->on_stick_hit(Plane({0, 1, 0}, p), {1, 0, 0}, 5.0, p, opts).scores());
+    RigidBody3D* body = only_body(tree);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(glm::length(body->get_linear_velocity() - glm::vec3(0.0825f, 0.0f, -0.2358f)), 0.0f, 1e-3f);
+    // Without an eye (or with one straight above) it falls along the swing.
+    s->heavy_top = false;
+    EXPECT_EQ(s->top_fall_dir({1, 0, 0}), glm::vec3(1, 0, 0));
 }

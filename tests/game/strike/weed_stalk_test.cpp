@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/scene_tree.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "game/strike/weed_factory.h"
 
 namespace {
@@ -203,4 +205,33 @@ TEST(WeedFactory, RowsSeedsAndFallbacks) {
     EXPECT_EQ(bush->look_seed, WeedFactory::look_seed_for(before + 1));
     EXPECT_EQ(bush->get_name(), "ForkBush");
     EXPECT_EQ(bush->segment_count, 2);
+}
+
+TEST(WeedStalk, AKitLookDropsMeshesHungOnItsSegments) {
+    SceneTree tree;
+    struct Case {
+        const char* kind;  // the factory's kind, or empty for a plain stalk
+        bool kept;
+    };
+    for (const Case& c : {Case{"nettle", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<WeedStalk> s = *c.kind ? WeedFactory::make(c.kind, 1) : std::make_unique<WeedStalk>();
+        s->build();
+        // As the fork bush hangs its placeholders.
+        MeshInstance3D* hung = s->segment_node(1)->make_child<MeshInstance3D>();
+        WeedStalk* placed = tree.get_root()->add_child(std::move(s));
+        EXPECT_EQ(hung->is_visible(), c.kept);
+        EXPECT_EQ(hung->is_queued_for_deletion(), !c.kept);
+        tree.process_frame(0.016);
+        EXPECT_EQ(placed->segment_node(1)->get_child_count(), c.kept ? 1 : 0);
+    }
+}
+
+TEST(WeedStalk, AHitAtAThirdOfTheHeightIsLowForEveryKind) {
+    for (std::string_view kind : WeedFactory::KINDS) {
+        auto s = WeedFactory::make(kind, 0);
+        const float third = static_cast<float>(s->height / 3.0);
+        EXPECT_TRUE(hit(*s, third, 0.01).low) << kind;
+        EXPECT_FALSE(hit(*s, std::nextafter(third, 10.0f) + 1e-4f, 0.01).low) << kind;
+    }
 }

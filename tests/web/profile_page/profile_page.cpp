@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/platform/services.h"
@@ -14,6 +15,9 @@
 namespace {
 
 int stage = 0;
+// A run state that read its profile before the folder's sync in ended, as a start-up in the
+// wrong order would: it must never save over what the folder really holds.
+std::unique_ptr<RunState> early;
 
 void check(const char* name, const std::string& value) { std::printf("CHECK %s %s\n", name, value.c_str()); }
 
@@ -21,6 +25,9 @@ void frame() {
     platform_services_poll();
     if (stage == 0) {
         if (!platform_services_ready()) return;
+        early->coins = 999;
+        check("early_saved", early->save() ? "ok" : "refused");
+        early.reset();
         RunState run;
         run.sticks_script = nullptr;
         const bool loaded = run.load_profile();
@@ -52,5 +59,8 @@ void frame() {
 
 int main() {
     platform_services_start({});
+    early = std::make_unique<RunState>();
+    early->sticks_script = nullptr;
+    check("early_loaded", early->load_profile() ? "1" : "0");
     emscripten_set_main_loop(frame, 0, false);
 }

@@ -37,6 +37,8 @@ function expectEqual(what, got, want) {
 
     await page.goto(`http://${host}/index.html?nohitchhere&scale=0.05&light`);
     await done();
+    expectEqual('early load is fresh', checks.early_loaded, '0');
+    expectEqual('early run state never saves', checks.early_saved, 'refused');
     expectEqual('first load is fresh', checks.loaded, '0');
     expectEqual('fresh coins', checks.coins, '6');
     expectEqual('saved', checks.saved, 'ok');
@@ -48,6 +50,7 @@ function expectEqual(what, got, want) {
     checks = {};
     await page.reload();
     await done();
+    expectEqual('early save refused after reload', checks.early_saved, 'refused');
     expectEqual('loaded after reload', checks.loaded, '1');
     expectEqual('coins after reload', checks.coins, '33');
     expectEqual('grass after reload', checks.grass, '0.6');
