@@ -94,13 +94,26 @@ TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
     EXPECT_FALSE(mentions(out, "line burn_3 swears"));
 }
 
+// The first argument of a call whose text starts right after its "(": up to the first comma or
+// closing parenthesis outside nested ones.
+static std::string first_argument(const std::string& text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(') ++depth;
+        if ((c == ',' || c == ')') && depth == 0) return text.substr(0, i);
+        if (c == ')') --depth;
+    }
+    return text;
+}
+
 // Every voice event a literal in the game's code asks for (`say("...")`) is one the checker
 // demands lines for, so a new remark in code cannot ship without lines.
 TEST(DataChecks, KnowsEveryVoiceEventTheCodeAsksFor) {
     LogCapture log;
     const std::vector<std::string> asked = voice_events_asked(VillageMap::from_json(lattice_village_json()));
     const std::set<std::string> known(asked.begin(), asked.end());
-    const std::regex call(R"(\bsay\(([^;]*))");
+    const std::regex call(R"(\bsay\(([^;]*))");  // the event is say's first argument
     const std::regex literal(R"re("([a-z0-9_]+)")re");
     int literals = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(test_source_dir() + "/game")) {
@@ -108,7 +121,7 @@ TEST(DataChecks, KnowsEveryVoiceEventTheCodeAsksFor) {
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
             for (std::sregex_iterator c(line.begin(), line.end(), call), end; c != end; ++c) {
-                const std::string args = (*c)[1];
+                const std::string args = first_argument((*c)[1]);
                 for (std::sregex_iterator l(args.begin(), args.end(), literal); l != end; ++l) {
                     ++literals;
                     EXPECT_TRUE(known.count((*l)[1])) << (*l)[1] << " in " << entry.path().filename();
