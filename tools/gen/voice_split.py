@@ -96,7 +96,8 @@ def main():
             print(f"voice_split: skipping line id {lid!r} (repeated or not a file name)", file=sys.stderr)
             continue
         seen.add(lid)
-        speaker = line.get("speaker") or "hero"
+        # An encounter's line names its voice in `voice` (its `speaker` is the name shown).
+        speaker = line.get("voice") or line.get("speaker") or "hero"
         swears = sorted({w.lower() for w in WORD.findall(line["text"]) if w.lower() in stars})
         recipe = {
             "id": lid,
