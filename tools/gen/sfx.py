@@ -146,10 +146,19 @@ def whoosh(g, dur, low, high, rnd):
     """A stick cutting the air: noise whose band rises and falls with the swing."""
     peak = dur * rnd.uniform(0.4, 0.55)
     # bend takes (delay after the previous bend, cents, duration).
-    return g.synth(dur, "pinknoise", fx=["bandpass", low, "1.5o", "bend", f"0,{high},{peak:.3f}",
-                                         f"0,{-high // 2},{dur - peak - 0.01:.3f}",
-                                         "highpass", low // 2,
-                                         "fade", "q", peak, dur, dur - peak])
+    # Two band-passes: the air's roar, not a hiss; an S-shaped swell and fall.
+    return bent(g, dur, ["pinknoise"], ["bandpass", low, "1.2o", "bandpass", low, "1.5o"],
+                [(0, high, peak), (0, -high // 2, dur - peak - 0.01)],
+                ["highpass", low // 2, "fade", "h", peak, dur, dur - peak])
+
+
+BEND_LEAD = 0.08  # sox's bend garbles its first 40 ms frame: bend later, then cut that off
+
+
+def bent(g, dur, spec, before, bends, after):
+    """synth(dur, spec) with the pitch bends (delay, cents, length) between two effect lists."""
+    steps = [f"{d + (BEND_LEAD if i == 0 else 0):.3f},{c},{l:.3f}" for i, (d, c, l) in enumerate(bends)]
+    return g.synth(dur + BEND_LEAD, *spec, fx=list(before) + ["bend"] + steps + ["trim", BEND_LEAD] + list(after))
 
 
 def chirp(g, f1, f2, dur):
@@ -348,8 +357,8 @@ def whoosh_heavy(g, r):
 
 def whoosh_spin(g, r):
     d = 0.9
-    body = g.synth(d, "pinknoise", fx=["bandpass", 1100, "1.5o", "tremolo", 7, 85, "bend", "0,700,0.45", "0,-400,0.44",
-                                       "fade", "q", 0.2, d, 0.35])
+    body = bent(g, d, ["pinknoise"], ["bandpass", 1100, "1.5o", "tremolo", 7, 85],
+                [(0, 700, 0.45), (0, -400, 0.44)], ["fade", "q", 0.2, d, 0.35])
     return body
 
 
@@ -412,7 +421,7 @@ def spin_ready(g, r):
 def rage(g, r):
     chord = g.synth(0.9, "sawtooth", 82.4, "sawtooth", "mix", 123.5, "sawtooth", "mix", 164.8,
                     fx=["overdrive", 12, "lowpass", 2500, "fade", "t", 0.01, 0.9, 0.4])
-    rise = g.synth(0.6, "pinknoise", fx=["bandpass", 900, "1o", "bend", "0,1200,0.59", "fade", "q", 0.5, 0.6, 0.1])
+    rise = bent(g, 0.6, ["pinknoise"], ["bandpass", 900, "1o"], [(0, 1200, 0.59)], ["fade", "q", 0.5, 0.6, 0.1])
     return g.mix((chord, 0.7, 0), (rise, 0.4, 0))
 
 
