@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "engine/core/log.h"
@@ -96,38 +96,51 @@ TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
 
 // The first argument of a call whose text starts right after its "(": up to the first comma or
 // closing parenthesis outside nested ones.
-static std::string first_argument(const std::string& text) {
-    int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '(') ++depth;
-        if ((c == ',' || c == ')') && depth == 0) return text.substr(0, i);
-        if (c == ')') --depth;
+// The event literals of the say() calls on one line of code: the double-quoted snake_case
+// words of each call's first argument ("x" in `say("x", true)`, both in `say(c ? "a" : "b")`).
+// Plain string scanning: <regex> trips a false uninitialised warning of g++ 12 under asan.
+static std::vector<std::string> said_events(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find("say("); at != std::string::npos; at = line.find("say(", at + 4)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
+        int depth = 0;
+        size_t end = at + 4;
+        for (; end < line.size(); ++end) {
+            const char c = line[end];
+            if ((c == ',' || c == ')') && depth == 0) break;
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        const std::string arg = line.substr(at + 4, end - at - 4);
+        for (size_t q = arg.find('"'); q != std::string::npos; q = arg.find('"', q + 1)) {
+            const size_t close = arg.find('"', q + 1);
+            if (close == std::string::npos) break;
+            const std::string word = arg.substr(q + 1, close - q - 1);
+            const bool snake = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+            if (snake) out.push_back(word);
+            q = close;
+        }
     }
-    return text;
+    return out;
 }
 
 // Every voice event a literal in the game's code asks for (`say("...")`) is one the checker
 // demands lines for, so a new remark in code cannot ship without lines.
 TEST(DataChecks, KnowsEveryVoiceEventTheCodeAsksFor) {
+    EXPECT_EQ(said_events(R"(say(is_daily() ? "daily_end_fail" : "day_end_fail", true); x.say("zen"))"),
+              (std::vector<std::string>{"daily_end_fail", "day_end_fail", "zen"}));
+    EXPECT_TRUE(said_events(R"(return say(event, dict::get_bool(ctx, "force", false)); may_say("x"))").empty());
     LogCapture log;
     const std::vector<std::string> asked = voice_events_asked(VillageMap::from_json(lattice_village_json()));
     const std::set<std::string> known(asked.begin(), asked.end());
-    const std::regex call(R"(\bsay\(([^;]*))");  // the event is say's first argument
-    const std::regex literal(R"re("([a-z0-9_]+)")re");
     int literals = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(test_source_dir() + "/game")) {
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) {
-            for (std::sregex_iterator c(line.begin(), line.end(), call), end; c != end; ++c) {
-                const std::string args = first_argument((*c)[1]);
-                for (std::sregex_iterator l(args.begin(), args.end(), literal); l != end; ++l) {
-                    ++literals;
-                    EXPECT_TRUE(known.count((*l)[1])) << (*l)[1] << " in " << entry.path().filename();
-                }
+        for (std::string line; std::getline(in, line);)
+            for (const std::string& event : said_events(line)) {
+                ++literals;
+                EXPECT_TRUE(known.count(event)) << event << " in " << entry.path().filename();
             }
-        }
     }
     EXPECT_GT(literals, 3) << "the scan found the director's own requests";
 }
