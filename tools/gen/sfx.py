@@ -119,8 +119,8 @@ def hz(note):
 
 def knock(g, freq, dur, noise_band, noise_vol=0.6):
     """A hit on something solid: a decaying tone with a burst of band-passed noise."""
-    tone = g.synth(dur, "sine", freq, fx=["fade", "p", 0.001, dur, dur * 0.95])
-    hit = g.synth(0.04, "whitenoise", fx=["bandpass", noise_band, "1.2o", "fade", "p", 0.0005, 0.04, 0.035])
+    tone = g.synth(dur, "sine", freq, fx=["fade", "l", 0.001, dur, dur * 0.95])
+    hit = g.synth(0.04, "whitenoise", fx=["bandpass", noise_band, "1.2o", "fade", "l", 0.0005, 0.04, 0.035])
     return g.mix((tone, 0.8, 0), (hit, noise_vol, 0))
 
 
@@ -131,7 +131,7 @@ def metal(g, base, dur, partials=(1.0, 2.76, 4.72, 7.39), decay=1.0, rnd=None):
         f = base * p * (1 + (rnd.uniform(-0.01, 0.01) if rnd else 0))
         d = dur * decay / (1 + 0.6 * i)
         layers.append((g.synth(d, "sine", f"{f:.1f}", fx=["fade", "l", 0.0005, d, d * 0.98]), 0.9 / (1 + 0.5 * i), 0))
-    hit = g.synth(0.02, "whitenoise", fx=["highpass", 2500, "fade", "p", 0, 0.02, 0.019])
+    hit = g.synth(0.02, "whitenoise", fx=["highpass", 2500, "fade", "l", 0, 0.02, 0.019])
     layers.append((hit, 0.5, 0))
     return g.mix(*layers)
 
@@ -190,9 +190,9 @@ def chord_voice(kind, vol=0.3, lp=2600, detune=1.006):
 
 def drum(g, kind, d):
     if kind == "k":
-        hit = g.synth(0.18, "sine", "90:45", fx=["fade", "p", 0.001, 0.18, 0.16])
+        hit = g.synth(0.18, "sine", "90:45", fx=["fade", "l", 0.001, 0.18, 0.16])
     elif kind == "s":
-        hit = g.synth(0.14, "whitenoise", fx=["bandpass", 2200, "1.5o", "fade", "p", 0.001, 0.14, 0.13])
+        hit = g.synth(0.14, "whitenoise", fx=["bandpass", 2200, "1.5o", "fade", "l", 0.001, 0.14, 0.13])
     else:
         return g.silence(d)
     return g.cat(hit, g.silence(max(0.001, d - 0.18 if kind == "k" else d - 0.14)))
@@ -208,8 +208,8 @@ def beats_track(g, pattern, bpm):
 
 def ui_tap(g, r):
     f = r.uniform(1500, 1900)
-    return g.mix((g.synth(0.035, "sine", f, fx=["fade", "p", 0, 0.035, 0.033]), 0.8, 0),
-                 (g.synth(0.01, "whitenoise", fx=["highpass", 3000, "fade", "p", 0, 0.01, 0.009]), 0.4, 0))
+    return g.mix((g.synth(0.035, "sine", f, fx=["fade", "l", 0, 0.035, 0.033]), 0.8, 0),
+                 (g.synth(0.01, "whitenoise", fx=["highpass", 3000, "fade", "l", 0, 0.01, 0.009]), 0.4, 0))
 
 
 def coin(g, r):
@@ -232,34 +232,34 @@ def level_up(g, r):
 
 def step(g, r):
     d = r.uniform(0.09, 0.14)
-    thump = g.synth(d, "brownnoise", fx=["lowpass", r.uniform(500, 800), "fade", "p", 0.003, d, d * 0.9])
-    grit = g.synth(d * 0.7, "whitenoise", fx=["bandpass", r.uniform(2500, 4000), "1o", "fade", "p", 0.002, d * 0.7, d * 0.6])
+    thump = g.synth(d, "brownnoise", fx=["lowpass", r.uniform(500, 800), "fade", "l", 0.003, d, d * 0.9])
+    grit = g.synth(d * 0.7, "whitenoise", fx=["bandpass", r.uniform(2500, 4000), "1o", "fade", "l", 0.002, d * 0.7, d * 0.6])
     return g.mix((thump, 1.0, 0), (grit, 0.12, 0.005))
 
 
 def cut_grass(g, r):
     d = r.uniform(0.14, 0.2)
-    snip = g.synth(d, "whitenoise", fx=["highpass", r.uniform(2500, 3500), "fade", "p", 0.002, d, d * 0.9])
+    snip = g.synth(d, "whitenoise", fx=["highpass", r.uniform(2500, 3500), "fade", "l", 0.002, d, d * 0.9])
     return g.mix((snip, 0.8, 0), (rustle(g, 0.25, 3500, 25), 0.5, 0.03))
 
 
 def cut_stem(g, r):
-    snap = g.synth(0.08, "whitenoise", fx=["bandpass", r.uniform(1600, 2200), "1o", "fade", "p", 0.001, 0.08, 0.075])
+    snap = g.synth(0.08, "whitenoise", fx=["bandpass", r.uniform(1600, 2200), "1o", "fade", "l", 0.001, 0.08, 0.075])
     click = knock(g, r.uniform(800, 1000), 0.05, 2500)
     return g.mix((snap, 0.9, 0), (click, 0.6, 0), (rustle(g, 0.22, 2500, 20), 0.35, 0.03))
 
 
 def cut_thick(g, r):
-    chop = g.synth(0.16, "brownnoise", fx=["lowpass", 1500, "fade", "p", 0.001, 0.16, 0.15])
-    snap = g.synth(0.06, "whitenoise", fx=["bandpass", 1400, "1o", "fade", "p", 0.001, 0.06, 0.055])
-    thump = g.synth(0.1, "sine", f"{r.uniform(110, 140):.0f}:70", fx=["fade", "p", 0.001, 0.1, 0.09])
+    chop = g.synth(0.16, "brownnoise", fx=["lowpass", 1500, "fade", "l", 0.001, 0.16, 0.15])
+    snap = g.synth(0.06, "whitenoise", fx=["bandpass", 1400, "1o", "fade", "l", 0.001, 0.06, 0.055])
+    thump = g.synth(0.1, "sine", f"{r.uniform(110, 140):.0f}:70", fx=["fade", "l", 0.001, 0.1, 0.09])
     return g.mix((chop, 0.8, 0), (snap, 0.9, 0), (thump, 0.7, 0), (rustle(g, 0.3, 2000, 18), 0.3, 0.05))
 
 
 def sap_slap(g, r):
     d = r.uniform(0.06, 0.09)
-    wet = g.synth(d, "pinknoise", fx=["bandpass", r.uniform(900, 1300), "1.5o", "fade", "p", 0.001, d, d * 0.9])
-    squish = g.synth(0.07, "sine", f"{r.uniform(500, 700):.0f}:180", fx=["fade", "p", 0.001, 0.07, 0.06])
+    wet = g.synth(d, "pinknoise", fx=["bandpass", r.uniform(900, 1300), "1.5o", "fade", "l", 0.001, d, d * 0.9])
+    squish = g.synth(0.07, "sine", f"{r.uniform(500, 700):.0f}:180", fx=["fade", "l", 0.001, 0.07, 0.06])
     return g.mix((wet, 1.0, 0), (squish, 0.3, 0.01))
 
 
@@ -267,13 +267,13 @@ def clean_ring(g, r):
     f = r.uniform(2900, 3300)
     shing = g.synth(0.5, "sine", f"{f:.0f}:{f * 1.08:.0f}", "sine", "mix", f"{f * 1.51:.0f}",
                     fx=["fade", "l", 0.002, 0.5, 0.48])
-    air = g.synth(0.12, "whitenoise", fx=["highpass", 6000, "fade", "p", 0.002, 0.12, 0.1])
+    air = g.synth(0.12, "whitenoise", fx=["highpass", 6000, "fade", "l", 0.002, 0.12, 0.1])
     return g.mix((shing, 0.6, 0), (air, 0.4, 0))
 
 
 def fall_rustle(g, r):
     d = r.uniform(0.45, 0.6)
-    thud = g.synth(0.12, "brownnoise", fx=["lowpass", 400, "fade", "p", 0.005, 0.12, 0.1])
+    thud = g.synth(0.12, "brownnoise", fx=["lowpass", 400, "fade", "l", 0.005, 0.12, 0.1])
     return g.mix((rustle(g, d, r.uniform(2500, 3500), r.uniform(14, 22)), 1.0, 0), (thud, 0.5, d * 0.7))
 
 
@@ -294,30 +294,30 @@ def stem_creak(g, r):
 
 
 def thud(g, r):
-    low = g.synth(0.22, "sine", f"{r.uniform(80, 95):.0f}:50", fx=["fade", "p", 0.002, 0.22, 0.2])
-    body = g.synth(0.15, "brownnoise", fx=["lowpass", 350, "fade", "p", 0.002, 0.15, 0.14])
+    low = g.synth(0.22, "sine", f"{r.uniform(80, 95):.0f}:50", fx=["fade", "l", 0.002, 0.22, 0.2])
+    body = g.synth(0.15, "brownnoise", fx=["lowpass", 350, "fade", "l", 0.002, 0.15, 0.14])
     return g.mix((low, 0.9, 0), (body, 0.7, 0))
 
 
 def bounce(g, r):
     tok = knock(g, r.uniform(300, 380), 0.14, 800, 0.7)
-    return g.mix((tok, 1.0, 0), (g.synth(0.1, "sine", f"{r.uniform(600, 700):.0f}", fx=["fade", "p", 0.001, 0.1, 0.095]), 0.3, 0))
+    return g.mix((tok, 1.0, 0), (g.synth(0.1, "sine", f"{r.uniform(600, 700):.0f}", fx=["fade", "l", 0.001, 0.1, 0.095]), 0.3, 0))
 
 
 def stone(g, r):
-    clack = g.synth(0.05, "whitenoise", fx=["bandpass", r.uniform(2200, 2800), "0.8o", "fade", "p", 0.0005, 0.05, 0.048])
+    clack = g.synth(0.05, "whitenoise", fx=["bandpass", r.uniform(2200, 2800), "0.8o", "fade", "l", 0.0005, 0.05, 0.048])
     ring = g.synth(0.09, "sine", f"{r.uniform(1300, 1500):.0f}", "sine", "mix", f"{r.uniform(2000, 2300):.0f}",
-                   fx=["fade", "p", 0.0005, 0.09, 0.088])
+                   fx=["fade", "l", 0.0005, 0.09, 0.088])
     return g.mix((clack, 1.0, 0), (ring, 0.5, 0), (thud(g, r), 0.5, 0))
 
 
 def rebar(g, r):
     return g.mix((metal(g, r.uniform(480, 560), 1.3, rnd=r), 1.0, 0),
-                 (g.synth(0.03, "whitenoise", fx=["bandpass", 3000, "1o", "fade", "p", 0, 0.03, 0.028]), 0.6, 0))
+                 (g.synth(0.03, "whitenoise", fx=["bandpass", 3000, "1o", "fade", "l", 0, 0.03, 0.028]), 0.6, 0))
 
 
 def flowers(g, r):
-    crunch = g.synth(0.12, "whitenoise", fx=["bandpass", 4000, "1.5o", "tremolo", 60, 90, "fade", "p", 0.002, 0.12, 0.1])
+    crunch = g.synth(0.12, "whitenoise", fx=["bandpass", 4000, "1.5o", "tremolo", 60, 90, "fade", "l", 0.002, 0.12, 0.1])
     return g.mix((rustle(g, 0.35, r.uniform(3500, 4500), 30), 1.0, 0), (crunch, 0.5, 0))
 
 
@@ -375,20 +375,20 @@ def stare(g, r):
 
 
 def stick_snap(g, r):
-    c1 = g.synth(0.04, "whitenoise", fx=["bandpass", 1800, "1o", "fade", "p", 0.0005, 0.04, 0.038])
-    c2 = g.synth(0.05, "whitenoise", fx=["bandpass", 1200, "1o", "fade", "p", 0.0005, 0.05, 0.048])
+    c1 = g.synth(0.04, "whitenoise", fx=["bandpass", 1800, "1o", "fade", "l", 0.0005, 0.04, 0.038])
+    c2 = g.synth(0.05, "whitenoise", fx=["bandpass", 1200, "1o", "fade", "l", 0.0005, 0.05, 0.048])
     return g.mix((c1, 1.0, 0), (c2, 0.9, r.uniform(0.03, 0.05)), (thud(g, r), 0.5, 0.01), (stem_creak(g, r), 0.4, 0.06))
 
 
 def stick_crack(g, r):
-    c = g.synth(0.05, "whitenoise", fx=["bandpass", r.uniform(2000, 2400), "1o", "fade", "p", 0.0005, 0.05, 0.048])
+    c = g.synth(0.05, "whitenoise", fx=["bandpass", r.uniform(2000, 2400), "1o", "fade", "l", 0.0005, 0.05, 0.048])
     return g.mix((c, 1.0, 0), (stem_creak(g, r), 0.5, 0.02))
 
 
 def burn(g, r):
     d = r.uniform(0.35, 0.45)
-    sizzle = g.synth(d, "whitenoise", fx=["highpass", 4000, "tremolo", 35, 70, "fade", "p", 0.005, d, d * 0.8])
-    sting = g.synth(0.12, "sine", "1800:900", fx=["fade", "p", 0.002, 0.12, 0.1])
+    sizzle = g.synth(d, "whitenoise", fx=["highpass", 4000, "tremolo", 35, 70, "fade", "l", 0.005, d, d * 0.8])
+    sting = g.synth(0.12, "sine", "1800:900", fx=["fade", "l", 0.002, 0.12, 0.1])
     return g.mix((sizzle, 0.8, 0), (sting, 0.4, 0))
 
 
@@ -451,10 +451,10 @@ def woof(g, r, f0):
     """One bark: a throaty tone that jumps up and falls, shaped by two mouth formants."""
     d = r.uniform(0.12, 0.16)
     shape = ["equalizer", 600, "0.8o", 14, "equalizer", 1500, "1o", 9, "lowpass", 3200]
-    rise = g.synth(0.025, "sawtooth", f"{f0 * 0.85:.0f}:{f0 * 1.15:.0f}", fx=shape + ["fade", "p", 0.006, 0.025, 0])
+    rise = g.synth(0.025, "sawtooth", f"{f0 * 0.85:.0f}:{f0 * 1.15:.0f}", fx=shape + ["fade", "l", 0.006, 0.025, 0])
     fall = g.synth(d, "sawtooth", f"{f0 * 1.15:.0f}:{f0 * 0.6:.0f}", "square", "mix", f"{f0 * 0.575:.0f}:{f0 * 0.3:.0f}",
-                   fx=shape + ["fade", "p", 0, d, d * 0.8])
-    breath = g.synth(d, "pinknoise", fx=["bandpass", 900, "1o", "lowpass", 2500, "fade", "p", 0.004, d, d * 0.8])
+                   fx=shape + ["fade", "l", 0, d, d * 0.8])
+    breath = g.synth(d, "pinknoise", fx=["bandpass", 900, "1o", "lowpass", 2500, "fade", "l", 0.004, d, d * 0.8])
     return g.mix((g.cat(rise, fall), 0.9, 0), (breath, 0.15, 0))
 
 
@@ -483,16 +483,16 @@ def garage_clank(g, r):
 
 
 def site_thud(g, r):
-    low = g.synth(0.5, "sine", f"{r.uniform(50, 60):.0f}:35", fx=["fade", "p", 0.002, 0.5, 0.45])
-    dirt = g.synth(0.35, "brownnoise", fx=["lowpass", 250, "fade", "p", 0.002, 0.35, 0.3])
+    low = g.synth(0.5, "sine", f"{r.uniform(50, 60):.0f}:35", fx=["fade", "l", 0.002, 0.5, 0.45])
+    dirt = g.synth(0.35, "brownnoise", fx=["lowpass", 250, "fade", "l", 0.002, 0.35, 0.3])
     rattle = metal(g, r.uniform(250, 320), 0.4, rnd=r)
     return g.fx(g.mix((low, 1.0, 0), (dirt, 0.8, 0), (rattle, 0.25, 0.03)), "reverb", 50)
 
 
 def river_plop(g, r):
     f = r.uniform(280, 380)
-    plop = g.synth(0.09, "sine", f"{f:.0f}:{f * 3.5:.0f}", fx=["fade", "p", 0.002, 0.09, 0.06])
-    splash = g.synth(0.25, "pinknoise", fx=["bandpass", 2500, "1.5o", "fade", "p", 0.005, 0.25, 0.22])
+    plop = g.synth(0.09, "sine", f"{f:.0f}:{f * 3.5:.0f}", fx=["fade", "l", 0.002, 0.09, 0.06])
+    splash = g.synth(0.25, "pinknoise", fx=["bandpass", 2500, "1.5o", "fade", "l", 0.005, 0.25, 0.22])
     return g.fx(g.mix((plop, 0.9, 0), (splash, 0.25, 0.02)), "reverb", 30)
 
 
@@ -502,22 +502,22 @@ def chain(g, r):
     for _ in range(r.randint(8, 12)):
         f = r.uniform(2500, 5500)
         d = r.uniform(0.03, 0.07)
-        layers.append((g.synth(d, "sine", f"{f:.0f}", "sine", "mix", f"{f * 1.7:.0f}", fx=["fade", "p", 0, d, d * 0.95]),
+        layers.append((g.synth(d, "sine", f"{f:.0f}", "sine", "mix", f"{f * 1.7:.0f}", fx=["fade", "l", 0, d, d * 0.95]),
                        r.uniform(0.3, 0.7), t))
         t += r.uniform(0.03, 0.07)
     return g.mix(*layers)
 
 
 def gunshot(g, r):
-    crack = g.synth(0.03, "whitenoise", fx=["fade", "p", 0, 0.03, 0.028])
-    boom = g.synth(0.5, "brownnoise", fx=["lowpass", 900, "fade", "p", 0.001, 0.5, 0.48])
+    crack = g.synth(0.03, "whitenoise", fx=["fade", "l", 0, 0.03, 0.028])
+    boom = g.synth(0.5, "brownnoise", fx=["lowpass", 900, "fade", "l", 0.001, 0.5, 0.48])
     return g.fx(g.mix((crack, 1.0, 0), (boom, 1.0, 0)), "reverb", 70, "gain", "-n")
 
 
 def honk(g, r, f0):
     d = r.uniform(0.16, 0.24)
     return g.synth(d, "sawtooth", f"{f0:.0f}:{f0 * 1.12:.0f}", "square", "mix", f"{f0 * 2:.0f}",
-                   fx=["bandpass", 1400, "1.2o", "equalizer", 2600, "1o", 6, "fade", "p", 0.01, d, d * 0.5])
+                   fx=["bandpass", 1400, "1.2o", "equalizer", 2600, "1o", 6, "fade", "l", 0.01, d, d * 0.5])
 
 
 def goose_honk(g, r):
@@ -621,7 +621,7 @@ def amb_kitchen(g, r):
     ticks = []
     for s in range(16):
         f = 2400 if s % 2 == 0 else 2000
-        ticks.append(g.cat(g.synth(0.012, "sine", f, fx=["fade", "p", 0, 0.012, 0.011]), g.silence(0.988)))
+        ticks.append(g.cat(g.synth(0.012, "sine", f, fx=["fade", "l", 0, 0.012, 0.011]), g.silence(0.988)))
     clock = g.cat(*ticks)
     hum = g.synth(16.0, "sine", 50, "sine", "mix", 100, fx=["vol", 0.05])
     room = g.synth(18.0, "brownnoise", fx=["lowpass", 600, "vol", 0.15])
