@@ -68,7 +68,9 @@ def synth_festival(text, wav, tmp):
 def synth_espeak(text, wav):
     """The fallback voice; word times are estimated from the letters, as espeak gives none."""
     plain = speakable(text).replace("+", "")
-    run(["espeak-ng", "-v", "ru", "-s", "150", "-w", wav, plain])
+    native = wav + ".espeak.wav"
+    run(["espeak-ng", "-v", "ru", "-s", "150", "-w", native, plain])
+    run(["sox", native, "-r", "16000", "-c", "1", "-b", "16", wav])  # Festival's rate, for the beeps
     length = float(run(["soxi", "-D", wav]).strip() or 0)
     tokens = [(m.group(0).lower(), m.start(), m.end()) for m in re.finditer(r"[А-Яа-яЁё]+", plain)]
     n = max(1, len(plain))
