@@ -317,6 +317,10 @@ std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict
                 continue;
             }
             if (!is_file_name(id)) problem("line " + id + ": the id is no file name (letters, digits, _)");
+            // The speech bubble finds a portrait who_<speaker>.jpg only for an identifier.
+            const std::string speaker = dict::get_string(line, "speaker", "hero");
+            if (!is_file_name(speaker) || (speaker[0] >= '0' && speaker[0] <= '9'))
+                problem("line " + id + ": the speaker " + speaker + " is no identifier");
             if (!ids.emplace(id, event).second) problem("line " + id + " of " + event + " repeats an id of " + ids[id]);
             const OrderedDict* bleep = dict::find(line, "bleep");
             const bool has_bleep = bleep && bleep->is_string() && !bleep->get<std::string>().empty();

@@ -42,7 +42,7 @@ std::vector<std::string> voice_events_asked(const VillageMap& village);
 // loop, and every variant audio/sfx/<sound>_<k>.ogg of every listed sound exists.
 std::vector<std::string> check_sounds(const OrderedDict& sfx, const ResourceTest& exists);
 // The voice lines: every asked event has a pool, every line has an id and a text, ids are
-// unique file names, a line holding a swear word of the film list has a softened `bleep`, and
+// unique file names, speakers are identifiers, a line holding a swear word of the film list has a softened `bleep`, and
 // its recordings exist (plain; `_b` with a bleep; the starred one under audio/vo_beep when its
 // text holds a listed word). Also the film list's own shape.
 std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict& stars, const VillageMap& village,

@@ -73,7 +73,9 @@ TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
                      {{"id", "burn_3"}, {"text", "Ой!"}, {"bleep", "Ай!"}},
                      {{"text", "без имени"}},
                      "not a line"};
-    lines["miss"] = {{{"id", "burn_3"}, {"text", "Мимо!"}}, {{"id", "miss 2"}, {"text", "Мимо."}}};
+    lines["miss"] = {{{"id", "burn_3"}, {"text", "Мимо!"}},
+                     {{"id", "miss 2"}, {"text", "Мимо."}},
+                     {{"id", "miss_3"}, {"text", "Мимо."}, {"speaker", "Баба Нюра"}}};
     lines["walk"] = OrderedDict::array();
     lines["odd"] = "not a pool";
     const OrderedDict stars = {{"блин", "б**н"}, {"чёрт", "ч**т"}, {"Хрен", ""}};
@@ -86,6 +88,7 @@ TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
         "line burn_1 swears and has no bleep text", "line burn_2: the bleep text still holds чёрт",
         "event burn: line 4 has no id or no text", "event burn: line 5 has no id or no text",
         "line burn_3 of miss repeats an id of burn", "line miss 2: the id is no file name",
+        "line miss_3: the speaker Баба Нюра is no identifier",
         "event odd is not an array of lines", "line zen_1 has no recording audio/vo/1985/zen_1.ogg",
         "line burn_3 has no bleeped recording", "line burn_2 has no starred recording audio/vo_beep/1985/burn_2.ogg",
         "Хрен has no starred form", "Хрен is not in lower case"};
