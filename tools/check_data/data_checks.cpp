@@ -319,7 +319,7 @@ std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict
             if (!is_file_name(id)) problem("line " + id + ": the id is no file name (letters, digits, _)");
             // The speech bubble finds a portrait who_<speaker>.jpg only for an identifier.
             const std::string speaker = dict::get_string(line, "speaker", "hero");
-            if (!is_file_name(speaker) || (speaker[0] >= '0' && speaker[0] <= '9'))
+            if (!speaker.empty() && (!is_file_name(speaker) || (speaker[0] >= '0' && speaker[0] <= '9')))
                 problem("line " + id + ": the speaker " + speaker + " is no identifier");
             if (!ids.emplace(id, event).second) problem("line " + id + " of " + event + " repeats an id of " + ids[id]);
             const OrderedDict* bleep = dict::find(line, "bleep");
