@@ -11,6 +11,7 @@ import unittest
 GEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "gen")
 sys.path.insert(0, GEN)
 import voice_render  # noqa: E402
+import voice_split  # noqa: E402
 
 
 class VoiceSplit(unittest.TestCase):
@@ -54,7 +55,7 @@ class VoiceSplit(unittest.TestCase):
         self.assertEqual(self.recipe("burn_1")["say_b"], "Ай!")
         self.assertEqual(self.recipe("burn_2")["say"], "лоп+ух, ой.")
         self.assertNotEqual(self.recipe("burn_2")["voice"], self.recipe("burn_1")["voice"])
-        self.assertEqual(self.recipe("burn_2")["voice"]["pitch"], 260)
+        self.assertEqual(self.recipe("burn_2")["voice"], voice_split.VOICES["babka"])
 
     def test_rewrites_only_changed_recipes_and_drops_gone_ones(self):
         lines = {"a": [{"id": "a_1", "text": "Раз."}, {"id": "a_2", "text": "Два."}, {"id": "a_3", "text": "Три."}]}
@@ -73,7 +74,7 @@ class VoiceSplit(unittest.TestCase):
         entries, _ = self.split({"encounters": {"kiosk": {"lines": [
             {"id": "k_1", "text": "Пей, пей.", "voice": "kiosk", "speaker": "Тётя Зина"}]}}}, flat=True)
         self.assertEqual(entries, ["k_1|p"])
-        self.assertEqual(self.recipe("k_1")["voice"]["pitch"], 300)
+        self.assertEqual(self.recipe("k_1")["voice"], voice_split.VOICES["kiosk"], "voice, not the shown name")
 
 
 class Speakable(unittest.TestCase):

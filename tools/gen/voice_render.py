@@ -87,6 +87,9 @@ def voice_effects(voice):
     fx = ["pitch", str(voice.get("pitch", 0)), "tempo", "-s", str(voice.get("tempo", 1.0))]
     if "tremolo" in voice:
         fx += ["tremolo"] + [str(v) for v in voice["tremolo"]]
+    if "color" in voice:
+        bass, treble = voice["color"]
+        fx += ["bass", str(bass), "treble", str(treble)]
     # Level the takes alike, then soften the cut ends so nothing clicks.
     fx += ["highpass", "90", "gain", "-n", "-3", "fade", "t", "0.01", "0", "0.04"]
     return fx

@@ -20,17 +20,18 @@ import re
 import sys
 
 # Voices by speaker: sox pitch in cents and tempo on top of the one recorded Russian speaker,
-# plus an optional tremolo (speed Hz, depth %) for the old. A speaker not listed is a neighbour.
+# an optional tremolo (speed Hz, depth %) for the old and a tone colour (sox bass and treble
+# gains in dB). A speaker not listed is a neighbour.
 VOICES = {
-    "hero":     {"pitch": 430, "tempo": 1.12},               # Серёга, eleven
-    "vitka":    {"pitch": 520, "tempo": 1.18},               # a younger boy
-    "mama":     {"pitch": 330, "tempo": 1.02},
-    "babka":    {"pitch": 260, "tempo": 0.90, "tremolo": [5.5, 12]},
-    "kiosk":    {"pitch": 300, "tempo": 1.06},               # тётя Зина
-    "grandpa":  {"pitch": -170, "tempo": 0.86, "tremolo": [4.5, 10]},
-    "tolya":    {"pitch": -60, "tempo": 1.04},
-    "owner":    {"pitch": -120, "tempo": 1.10},
-    "watchman": {"pitch": -250, "tempo": 0.92},
+    "hero":     {"pitch": 430, "tempo": 1.12, "color": [0, 2]},             # Серёга, eleven
+    "vitka":    {"pitch": 520, "tempo": 1.18, "color": [-2, 3]},            # a younger boy
+    "mama":     {"pitch": 340, "tempo": 1.02, "color": [-2, 2]},
+    "babka":    {"pitch": 240, "tempo": 0.88, "tremolo": [5.5, 12], "color": [-4, -3]},
+    "kiosk":    {"pitch": 300, "tempo": 1.06, "color": [2, 1]},             # тётя Зина
+    "grandpa":  {"pitch": -170, "tempo": 0.86, "tremolo": [4.5, 10], "color": [3, -3]},
+    "tolya":    {"pitch": -60, "tempo": 1.04, "color": [3, 0]},
+    "owner":    {"pitch": -120, "tempo": 1.10, "color": [2, 1]},
+    "watchman": {"pitch": -250, "tempo": 0.92, "color": [4, -2]},
     "npc":      {"pitch": -100, "tempo": 0.97},
 }
 WORD = re.compile(r"[А-Яа-яЁё]+")
