@@ -4,6 +4,8 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/audio/sfx_bank.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -18,7 +20,8 @@ void add_once(SceneTree& tree, const char* name) {
 void make_app_objects(SceneTree& tree) {
     // TODO: `Run` first, once the main screen (its profile loading) makes it here.
     add_once<VoiceDirector>(tree, "Voice");
-    // `Fx` and `Juice` come here.
+    add_once<FxBank>(tree, "Fx");
+    add_once<JuiceFx>(tree, "Juice");
     add_once<SfxBank>(tree, "Sfx");
     // TODO: `Prewarm` last, with the warm-up.
 }

@@ -14,9 +14,12 @@
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/audio/sound_preview.h"
+#include "game/fx/fx_preview.h"
+#include "game/fx/stick_rig_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
+#include "game/ui/widget_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -36,13 +39,23 @@ std::unique_ptr<Node> make_main_scene() {
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
+        // The game's interface kit and drawn widgets on one page (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--widget-gallery") return make_widget_gallery();
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
-                return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+                return StreetPreview::from_args(app->get_config().user_args);
+        // The hands and the stick in the street, with one scripted swing (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--stick-preview")
+                return std::make_unique<StickRigPreview>(StickRigPreview::options_from_args(app->get_config().user_args));
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        // Every burst kind and two floating words of the effects bank (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--fx-preview") return make_fx_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // A sound scene entered and one line said (for headless runs with --audio null).

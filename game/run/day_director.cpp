@@ -14,12 +14,15 @@
 #include "engine/scene/node_3d.h"
 #include "engine/testing/state_dump.h"
 #include "engine/ui/canvas_layer.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
@@ -199,8 +202,8 @@ void DayDirector::on_enter_tree() {
         SceneTree* tree = get_tree();
         if (!run) run = Handle<RunState>(tree->get_app_object<RunState>("Run"));
         if (!voice) voice = Handle<VoiceDirector>(tree->get_app_object<VoiceDirector>("Voice"));
-        // TODO: the effect bank and the screen juice (`Fx`, `Juice`) once their classes
-        // exist; every use below is a skipped hook until then.
+        if (!fx) fx = Handle<FxBank>(tree->get_app_object<FxBank>("Fx"));
+        if (!juice) juice = Handle<JuiceFx>(tree->get_app_object<JuiceFx>("Juice"));
         table = StretchBuilder::load_table();
         build_children_();
     }
@@ -270,8 +273,8 @@ void DayDirector::build_children_() {
     strike->set_slicer(slicer);
     strike->bind_tracker(*tracker);
 
-    // TODO: the SwipeLine under this layer once the interface kit has it.
     aim_layer_ = add_child(std::make_unique<CanvasLayer>("AimLayer", 2));
+    aim_line = aim_layer_->add_child(std::make_unique<SwipeLine>());
 
     tracker->swipe_started.connect(this, &DayDirector::on_aim_started_);
     tracker->swipe_step.connect(this, &DayDirector::on_aim_step_);
@@ -437,6 +440,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
 
     world_set_progress_(is_zen() ? zen_light_() : 0.0);
     apply_quality_();
+    if (FxBank* bank = fx.get()) bank->clear();  // bursts and words stand in the old world
 
     if (RunState* r = run.get()) {
         if (is_zen()) {
@@ -515,6 +519,7 @@ void DayDirector::stop() {
     const bool under_way = mode != Mode::Idle && mode != Mode::Done && mode != Mode::Lost;
     clear_all_();
     if (strike) strike->clear();
+    if (aim_line) aim_line->clear();
     mode = Mode::Idle;
     if (rig) rig->speed = 0.0;
     if (tracker) tracker->set_touch_enabled(false);

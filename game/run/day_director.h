@@ -42,12 +42,15 @@
 #include "game/shared/hit_result.h"
 
 class DayWorld;
+class FxBank;
+class JuiceFx;
 class Node3D;
 class Pickup;
 class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class SwipeLine;
 class SwipeTracker;
 class VoiceDirector;
 class WalkRig;
@@ -178,11 +181,14 @@ public:
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
+    Handle<FxBank> fx;     // the app-wide `Fx`, likewise
+    Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;
     StrikePlayer* strike = nullptr;
     Slicer* slicer = nullptr;
+    SwipeLine* aim_line = nullptr;  // the swipe's trail, on the layer "AimLayer"
 
     std::string last_turn;
     struct MetEntry {

@@ -7,6 +7,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene/node_3d.h"
+#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -32,7 +33,7 @@ void DayDirector::sync_stick_() {
     if (stick.is_empty()) return;
     stick.tolerance_deg = stick.angle_tolerance_deg.value_or(RunState::BASE_ANGLE_DEG) + tolerance_bonus;
     slicer->stick = stick;
-    // TODO: StickRig.set_stick(stick) once the stick rig exists.
+    if (StickRig* hands = rig ? rig->get_stick_rig() : nullptr) hands->set_stick(stick);
 }
 
 std::string DayDirector::find_for_need(const std::string& kind, double d) const {

@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -724,6 +726,23 @@ TEST(DayDirector, ZenLightSwingsAroundTheMiddleOnceAPeriod) {
         if (n == 0) f.dir->step(1e-9);
         EXPECT_NEAR(f.dir->progress_shown(), c.light, 0.003) << c.period << " " << c.at_sec;
     }
+}
+
+TEST(DayDirector, FindsTheEffectsAndClearsTheBankWhenADayStarts) {
+    SceneTree tree;
+    FxBank* bank = tree.add_app_object(std::make_unique<FxBank>());
+    JuiceFx* juice = tree.add_app_object(std::make_unique<JuiceFx>());
+    LogCapture quiet;
+    auto* dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+    dir->manual_clock = true;
+    dir->table = fixture_table();
+    EXPECT_EQ(dir->fx.get(), bank);
+    EXPECT_EQ(dir->juice.get(), juice);
+    bank->burst("juice", {0, 1, -2});
+    bank->popup("Чистый срез!", {0, 1, -2});
+    dir->start_day(1);
+    EXPECT_EQ(bank->get_live_particles(), 0);
+    EXPECT_EQ(bank->get_active_popups(), 0);
 }
 
 TEST(DayDirector, PeakThingsCountsSpawnedThingsNotCues) {
