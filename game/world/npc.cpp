@@ -255,7 +255,8 @@ void Npc::advance(double delta) {
 
     // Eyes make up what the slower head has not turned yet.
     const bool darting = fposmod(c, 5.3) < 0.35 && viewer.get() != nullptr;
-    const double dart = darting ? 0.6 * (std::sin(0.37 * c) < 0.0 ? -1.0 : (std::sin(0.37 * c) > 0.0 ? 1.0 : 0.0)) : 0.0;
+    const double side = std::sin(0.37 * c);
+    const double dart = darting ? 0.6 * (side < 0.0 ? -1.0 : (side > 0.0 ? 1.0 : 0.0)) : 0.0;
     const double eye_x = std::clamp(1.2 * (see_yaw - yaw_) + dart, -1.0, 1.0);
     const double eye_y = std::clamp(-1.2 * (see_pitch - pitch_), -0.6, 0.6);
     const double ke = smooth_k(18.0, delta);

@@ -254,7 +254,8 @@ void NpcBuilder::_kiosk_box(MeshKit& k, float s) {
         k.cyl({jar_x[i], 1.515f, -0.5f}, {jar_x[i], 1.72f, -0.5f}, 0.05f, 0.045f, jar_c[i], 6);
     // The counter and what stands on it.
     k.box({0.0f, 1.0f, 0.6f}, {1.4f, 0.05f, 0.4f}, trim, 0.0f, true);
-    for (float x : {-0.61f, 0.61f}) _slab(k, {x, 0.82f, 0.6f}, {0.04f, 0.36f, 0.04f}, dark(WOOD_GREY, 0.2f), rot_x(0.6f));
+    for (float x : {-0.61f, 0.61f})
+        _slab(k, {x, 0.82f, 0.6f}, {0.04f, 0.36f, 0.04f}, dark(WOOD_GREY, 0.2f), rot_x(0.6f));
     const float ct = 1.025f;
     const glm::vec3 mug(0.36f * s, ct, 0.7f);
     k.cyl(mug, {mug.x, 1.17f, mug.z}, 0.034f, 0.036f, rgb(0.62f, 0.36f, 0.12f), 8);
@@ -270,7 +271,8 @@ void NpcBuilder::_kiosk_box(MeshKit& k, float s) {
         const Transform3D before = k.xf;
         k.xf = before * Transform3D(rot_z(0.05f), {-0.71f * s, 1.5f, FRONT_Z + 0.028f});
         k.rect({0, 0, 0}, {0.065f, 0, 0}, {0, 0.09f, 0}, rgb(0.97f, 0.95f, 0.86f));
-        for (float y : {0.05f, 0.0f, -0.05f}) k.rect({0, y, 0.002f}, {0.045f, 0, 0}, {0, 0.006f, 0}, rgb(0.3f, 0.3f, 0.4f));
+        for (float y : {0.05f, 0.0f, -0.05f})
+            k.rect({0, y, 0.002f}, {0.045f, 0, 0}, {0, 0.006f, 0}, rgb(0.3f, 0.3f, 0.4f));
         k.xf = before;
     }
     // The roof, its front end lower, with ribs.

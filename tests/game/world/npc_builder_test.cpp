@@ -349,10 +349,12 @@ TEST(NpcBuilderProps, GardenPicketsHoleAndSignsReadOnEitherSide) {
     auto r_ink = colored(right.data(), sign_ink), l_ink = colored(left.data(), sign_ink);
     ASSERT_FALSE(r_ink.empty());
     ASSERT_EQ(r_ink.size(), l_ink.size());
-    for (size_t i = 0; i < r_ink.size(); ++i) EXPECT_NEAR(glm::distance(l_ink[i], r_ink[i] - glm::vec3(0.03f, 0, 0)), 0.0f, 1e-5f);
+    for (size_t i = 0; i < r_ink.size(); ++i)
+        EXPECT_NEAR(glm::distance(l_ink[i], r_ink[i] - glm::vec3(0.03f, 0, 0)), 0.0f, 1e-5f);
     auto r_name = colored(right.data(), name_ink), l_name = colored(left.data(), name_ink);
     ASSERT_EQ(r_name.size(), l_name.size());
-    for (size_t i = 0; i < r_name.size(); ++i) EXPECT_NEAR(glm::distance(l_name[i], r_name[i] + glm::vec3(0.44f, 0, 0)), 0.0f, 1e-5f);
+    for (size_t i = 0; i < r_name.size(); ++i)
+        EXPECT_NEAR(glm::distance(l_name[i], r_name[i] + glm::vec3(0.44f, 0, 0)), 0.0f, 1e-5f);
 }
 
 TEST(NpcBuilderProps, OrchardBoardsKvassSignAndTheCarsSides) {
