@@ -2,7 +2,7 @@
 // four random numbers (bury_instance_custom): x and y give its home in the strip (blade_area),
 // repeating every strip length, so a tuft stays put in the world while the window (centre) moves
 // and the tufts leaving behind come back ahead. The cut mask (repeating every field_size, linear
-// bytes) says at the tuft's root whether the ground is mown (R > 0.5: a short stubble is left) and
+// bytes) says at the tuft's root whether the ground is mown (R > 0.5: the tuft lies cut on the ground) and
 // which way the grass beside a cut leans (G, B). The strip's sides and the window's ends fade
 // (edge_fade, metres), the footpath (path_half_width, path_period, as Street::path_x), a path
 // across the field (cross_z) and a yield rectangle thin the grass; to_map fixes greener and drier
@@ -81,12 +81,13 @@ void main() {
 
     float lush = patches(map);
     float tall = (0.6 + 0.75 * r.w) * mix(0.8, 1.15, lush) * mix(0.45, 1.0, keep);
-    tall *= mix(1.0, 0.11, cut);  // mown: a stubble
     float yaw = r.z * TAU;
     float c = cos(yaw), s = sin(yaw);
     vec3 p = a_position;
     p.y *= tall;
     p.z *= tall;
+    // Mown: the blade lies cut on the ground, a pale mat the stick leaves behind.
+    p = mix(p, vec3(p.x, 0.015 + p.y * 0.06, p.z + p.y * 0.8), cut);
     p = vec3(c * p.x + s * p.z, p.y, -s * p.x + c * p.z);
 
     float h = a_uv0.y;  // 0 at the root, 1 at the tip
@@ -107,7 +108,8 @@ void main() {
     vec3 dry = vec3(0.64, 0.6, 0.3);
     float dryness = smoothstep(0.72, 1.0, fract(r.w * 13.7)) * (1.0 - 0.6 * lush);
     vec3 tip = mix(green, dry, dryness);
-    tip = mix(tip, vec3(0.62, 0.6, 0.32), cut * 0.8);  // fresh stubble shows its straw
+    tip = mix(tip, vec3(0.7, 0.72, 0.38), cut);  // cut grass pales in the sun
+    foot = mix(foot, vec3(0.4, 0.46, 0.18), cut);
     v_color = mix(bury_srgb_to_linear(foot), bury_srgb_to_linear(tip), smoothstep(0.0, 0.85, h));
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
