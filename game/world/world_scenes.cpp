@@ -41,7 +41,7 @@ std::unique_ptr<Node> make_day_world(const SceneRegistry& scenes) {
     grass->path_half_width = street->path_half_width;
     grass->path_period = street->chunk_length;
     // A summer verge is thick: at 10 a square metre the blades stand apart like spikes.
-    grass->set_density(28.0f);
+    grass->set_density(60.0f);
     world->add_child(std::move(grass));
 
     auto sky = std::make_unique<DaySky>();

@@ -105,7 +105,7 @@ void main() {
     // Summer verge: dark at the foot, lighter toward the tips, some tufts drier, patches lusher.
     vec3 foot = vec3(0.11, 0.2, 0.05);
     vec3 green = mix(vec3(0.42, 0.56, 0.16), vec3(0.33, 0.52, 0.14), lush);
-    vec3 dry = vec3(0.64, 0.6, 0.3);
+    vec3 dry = vec3(0.6, 0.6, 0.34);
     float dryness = smoothstep(0.72, 1.0, fract(r.w * 13.7)) * (1.0 - 0.6 * lush);
     vec3 tip = mix(green, dry, dryness);
     tip = mix(tip, vec3(0.7, 0.72, 0.38), cut);  // cut grass pales in the sun
