@@ -112,6 +112,7 @@ void Input::parse_event(const InputEvent& e) {
 
 void Input::route(const InputEvent& e) {
     if (listener_) listener_(e);
+    event_received.emit(e);
     if (router_) router_(e);
 }
 

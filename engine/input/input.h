@@ -18,6 +18,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/signal.h"
 #include "engine/input/input_event.h"
 
 // Named actions and the keys that trigger them. Starts with the built-in ones:
@@ -54,6 +55,9 @@ public:
     void set_router(EventHook router) { router_ = std::move(router); }
     // Every event after the held state is updated and before the tree sees it.
     void set_event_listener(EventHook listener) { listener_ = std::move(listener); }
+    // The same moment, for any number of listeners (the sound bank's unlock): every event,
+    // whether or not a node handles it later.
+    Signal<InputEvent> event_received;
 
     // Emulated touches: the left mouse button acts as finger 0 (on by default, like a phone).
     void set_emulate_touch_from_mouse(bool on) { emulate_touch_ = on; }

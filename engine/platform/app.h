@@ -38,6 +38,9 @@ struct AppConfig {
     std::string res_root;           // --res: the resource root (empty: see resources.h)
     std::string user_dir;           // --user-dir: the user data folder instead of the system's
     std::vector<std::string> user_args;  // command-line arguments the engine did not take
+    // --audio null: mix into the silent sink and let the game play there as on a device, so a
+    // headless run renders its sound (bus peaks) offline.
+    bool audio_null = false;
 };
 
 class App : public BackendEvents {
@@ -97,6 +100,8 @@ public:
     std::string get_os_name() const { return backend_->get_os_name(); }
     const char* get_backend_name() const { return backend_->get_name(); }
     bool is_headless() const { return config_.backend == BackendKind::Headless; }
+    // Started with `--audio null` (AppConfig::audio_null).
+    bool is_audio_null() const { return config_.audio_null; }
 
     // Notices.
     Signal<glm::ivec2> window_resized;

@@ -44,7 +44,7 @@ void create_engine_services(App& app) {
     o.input = std::make_unique<Input>();
     s.input = o.input.get();
     o.audio = std::make_unique<AudioServer>();
-    o.audio->open_output(app.is_headless());
+    o.audio->open_output(app.is_headless() || app.is_audio_null());
     s.audio = o.audio.get();
     o.physics = std::make_unique<PhysicsServer>();
     s.physics = o.physics.get();

@@ -23,6 +23,7 @@ Harness::Harness(HarnessOptions options) {
     config.start_unix = static_cast<double>(start ? *start : clocks::unix_from_utc(1985, 6, 1, 9));
     config.random_seed = options.seed;
     config.res_root = options.res_root;
+    config.audio_null = options.audio_null;
     user_dir_ = options.user_dir;
     if (user_dir_.empty()) {
         // A test never touches the player's real folder.

@@ -38,6 +38,9 @@ struct HarnessOptions {
     uint64_t seed = 1985;
     std::string user_dir;  // empty: a fresh temporary folder, removed with the harness
     std::string res_root;  // empty: found beside the binary
+    // The silent sink plays as a device would (the driver's --audio null): the game starts
+    // its players, the mixer runs and bus peaks can be read.
+    bool audio_null = false;
 };
 
 class Harness {

@@ -48,7 +48,7 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takes_value = a == "--frames" || a == "--delta" || a == "--user-dir" || a == "--res" || a == "--input" ||
-                                 a == "--grab" || a == "--dump" || a == "--date" || a == "--size";
+                                 a == "--grab" || a == "--dump" || a == "--date" || a == "--size" || a == "--audio";
         if (a == "--headless") {
             o.headless = true;
             continue;
@@ -84,6 +84,9 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             const auto t = clocks::parse_iso_utc(v);
             if (!t) return fail("--date needs YYYY-MM-DDTHH:MM:SSZ, got '" + v + "'");
             o.start_unix = static_cast<double>(*t);
+        } else if (a == "--audio") {
+            if (v != "null") return fail("--audio takes only 'null', got '" + v + "'");
+            o.audio_null = true;
         } else if (a == "--size") {
             const size_t x = v.find('x');
             const auto w = x == std::string::npos ? std::nullopt : to_int(v.substr(0, x));
@@ -137,6 +140,7 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
     config.user_dir = options.user_dir;
     config.res_root = options.res_dir;
     config.user_args = options.user_args;
+    config.audio_null = options.audio_null;
     App app(config);
     const bool started = app.init();
     if (!started) {

@@ -9,6 +9,8 @@
 //   --dump PATH         the state dump (state_dump.h) as JSON at exit
 //   --date ISO          the simulated clock's start, e.g. 1985-06-01T09:00:00Z (the default)
 //   --size WxH          the viewport (default 960x540)
+//   --audio null        the silent sink plays as a device would: the game's sound is mixed
+//                       (bus peaks in the dump) though nothing is heard; also in a window
 // Exit codes: 0 done, 1 the app could not start or a file could not be written, 2 bad
 // arguments or input script. Other arguments are left for the game (user arguments).
 #pragma once
@@ -34,6 +36,7 @@ struct DriverOptions {
     std::string dump_path;
     double start_unix = 0.0;  // set from --date or its default
     glm::ivec2 size{960, 540};
+    bool audio_null = false;  // --audio null
     std::vector<std::string> user_args;  // everything the driver did not take
 };
 

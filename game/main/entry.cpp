@@ -13,7 +13,10 @@
 #include "engine/testing/headless_driver.h"
 #include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
-#include "game/meta/hitch.h"
+#include "game/audio/sound_preview.h"
+#include "game/fx/fx_preview.h"
+#include "game/fx/stick_rig_preview.h"
+#include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/world/street_preview.h"
@@ -27,6 +30,7 @@ namespace {
 std::unique_ptr<Node> make_main_scene() {
     App* app = engine_services().app;
     if (app) {
+        make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
 #ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
@@ -38,13 +42,22 @@ std::unique_ptr<Node> make_main_scene() {
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+        // The hands and the stick in the street, with one scripted swing (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--stick-preview")
+                return std::make_unique<StickRigPreview>(StickRigPreview::options_from_args(app->get_config().user_args));
         // A row of plain stalks, whole, cut, cracked, notched and shaking (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--plant-gallery") return make_plant_gallery();
+        // Every burst kind and two floating words of the effects bank (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--fx-preview") return make_fx_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
-        // Until the sound bank's update calls it, the frame diagnostics tick from here.
-        Hitch::attach_frame_hook(*app);
+        // A sound scene entered and one line said (for headless runs with --audio null).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--sound-preview")
+                return SoundPreview::make_from_args(app->get_config().user_args, i);
         // A story day walked by the day director with no input (for headless runs).
         const std::vector<std::string>& user_args = app->get_config().user_args;
         for (size_t i = 0; i < user_args.size(); ++i)
@@ -75,6 +88,7 @@ int main(int argc, char** argv) {
     config.user_dir = options.user_dir;
     config.res_root = options.res_dir;
     config.user_args = options.user_args;
+    config.audio_null = options.audio_null;
 #ifdef BURY_WEB
     // The page keeps the app alive after main returns; nothing here is ever destroyed.
     static App* app = new App(config);

@@ -115,8 +115,4 @@ std::optional<double> Hitch::parse_scale(std::string_view text) {
     return std::clamp(v, 0.1, 1.0);
 }
 
-void Hitch::attach_frame_hook(App& app) {
-    app.add_frame_started_hook([](uint64_t) { Hitch::frame(); });
-}
-
 void Hitch::reset_for_testing(int switch_state) { state() = HitchState{switch_state < 0 ? -1 : switch_state ? 1 : 0}; }

@@ -7,16 +7,13 @@
 // The same switch unlocks the page switches `light`, `scale` and `nocap` (browser only).
 // Class-level state, never instanced; main thread only. When off, begin() is one clock read
 // and end() and frame() return at once.
-// frame() runs once per frame: the sound bank's update will call it; until it exists the
-// game's entry point installs attach_frame_hook(), and the sound bank takes the call over
-// (so it is never made twice a frame).
+// frame() runs once per frame, first thing in the sound bank's update (SfxBank::advance), also
+// while the game is paused; nothing else calls it, so it is never made twice a frame.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-class App;
 
 class Hitch {
 public:
@@ -40,9 +37,6 @@ public:
     // The `scale` parameter, limited to 0.1..1.0; nullopt when absent or not a finite number.
     static std::optional<double> page_scale();
     static std::optional<double> parse_scale(std::string_view text);
-
-    // Calls frame() from the app's per-frame hook (see the header note).
-    static void attach_frame_hook(App& app);
 
     // Tests: decide the switch (-1: undecided again) and forget the frame state.
     static void reset_for_testing(int switch_state = -1);

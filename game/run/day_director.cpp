@@ -14,12 +14,15 @@
 #include "engine/scene/node_3d.h"
 #include "engine/testing/state_dump.h"
 #include "engine/ui/canvas_layer.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
 #include "game/world/street.h"
@@ -197,8 +200,9 @@ void DayDirector::on_enter_tree() {
     if (!world) {  // the children are built once, for the director's life
         SceneTree* tree = get_tree();
         if (!run) run = Handle<RunState>(tree->get_app_object<RunState>("Run"));
-        // TODO: the voice, the effect bank and the screen juice (`Voice`, `Fx`, `Juice`) once
-        // their classes exist; every use below is a skipped hook until then.
+        if (!voice) voice = Handle<VoiceDirector>(tree->get_app_object<VoiceDirector>("Voice"));
+        if (!fx) fx = Handle<FxBank>(tree->get_app_object<FxBank>("Fx"));
+        if (!juice) juice = Handle<JuiceFx>(tree->get_app_object<JuiceFx>("Juice"));
         table = StretchBuilder::load_table();
         build_children_();
     }
@@ -387,7 +391,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
 
     zen_clock = 0.0;
     zen_timer_ = rng_.randf_range(9.0, 14.0);
-    // TODO: VoiceDirector.hold = is_zen() once the voice director exists.
+    if (VoiceDirector* v = voice.get()) v->hold = is_zen();
 
     distance = 0.0;
     stretch = 0;
@@ -435,6 +439,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
 
     world_set_progress_(is_zen() ? zen_light_() : 0.0);
     apply_quality_();
+    if (FxBank* bank = fx.get()) bank->clear();  // bursts and words stand in the old world
 
     if (RunState* r = run.get()) {
         if (is_zen()) {
@@ -516,7 +521,7 @@ void DayDirector::stop() {
     mode = Mode::Idle;
     if (rig) rig->speed = 0.0;
     if (tracker) tracker->set_touch_enabled(false);
-    // TODO: release the voice's hold in zen once the voice director exists.
+    if (VoiceDirector* v = voice.get(); v && is_zen()) v->hold = false;
     if (under_way) run_left.emit(play_mode);
 }
 

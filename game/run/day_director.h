@@ -42,6 +42,8 @@
 #include "game/shared/hit_result.h"
 
 class DayWorld;
+class FxBank;
+class JuiceFx;
 class Node3D;
 class Pickup;
 class RunState;
@@ -49,6 +51,7 @@ class Slicer;
 class Street;
 class StrikePlayer;
 class SwipeTracker;
+class VoiceDirector;
 class WalkRig;
 class WeedStalk;
 
@@ -176,6 +179,9 @@ public:
     glm::vec2 view_size{0.0f};
 
     Handle<RunState> run;  // the app-wide `Run`, looked up at set-up (may be none)
+    Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
+    Handle<FxBank> fx;     // the app-wide `Fx`, likewise
+    Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;

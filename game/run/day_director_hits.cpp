@@ -7,12 +7,14 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene/node_3d.h"
+#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
@@ -20,9 +22,8 @@
 bool DayDirector::say(const std::string& event, bool force) {
     if (is_zen() && event != "zen") return false;
     said.emit(event);
-    // TODO: VoiceDirector.say(event, {force}) once the voice director exists.
-    (void)force;
-    return false;
+    VoiceDirector* v = voice.get();
+    return v && v->say(event, force);
 }
 
 void DayDirector::sync_stick_() {
@@ -32,7 +33,7 @@ void DayDirector::sync_stick_() {
     if (stick.is_empty()) return;
     stick.tolerance_deg = stick.angle_tolerance_deg.value_or(RunState::BASE_ANGLE_DEG) + tolerance_bonus;
     slicer->stick = stick;
-    // TODO: StickRig.set_stick(stick) once the stick rig exists.
+    if (StickRig* hands = rig ? rig->get_stick_rig() : nullptr) hands->set_stick(stick);
 }
 
 std::string DayDirector::find_for_need(const std::string& kind, double d) const {

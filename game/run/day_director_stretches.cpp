@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -227,7 +228,8 @@ StretchReport DayDirector::make_report_(int stars) {
 void DayDirector::finish_day_() {
     mode = Mode::Done;
     tracker->set_touch_enabled(false);
-    // TODO: stop the swipe hint and rest the stick rig once they exist.
+    if (StickRig* hands = rig ? rig->get_stick_rig() : nullptr) hands->rest();
+    // TODO: stop the swipe hint once it exists.
     day_finished.emit();
 }
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_registry.h"
+#include "engine/core/scene_tree.h"
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
+#include "game/fx/fx_scenes.h"
+#include "game/fx/stick_rig.h"
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
@@ -26,6 +30,9 @@ void WalkRig::on_enter_tree() {
     camera_->set_near(static_cast<float>(walker_view::NEAR));
     camera_->set_far(static_cast<float>(walker_view::FAR));
     camera_->make_current();
+    adopt_hands_();
+    // TODO: the swing trail ("SwingTrail") and a new BladeTrail fed by the rig's blade_moved
+    // and swing_ended once the trails exist.
 
     lean_ = lean_target_ = clamp_lean(get_position().x - lane_x);
     if (App* app = engine_services().app) {
@@ -90,14 +97,29 @@ void WalkRig::fit_view(int width, int height) {
     if (!is_inside_tree() || width <= 0 || height <= 0) return;
     const double aspect = static_cast<double>(width) / height;
     fitted_fov_ = fov_for(aspect);
-    if (hands_) hands_->set_view(aspect, fitted_fov_);
+    if (Hands* hands = get_hands()) hands->set_view(aspect, fitted_fov_);
     pose_camera();
 }
 
-void WalkRig::set_hands(Hands* hands) {
-    hands_ = hands;
-    pose_camera();
+void WalkRig::adopt_hands_() {
+    Node* node = camera_->find_child(HANDS_NAME, false);
+    if (!node) {
+        std::unique_ptr<Node> made;
+        SceneRegistry& scenes = get_tree()->get_scenes();
+        if (scenes.has(StickRig::PREFAB)) made = scenes.instantiate(StickRig::PREFAB);
+        else made = make_stick_rig();  // a tree without the game's scenes (tests, tools)
+        if (!made) return;
+        made->set_name(HANDS_NAME);
+        node = camera_->add_child(std::move(made));
+    }
+    hands_ = dynamic_cast<Hands*>(node);
+    hands_node_ = hands_ ? Handle<Node3D>(dynamic_cast<Node3D*>(node)) : Handle<Node3D>();
+    if (!hands_node_) hands_ = nullptr;
 }
+
+WalkRig::Hands* WalkRig::get_hands() const { return hands_node_ ? hands_ : nullptr; }
+
+StickRig* WalkRig::get_stick_rig() const { return dynamic_cast<StickRig*>(hands_node_.get()); }
 
 void WalkRig::pose_camera() {
     if (!camera_) return;
@@ -120,9 +142,9 @@ void WalkRig::pose_camera() {
 
     glm::vec2 sway(0.0f);
     double punch = 0.0;
-    if (hands_) {
-        sway = hands_->get_sway();
-        punch = hands_->get_punch();
+    if (const Hands* hands = get_hands()) {
+        sway = hands->get_sway();
+        punch = hands->get_punch();
     }
     yaw = -sway.x * swing_yaw;
     roll += sway.x * swing_roll;

@@ -3,15 +3,18 @@
 // corner roll and an eased look toward a point).
 // Units: metres, seconds, degrees. The view constants live in walker_view.h so the swipe
 // planner measures from the same eye.
-// The hands (the stick rig) plug in through WalkRig::Hands; without them the camera acts as
-// if the stick were at rest. Main thread only.
+// The hands are the camera's child "StickRig": the prefab's own when it brings one, else one
+// made from scenes/stick/stick_rig; the camera reads them through WalkRig::Hands (a child
+// that is no Hands leaves the camera as if the stick were at rest). Main thread only.
 #pragma once
 #include <glm/glm.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/scene/node_3d.h"
 #include "game/world/walker_view.h"
 
 class Camera3D;
+class StickRig;
 
 class WalkRig : public Node3D {
 public:
@@ -33,6 +36,7 @@ public:
     static constexpr double FOV_MIN = 54.0;
     static constexpr double LOOK_RATE = 3.5;  // 1/s, easing of the look weight
     static constexpr const char* CAMERA_NAME = "Camera3D";
+    static constexpr const char* HANDS_NAME = "StickRig";  // the hands' child of the camera
 
     // Walks on its own each frame until the day director switches processing off.
     WalkRig() : Node3D("WalkRig") { set_process(true); }
@@ -71,9 +75,9 @@ public:
     double get_distance() const { return distance_; }
     bool is_stumbling() const { return stumble_timer_ >= 0.0; }
 
-    // Hook for the stick rig; null detaches. The rig is not owned here.
-    void set_hands(Hands* hands);
-    Hands* get_hands() const { return hands_; }
+    // The stick rig under the camera (nullptr before entering the tree or once it is gone).
+    StickRig* get_stick_rig() const;
+    Hands* get_hands() const;
 
 protected:
     void on_enter_tree() override;
@@ -83,8 +87,11 @@ private:
     void pose_camera();
     void on_view_resized(glm::ivec2 size) { fit_view(size.x, size.y); }
 
+    void adopt_hands_();
+
     Camera3D* camera_ = nullptr;
-    Hands* hands_ = nullptr;
+    Handle<Node3D> hands_node_;  // the camera's "StickRig" child
+    Hands* hands_ = nullptr;     // the same node as Hands; valid while hands_node_ is
     double lean_ = 0.0;
     double lean_target_ = 0.0;
     double phase_ = 0.0;

@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_server.h"
+#include "game/fx/stick_rig.h"
 #include "game/world/street.h"
 #include "game/world/street_preview.h"
+#include "game/world/walk_rig.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -23,6 +25,8 @@ TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
     tree.process_frame(1.0 / 60.0);
     Street* street = preview->get_street();
+    // The street alone: the hands would stand over the footpath.
+    if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
     // The street alone: a plain fog background in place of the painted sky, so the fog can be
     // measured against it, under a fixed low sun and the morning tint.
     EnvironmentData plain;
@@ -111,7 +115,9 @@ TEST_F(StreetRender, TheFootpathReadsAsDryEarthAtEveryHour) {
     for (double progress : {0.0, 0.3, 0.6, 0.8, 1.0}) {
         SCOPED_TRACE(progress);
         SceneTree tree;
-        tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        // The footpath alone: the hands would stand over it.
+        if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
         for (int i = 0; i < 3; ++i) tree.process_frame(1.0 / 60.0);
         const GrabbedFrame f = render(240, 160);
         keep(f, "street_path_" + std::to_string(static_cast<int>(progress * 10)));

@@ -177,7 +177,7 @@ TEST(Harness, WindowAndLifecycleNotices) {
 TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     const DriverArgs ok = parse_driver_args({"--headless", "--frames", "120", "--delta", "0.02", "--grab", "60:f.png",
                                              "--grab", "120:g.png", "--dump", "d.json", "--date",
-                                             "1985-07-01T12:00:00Z", "--user-dir", "u", "--hitch", "--size", "320x200"});
+                                             "1985-07-01T12:00:00Z", "--user-dir", "u", "--hitch", "--size", "320x200", "--audio", "null"});
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     const DriverOptions& o = ok.options;
     EXPECT_TRUE(o.headless);
@@ -190,10 +190,12 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     EXPECT_EQ(o.user_dir, "u");
     EXPECT_DOUBLE_EQ(o.start_unix, static_cast<double>(clocks::unix_from_utc(1985, 7, 1, 12)));
     EXPECT_EQ(o.size, glm::ivec2(320, 200));
+    EXPECT_TRUE(o.audio_null);
     EXPECT_EQ(o.user_args, (std::vector<std::string>{"--hitch"}));
 
     const DriverArgs defaults = parse_driver_args({"--headless"});
     EXPECT_DOUBLE_EQ(defaults.options.delta, 1.0 / 60.0);
+    EXPECT_FALSE(defaults.options.audio_null);
     EXPECT_DOUBLE_EQ(defaults.options.start_unix, static_cast<double>(clocks::unix_from_utc(1985, 6, 1, 9)));
 
     struct Case {
@@ -211,6 +213,8 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
         {{"--frames", "100", "--grab", "101:f.png"}, "after the last frame (100)"},
         {{"--date", "yesterday"}, "--date needs"},
         {{"--size", "10x10"}, "--size needs"},
+        {{"--audio", "sdl"}, "--audio takes only 'null'"},
+        {{"--audio"}, "--audio needs a value"},
     };
     for (const Case& c : bad) {
         const DriverArgs r = parse_driver_args(c.args);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "engine/platform/environment.h"
 #include "engine/testing/harness.h"
+#include "game/main/app_objects.h"
 #include "game/meta/hitch.h"
 
 namespace {
@@ -105,12 +107,13 @@ TEST(Hitch, ScaleIsParsedAndLimited) {
     }
 }
 
-TEST(Hitch, DriverFrameHookPrintsTheRate) {
+TEST(Hitch, TheSoundBankTicksItOnceAFrameAlsoWhilePaused) {
     HitchOn on;
     LogCapture capture;
     Harness h({.size = {320, 200}});
     ASSERT_TRUE(h.ok());
-    Hitch::attach_frame_hook(h.app());
+    make_app_objects(h.tree());
+    h.tree().set_paused(true);
     h.step(310);
     const std::vector<std::string> lines = hitch_lines(capture);
     ASSERT_EQ(lines.size(), 1u);

@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/fx/fx_bank.h"
+#include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -17,6 +19,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
 #include "game/world/walk_rig.h"
@@ -46,11 +49,13 @@ struct Fixture {
     int finished = 0;
     SceneTree tree;
     RunState* run = nullptr;
+    VoiceDirector* voice = nullptr;
     DayDirector* dir = nullptr;
 
-    explicit Fixture(bool with_run = true) {
+    explicit Fixture(bool with_run = true, bool with_voice = false) {
         LogCapture quiet;  // no day table on the test's resource root
         if (with_run) run = tree.add_app_object(std::make_unique<RunState>());
+        if (with_voice) voice = tree.add_app_object(std::make_unique<VoiceDirector>());
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
         dir->table = fixture_table();
@@ -551,6 +556,23 @@ TEST(DayDirector, ZenDailyAndNoRunState) {
     }
 }
 
+TEST(DayDirector, TheVoiceHoldsThroughAZenWalkOnly) {
+    Fixture f(/*with_run=*/true, /*with_voice=*/true);
+    ASSERT_EQ(f.dir->voice.get(), f.voice);
+    f.dir->start_zen();
+    EXPECT_TRUE(f.voice->hold);
+    f.dir->stop();
+    EXPECT_FALSE(f.voice->hold);
+    f.voice->hold = true;  // as the encounter panel leaves it
+    f.dir->start_day(2);
+    EXPECT_FALSE(f.voice->hold);
+    f.voice->hold = true;
+    f.dir->stop();  // only a zen walk's stop lets go
+    EXPECT_TRUE(f.voice->hold);
+    f.dir->start_daily("1985-07-05");
+    EXPECT_FALSE(f.voice->hold);
+}
+
 TEST(DayDirector, FindsFollowTheHerosNeed) {
     struct Case { const char* kind; double d; int burns; const char* mode; const char* want; };
     const Case cases[] = {
@@ -704,6 +726,23 @@ TEST(DayDirector, ZenLightSwingsAroundTheMiddleOnceAPeriod) {
         if (n == 0) f.dir->step(1e-9);
         EXPECT_NEAR(f.dir->progress_shown(), c.light, 0.003) << c.period << " " << c.at_sec;
     }
+}
+
+TEST(DayDirector, FindsTheEffectsAndClearsTheBankWhenADayStarts) {
+    SceneTree tree;
+    FxBank* bank = tree.add_app_object(std::make_unique<FxBank>());
+    JuiceFx* juice = tree.add_app_object(std::make_unique<JuiceFx>());
+    LogCapture quiet;
+    auto* dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+    dir->manual_clock = true;
+    dir->table = fixture_table();
+    EXPECT_EQ(dir->fx.get(), bank);
+    EXPECT_EQ(dir->juice.get(), juice);
+    bank->burst("juice", {0, 1, -2});
+    bank->popup("Чистый срез!", {0, 1, -2});
+    dir->start_day(1);
+    EXPECT_EQ(bank->get_live_particles(), 0);
+    EXPECT_EQ(bank->get_active_popups(), 0);
 }
 
 TEST(DayDirector, PeakThingsCountsSpawnedThingsNotCues) {

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-struct FakeHands : WalkRig::Hands {
+// Hands the prefab brings under its camera in place of the stick rig.
+struct FakeHands : Node3D, WalkRig::Hands {
+    FakeHands() : Node3D(WalkRig::HANDS_NAME) {}
     glm::vec2 sway{0.0f};
     double punch = 0.0;
     double aspect = 0.0, fov = 0.0;
@@ -25,9 +27,16 @@ struct RigFixture {
     SceneTree tree;
     Node3D* parent = nullptr;
     WalkRig* rig = nullptr;
-    RigFixture() {
+    FakeHands* hands = nullptr;  // only with fake hands
+    explicit RigFixture(bool fake_hands = false) {
         parent = tree.get_root()->add_child(std::make_unique<Node3D>("World"));
-        rig = parent->add_child(std::make_unique<WalkRig>());
+        auto owned = std::make_unique<WalkRig>();
+        if (fake_hands) {
+            auto* cam = owned->add_child(std::make_unique<Camera3D>());
+            cam->set_name(WalkRig::CAMERA_NAME);
+            hands = cam->add_child(std::make_unique<FakeHands>());
+        }
+        rig = parent->add_child(std::move(owned));
     }
     Camera3D* cam() const { return rig->get_camera(); }
     double roll_deg() const { return cam()->get_rotation().z * 180.0 / PI; }
@@ -189,27 +198,23 @@ TEST(WalkRig, FovFitsWideScreensAndFeedsTheHands) {
         {2520, 1080, 56.2, 0.1},  {3000, 1000, 54.0, 1e-9},
     };
     for (const Case& c : cases) {
-        RigFixture f;
-        FakeHands hands;
-        f.rig->set_hands(&hands);
+        RigFixture f(true);
         f.rig->fit_view(c.w, c.h);
         EXPECT_NEAR(f.rig->get_fov(), c.fov, c.tol) << c.w << "x" << c.h;
         EXPECT_NEAR(f.cam()->get_fov(), f.rig->get_fov(), 1e-4);
-        EXPECT_NEAR(hands.fov, f.rig->get_fov(), 1e-9);
-        EXPECT_NEAR(hands.aspect, double(c.w) / c.h, 1e-9);
+        EXPECT_NEAR(f.hands->fov, f.rig->get_fov(), 1e-9);
+        EXPECT_NEAR(f.hands->aspect, double(c.w) / c.h, 1e-9);
         // A degenerate view keeps what was fitted.
         f.rig->fit_view(0, 1080);
         EXPECT_NEAR(f.rig->get_fov(), c.fov, c.tol);
-        f.rig->set_hands(nullptr);
     }
 }
 
 TEST(WalkRig, HandsSwayAndPunchMoveTheCamera) {
-    RigFixture f;
-    FakeHands hands;
-    hands.sway = glm::vec2(1.0f, 0.5f);
-    hands.punch = 1.0;
-    f.rig->set_hands(&hands);
+    RigFixture f(true);
+    f.hands->sway = glm::vec2(1.0f, 0.5f);
+    f.hands->punch = 1.0;
+    f.rig->advance(1e-9);
     EXPECT_NEAR(f.yaw_deg(), -4.5, 1e-3);
     EXPECT_NEAR(f.roll_deg(), 2.6 - 40.0 * 0.0, 1e-3);
     EXPECT_NEAR(f.pitch_deg(), -12.0 + 0.5 * 2.2 - 1.6, 1e-3);
@@ -217,7 +222,11 @@ TEST(WalkRig, HandsSwayAndPunchMoveTheCamera) {
     EXPECT_NEAR(f.cam()->get_position().x, 0.015, 1e-6);
     EXPECT_NEAR(f.cam()->get_position().z, -0.03, 1e-6);
     EXPECT_NEAR(f.rig->get_fov(), 70.0, 1e-9);  // fitted fov is without the punch
-    f.rig->set_hands(nullptr);
+    // Hands that are gone leave the camera as if the stick were at rest.
+    f.hands->queue_free();
+    f.tree.process_frame(0.0);
+    f.rig->advance(1e-9);
+    EXPECT_EQ(f.rig->get_hands(), nullptr);
     EXPECT_NEAR(f.cam()->get_fov(), 70.0, 1e-4);
     f.rig->turn_roll = 5.0;
     f.rig->advance(0.01);
