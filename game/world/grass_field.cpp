@@ -105,13 +105,17 @@ void GrassField::set_map_frame(const Transform3D& to_map) {
 }
 
 void GrassField::push_junction_params() {
-    if (!has_material()) return;  // kept, and pushed when the field enters the tree
-    RenderServer& rs = *RenderServer::get_active();
-    rs.material_set_param(material_, "yield_rect",
-                          glm::vec4(yield_.x, yield_.y, yield_.x + yield_.z, yield_.y + yield_.w));
-    rs.material_set_param(material_, "yield_on", is_yield_on() ? 1.0f : 0.0f);
-    rs.material_set_param(material_, "cross_z", cross_z_);
-    rs.material_set_param(material_, "to_map", to_map_.to_mat4());
+    RenderServer* rs = RenderServer::get_active();
+    MaterialHandle m = has_material() ? material_ : MaterialHandle{};
+    // Before the field enters the tree, a prefab's "Blades" may already carry the material.
+    if (!m && !is_inside_tree() && rs)
+        if (auto* blades = dynamic_cast<MultiMeshInstance3D*>(find_child(BLADES_NAME, false)))
+            m = blades->get_material_override();
+    if (!m) return;  // kept, and pushed when the field enters the tree
+    rs->material_set_param(m, "yield_rect", glm::vec4(yield_.x, yield_.y, yield_.x + yield_.z, yield_.y + yield_.w));
+    rs->material_set_param(m, "yield_on", is_yield_on() ? 1.0f : 0.0f);
+    rs->material_set_param(m, "cross_z", cross_z_);
+    rs->material_set_param(m, "to_map", to_map_.to_mat4());
 }
 
 void GrassField::set_pose(const Transform3D& pose) {

@@ -94,6 +94,22 @@ TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
     EXPECT_GT(swath_now.y, swath.y + 20.0f);
     EXPECT_GT(difference(walked.mean_around(swath_now, 6), walked_clean.mean_around(swath_now, 6)), 20.0f);
 
+    // A crossing path and a yield rectangle each thin the grass where they lie, and only there.
+    const GrabbedFrame plain = render(W, H);
+    // Seen from the eye over the grass in front: look at the height of the tufts.
+    const glm::vec2 crossing = server().unproject_position({-1.2f, 0.2f, -5.5f}, glm::vec2(W, H));
+    const glm::vec2 yielding = server().unproject_position({0.9f, 0.2f, -7.0f}, glm::vec2(W, H));
+    g->set_cross_path(-5.5f);
+    g->set_yield({0.5f, -8.0f, 2.0f, 2.0f});
+    const GrabbedFrame junction = render(W, H);
+    keep(junction, "grass_junction");
+    EXPECT_GT(difference(junction.mean_around(crossing, 5), plain.mean_around(crossing, 5)), 20.0f);
+    EXPECT_GT(difference(junction.mean_around(yielding, 5), plain.mean_around(yielding, 5)), 20.0f);
+    const glm::vec2 elsewhere = server().unproject_position({-1.2f, 0.2f, -9.5f}, glm::vec2(W, H));
+    EXPECT_LT(difference(junction.mean_around(elsewhere, 4), plain.mean_around(elsewhere, 4)), 6.0f);
+    g->set_cross_path(INFINITY);
+    g->set_yield(glm::vec4(0.0f));
+
     // A zero share draws no tufts: far fewer triangles in the frame.
     const int with_grass = server().get_stats().triangles;
     g->set_share(0.0f);
