@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/widget_gallery.h"
+#include "game/world/grass_preview.h"
 #include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
@@ -48,6 +49,9 @@ std::unique_ptr<Node> make_main_scene() {
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return StreetPreview::from_args(app->get_config().user_args);
+        // A walk whose swings mow the verge (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--grass-preview") return GrassPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")
