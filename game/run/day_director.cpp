@@ -22,6 +22,7 @@
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/grass_field.h"
@@ -272,8 +273,8 @@ void DayDirector::build_children_() {
     strike->set_slicer(slicer);
     strike->bind_tracker(*tracker);
 
-    // TODO: the SwipeLine under this layer once the interface kit has it.
     aim_layer_ = add_child(std::make_unique<CanvasLayer>("AimLayer", 2));
+    aim_line = aim_layer_->add_child(std::make_unique<SwipeLine>());
 
     tracker->swipe_started.connect(this, &DayDirector::on_aim_started_);
     tracker->swipe_step.connect(this, &DayDirector::on_aim_step_);
@@ -518,6 +519,7 @@ void DayDirector::stop() {
     const bool under_way = mode != Mode::Idle && mode != Mode::Done && mode != Mode::Lost;
     clear_all_();
     if (strike) strike->clear();
+    if (aim_line) aim_line->clear();
     mode = Mode::Idle;
     if (rig) rig->speed = 0.0;
     if (tracker) tracker->set_touch_enabled(false);

@@ -50,6 +50,7 @@ class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class SwipeLine;
 class SwipeTracker;
 class VoiceDirector;
 class WalkRig;
@@ -187,6 +188,7 @@ public:
     SwipeTracker* tracker = nullptr;
     StrikePlayer* strike = nullptr;
     Slicer* slicer = nullptr;
+    SwipeLine* aim_line = nullptr;  // the swipe's trail, on the layer "AimLayer"
 
     std::string last_turn;
     struct MetEntry {
