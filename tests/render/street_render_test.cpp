@@ -22,7 +22,7 @@ float brightness(const glm::vec4& c) { return (c.r + c.g + c.b) / 3.0f; }
 TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     LogCapture log;
     SceneTree tree;
-    auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
+    auto* preview = add_bare_street_preview(tree);
     tree.process_frame(1.0 / 60.0);
     Street* street = preview->get_street();
     // The street alone: the hands would stand over the footpath.
