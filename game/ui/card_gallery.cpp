@@ -123,21 +123,15 @@ std::unique_ptr<Node> make_card_gallery() {
 
     // Stick cards and stick plates.
     HBoxContainer* sticks = row_of(col, 16);
-    auto* stick_col = sticks->make_child<VBoxContainer>();
-    stick_col->add_theme_constant_override("separation", 12);
-    stick_col->set_h_size_flags(size_flags::expand_fill);
-    stick_col->make_child<StickCard>()->show_stick("hazel_switch", Sticks::get_stats("hazel_switch"),
-                                                    StickCard::State::PLAIN, "Берёт с собой");
-    stick_col->make_child<StickCard>()->show_stick("ski_pole", Sticks::get_stats("ski_pole"),
-                                                    StickCard::State::CHOSEN);
-    auto* stick_col2 = sticks->make_child<VBoxContainer>();
-    stick_col2->add_theme_constant_override("separation", 12);
-    stick_col2->set_h_size_flags(size_flags::expand_fill);
-    stick_col2->make_child<StickCard>()->show_stick("wooden_sword", Sticks::get_stats("wooden_sword"),
-                                                     StickCard::State::DIM);
-    stick_col2->make_child<StickCard>()->show_stick("stick_gun", Sticks::get_stats("stick_gun"));
+    const std::pair<const char*, StickCard::State> shown[] = {{"hazel_switch", StickCard::State::PLAIN},
+                                                              {"wooden_sword", StickCard::State::CHOSEN}};
+    for (const auto& [id, state] : shown) {
+        auto* card = sticks->make_child<StickCard>();
+        card->set_v_size_flags(size_flags::shrink_begin);
+        card->show_stick(id, Sticks::get_stats(id), state, state == StickCard::State::PLAIN ? "Берёт с собой" : "");
+    }
     auto* plates = sticks->make_child<GridContainer>();
-    plates->set_columns(2);
+    plates->set_columns(4);
     plates->add_theme_constant_override("h_separation", 10);
     plates->add_theme_constant_override("v_separation", 10);
     struct Plate {

@@ -251,3 +251,17 @@ TEST(StickCard, TheNoteStandsGreenAtTheRightOfTheName) {
     EXPECT_NEAR(note.position.y, name.position.y, 8.0f) << "on the name's line";
     EXPECT_TRUE(has_rgb(f.ui->build_draw_list(), UiKit::GREEN));
 }
+
+TEST(SkillCard, ANarrowCardGrowsToItsTextAndAWideOneKeeps300) {
+    UiFixture f;
+    auto* card = f.add<SkillCard>("spin");
+    card->show_state(SkillCard::State::OFFERED);
+    card->set_size({700, SkillCard::HEIGHT});
+    EXPECT_EQ(card->get_custom_minimum_size().y, SkillCard::HEIGHT);
+    card->set_size({240, SkillCard::HEIGHT});
+    const float narrow = card->get_custom_minimum_size().y;
+    EXPECT_GT(narrow, SkillCard::HEIGHT) << "two title lines and three of the blurb";
+    EXPECT_LT(narrow, 400.0f) << "the lines are capped";
+    card->set_size({700, narrow});
+    EXPECT_EQ(card->get_custom_minimum_size().y, SkillCard::HEIGHT);
+}
