@@ -22,6 +22,7 @@
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
 #include "game/ui/widget_gallery.h"
+#include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -53,6 +54,9 @@ std::unique_ptr<Node> make_main_scene() {
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return StreetPreview::from_args(app->get_config().user_args);
+        // A walk whose swings mow the verge (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--grass-preview") return GrassPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")
