@@ -85,17 +85,19 @@ void SettingsPage::build_about_(VBoxContainer* col) {
     licence_scroll_->set_v_size_flags(size_flags::expand_fill);
     licence_text_ = licence_scroll_->add_child(UiKit::label("", LICENCE_PX, UiKit::INK));
     licence_text_->set_name("LicenceText");
-    auto* nav = licence->make_child<HBoxContainer>();
-    nav->add_theme_constant_override("separation", 20.0f);
-    nav->set_mouse_filter(MouseFilter::Ignore);
-    prev_notice_ = nav->add_child(UiKit::button("‹ Прошлая", UiKit::PAPER, UiKit::SMALL_PX, 110.0f));
+}
+
+void SettingsPage::build_about_buttons_(HBoxContainer* foot) {
+    // In the foot, so a landscape page keeps its height for the cards.
+    prev_notice_ = foot->add_child(UiKit::button("‹", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
     prev_notice_->set_h_size_flags(size_flags::expand_fill);
     prev_notice_->tapped.connect(this, [this] { show_notice(notice_ - 1); });
-    next_notice_ = nav->add_child(UiKit::button("Следующая ›", UiKit::PAPER, UiKit::SMALL_PX, 110.0f));
+    next_notice_ = foot->add_child(UiKit::button("›", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
     next_notice_->set_h_size_flags(size_flags::expand_fill);
     next_notice_->tapped.connect(this, [this] { show_notice(notice_ + 1); });
-
-    licence_button_ = about_view_->add_child(UiKit::button("Тексты лицензий", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
+    licence_button_ = foot->add_child(UiKit::button("Тексты лицензий", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
+    licence_button_->set_h_size_flags(size_flags::expand_fill);
+    licence_button_->set_stretch_ratio(1.6f);
     licence_button_->tapped.connect(this, [this] { open_licence(); });
     show_notice(0);
 }
@@ -118,6 +120,7 @@ void SettingsPage::show_about_(bool on) {
     title_label_->set_text(UiKit::pick(TITLE(), bleep));
     if (on) static_cast<ScrollBox*>(about_main_)->set_scroll(0.0f);
     fit_short_();
+    refit_soon_();
     back_button_->reset_debounce();
 }
 
@@ -125,10 +128,14 @@ void SettingsPage::show_licence_(bool on) {
     if (!licence_part_) return;
     licence_part_->set_visible(on);
     about_main_->set_visible(!on);
-    licence_button_->set_visible(!on);
+    const bool about = about_view_->is_visible();
+    licence_button_->set_visible(about && !on);
+    prev_notice_->set_visible(about && on);
+    next_notice_->set_visible(about && on);
     licence_button_->reset_debounce();
     if (on) show_notice(notice_);
     fit_short_();
+    refit_soon_();
 }
 
 void SettingsPage::show_notice(int index) {

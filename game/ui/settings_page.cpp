@@ -234,6 +234,7 @@ void SettingsPage::build_() {
     foot->set_name("Foot");
     foot->add_theme_constant_override("separation", 20.0f);
     foot->set_mouse_filter(MouseFilter::Ignore);
+    build_about_buttons_(foot);
     about_button_ = foot->add_child(UiKit::button("Об игре", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
     about_button_->set_h_size_flags(size_flags::expand_fill);
     about_button_->set_stretch_ratio(1.0f);
@@ -292,7 +293,6 @@ void SettingsPage::build_switch_(GridContainer* grid, const RowSpec& spec) {
     }
     VBoxContainer* right = stack(inner, 6.0f);
     right->set_v_size_flags(size_flags::shrink_center);
-    right->set_custom_minimum_size({170.0f, 0.0f});
     parts.word = right->add_child(UiKit::label("", UiKit::SMALL_PX, UiKit::MUTED));
     parts.word->set_autowrap(false);
     parts.word->set_horizontal_alignment(HAlign::Center);
@@ -375,7 +375,21 @@ void SettingsPage::set_grid_columns_() {
 
 // ---- Showing ------------------------------------------------------------------------------
 
+void SettingsPage::on_process(double) {
+    if (refit_frames_ <= 0) return;
+    // The holder fitted itself while the wrapped texts were still unmeasured; once a layout
+    // pass has measured them, fit it again so the foot stays on screen.
+    --refit_frames_;
+    if (PageHolder* holder = UiKit::holder_of(head_)) holder->fit();
+}
+
+void SettingsPage::refit_soon_() {
+    refit_frames_ = 2;
+    set_process(true);
+}
+
 void SettingsPage::open(int at_tab) {
+    refit_soon_();
     show();
     show_about_(false);
     show_tab(at_tab);
@@ -392,6 +406,7 @@ void SettingsPage::back() {
 
 void SettingsPage::show_tab(int index) {
     tab = std::clamp(index, 0, static_cast<int>(TAB_NAMES().size()) - 1);
+    refit_soon_();
     UiKit::pick_tab(tabs_, tab);
     for (size_t i = 0; i < grids_.size(); ++i) grids_[i]->set_visible(static_cast<int>(i) == tab);
     if (rows_scroll_) rows_scroll_->set_scroll(0.0f);

@@ -150,6 +150,7 @@ public:
 
 protected:
     void on_enter_tree() override;
+    void on_process(double delta) override;
 
 private:
     struct SwitchParts {
@@ -174,6 +175,7 @@ private:
     void build_slider_(GridContainer* grid, const RowSpec& spec);
     void build_choice_(GridContainer* grid, const RowSpec& spec);
     void build_about_(VBoxContainer* col);
+    void build_about_buttons_(HBoxContainer* foot);
     void refresh_();
     void toggle_(const std::string& key);
     void store_(const std::string& key, const Dict& value);
@@ -183,7 +185,10 @@ private:
     void fit_short_();
     bool is_short_() const;
 
+    void refit_soon_();
+
     bool built_ = false;
+    int refit_frames_ = 0;
     Label* head_ = nullptr;
     VBoxContainer* settings_view_ = nullptr;
     HBoxContainer* tabs_ = nullptr;
