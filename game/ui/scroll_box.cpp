@@ -46,7 +46,10 @@ void ScrollBox::sort_children() {
     Control* c = content_();
     if (!c) return;
     const glm::vec2 size = get_size();
-    const float w = std::max(0.0f, size.x - GUTTER);
+    // The gutter only while the content overflows (narrower content is never shorter, so
+    // this settles).
+    const bool overflows = c->get_combined_minimum_size().y > size.y + 0.5f;
+    const float w = std::max(0.0f, size.x - (overflows ? GUTTER : 0.0f));
     scroll_ = std::clamp(scroll_, 0.0f, std::max(0.0f, c->get_combined_minimum_size().y - size.y));
     set_child_rect(c, {0.0f, -scroll_}, {w, std::max(c->get_combined_minimum_size().y, size.y)});
     queue_redraw();

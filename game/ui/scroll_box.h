@@ -2,8 +2,8 @@
 // scrolls it up and down when it is taller than the box: the mouse wheel over the box, or a
 // finger dragged up or down that started inside it (not on a slider). A thin bar in the
 // right gutter shows where the view is.
-// Contract: the first visible child is the content; it gets the box's width less the gutter
-// and at least the box's height. A scrolling finger's later drags and its release are
+// Contract: the first visible child is the content; it gets the box's width (less the gutter
+// while it overflows) and at least the box's height. A scrolling finger's later drags and its release are
 // handled here, before the controls see them, so a row under the finger is not tapped when
 // it lifts. The box asks for `min_height` and takes what its container gives. View units.
 // Main thread only.

@@ -295,9 +295,9 @@ void SettingsPage::build_switch_(GridContainer* grid, const RowSpec& spec) {
     right->set_v_size_flags(size_flags::shrink_center);
     parts.word = right->add_child(UiKit::label("", UiKit::SMALL_PX, UiKit::MUTED));
     parts.word->set_autowrap(false);
-    parts.word->set_horizontal_alignment(HAlign::Center);
+    parts.word->set_horizontal_alignment(HAlign::Right);
     parts.mark = right->make_child<SwitchMark>();
-    parts.mark->set_h_size_flags(size_flags::shrink_center);
+    parts.mark->set_h_size_flags(size_flags::shrink_end);  // the marks line up at the right edge
 
     const std::string key = spec.key;
     row->tapped.connect(this, [this, key] { toggle_(key); });
