@@ -345,3 +345,25 @@ TEST(SettingsPage, StaysInsideTheViewInPortraitAndLandscape) {
         }
     }
 }
+
+TEST(SettingsPage, APhoneHeldLandscapeShowsTheHeadOnlyOnTheAboutPage) {
+    UiKit::set_handheld_override(1);
+    SettingsFixture f({2400, 1080});
+    EXPECT_FALSE(f.page->get_head()->is_visible()) << "settings tabs";
+    f.page->open_about();
+    EXPECT_TRUE(f.page->get_head()->is_visible());
+    EXPECT_EQ(f.page->get_head()->get_text(), "Об игре");
+    f.page->open_licence();
+    EXPECT_FALSE(f.page->get_head()->is_visible()) << "licence page";
+    EXPECT_FLOAT_EQ(f.page->get_licence_label()->get_theme_font_size(), SettingsPage::LICENCE_SHORT_PX);
+    f.page->back();
+    EXPECT_TRUE(f.page->get_head()->is_visible());
+
+    // A phone held upright is not short.
+    UiKit::set_handheld_override(1);
+    SettingsFixture tall({1080, 2400});
+    EXPECT_TRUE(tall.page->get_head()->is_visible());
+    tall.page->open_licence();
+    EXPECT_TRUE(tall.page->get_head()->is_visible());
+    EXPECT_FLOAT_EQ(tall.page->get_licence_label()->get_theme_font_size(), SettingsPage::LICENCE_PX);
+}
