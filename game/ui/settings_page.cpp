@@ -138,8 +138,9 @@ SettingsPage::SwitchMark::SwitchMark() : Control("SwitchMark") {
 
 void SettingsPage::SwitchMark::set_on(bool on) {
     const bool first = knob_ < 0.0f;
-    on_ = on;
     const float to = on ? 1.0f : 0.0f;
+    if (!first && on == on_ && knob_ == to) return;  // a refresh that changes nothing
+    on_ = on;
     if (first || !is_inside_tree() || !is_visible_in_tree()) {
         set_knob_(to);
         return;
