@@ -16,11 +16,13 @@
 #include "game/audio/sound_preview.h"
 #include "game/fx/fx_preview.h"
 #include "game/fx/stick_rig_preview.h"
+#include "game/fx/strike_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
+#include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -49,7 +51,10 @@ std::unique_ptr<Node> make_main_scene() {
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
-                return std::make_unique<StreetPreview>(StreetPreview::progress_from_args(app->get_config().user_args));
+                return StreetPreview::from_args(app->get_config().user_args);
+        // A walk whose swings mow the verge (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--grass-preview") return GrassPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")
@@ -60,6 +65,9 @@ std::unique_ptr<Node> make_main_scene() {
         // Every burst kind and two floating words of the effects bank (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--fx-preview") return make_fx_preview();
+        // A swing's flashes and the lens jokes from the walker's eye (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--strike-preview") return make_strike_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // A sound scene entered and one line said (for headless runs with --audio null).

@@ -80,7 +80,14 @@ Street::Color Street::mixed(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
 }
 
-Street::Street() { set_name("Street"); }
+Street::Street() {
+    set_name("Street");
+    set_composer("dacha", [this](MeshKit& k, Random& rng, int variant) { _chunk_dacha(k, rng, variant); });
+    set_composer("construction",
+                 [this](MeshKit& k, Random& rng, int variant) { _chunk_construction(k, rng, variant); });
+    set_composer("garages", [this](MeshKit& k, Random& rng, int variant) { _chunk_garages(k, rng, variant); });
+    set_composer("river", [this](MeshKit& k, Random& rng, int variant) { _chunk_river(k, rng, variant); });
+}
 
 Street::~Street() {
     RenderServer* rs = RenderServer::get_active();
@@ -268,8 +275,9 @@ void Street::build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) 
     Random rng(chunk_seed(theme, variant));
     _footpath(kit);
     _pole(kit);
-    // Themes without their own composer (a village street's odd data) are built as the first.
-    auto it = composers_.find(is_theme(theme) ? theme : std::string_view(THEMES()[0]));
+    // A theme without a composer of its own (a village street's odd data) is built as the first.
+    auto it = composers_.find(theme);
+    if (it == composers_.end() || !it->second) it = composers_.find(THEMES()[0]);
     if (it != composers_.end() && it->second) it->second(kit, rng, variant);
 }
 

@@ -115,7 +115,7 @@ public:
     int get_triangle_count() const;
     int get_draw_count() const { return ring_size() + 1; }
 
-    // --- Composers by theme; a theme without one gets the footpath and the pole alone.
+    // --- Composers by theme; a theme without one is built by the dacha composer.
     void set_composer(std::string_view theme, Composer composer);
 
     // --- Builder helpers shared by every chunk builder.
@@ -127,6 +127,95 @@ public:
     static Color _vary(const Color& c, Random& rng, float amount = 0.06f);
     void _footpath(MeshKit& kit) const;
     void _pole(MeshKit& kit) const;
+
+    // --- Scenery kit: buildings and fences (street_build.cpp). Positions in the kit's current
+    // frame; side +1 is the walker's right. Every builder draws from `rng` in a fixed order.
+    static void _fence_wood(MeshKit& k, Random& rng, int side, float z_from, float z_to, const Color& col,
+                            float height = 1.25f);
+    static void _fence_concrete(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _window(MeshKit& k, const glm::vec3& c, const glm::vec3& right, const glm::vec3& up, float hw,
+                        float hh, Random& rng, const Color& trim = C_WHITE);
+    static void _window_carved(MeshKit& k, const glm::vec3& c, const glm::vec3& right, const glm::vec3& up,
+                               float hw, float hh, Random& rng, const Color& trim, const Color& accent);
+    static void _log_wall(MeshKit& k, Random& rng, const glm::vec3& a, const glm::vec3& b, float y0, float h,
+                          const Color& col, float shift);
+    // Places itself through _at and leaves through _home.
+    void _house(MeshKit& k, Random& rng, int side, float z) const;
+
+    // --- Scenery kit: greenery and ground marks (street_green.cpp). Foliage is tagged KIND_LEAF.
+    static void _clump(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& r, const Color& dark,
+                       const Color& light);
+    static void _bush(MeshKit& k, Random& rng, const glm::vec3& pos, float r, const Color& col = C_LEAF_DARK);
+    static void _birch(MeshKit& k, Random& rng, const glm::vec3& pos);
+    static void _sunflower(MeshKit& k, Random& rng, int side, float z);
+    static void _tuft(MeshKit& k, Random& rng, const glm::vec3& pos, const glm::vec3& out, float h,
+                      const Color& col = C_LEAF);
+    static void _burdock(MeshKit& k, Random& rng, const glm::vec3& pos, const glm::vec3& out, float size);
+    static void _bricks(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& right, const glm::vec3& up,
+                        float hw, float hh, const Color& col, int count, int longest = 3);
+    // A quad graded from edge a-b (low) to edge c-d (high); a rect graded bottom to top.
+    static void _fade(MeshKit& k, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                      const Color& low, const Color& high, const glm::vec3& out);
+    static void _rect_fade(MeshKit& k, const glm::vec3& center, const glm::vec3& right, const glm::vec3& up,
+                           const Color& low, const Color& high);
+
+    // --- Small street props (street_props.cpp); `pos` is a ground point.
+    void _kvass_barrel(MeshKit& k, const glm::vec3& pos, int side) const;
+    void _phone_booth(MeshKit& k, const glm::vec3& pos, int side) const;
+    static void _banner(MeshKit& k, float z);
+    void _slab(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw) const;
+    static void _pump(MeshKit& k, const glm::vec3& pos);
+    static void _puddle(MeshKit& k, Random& rng, const glm::vec3& pos, float r);
+    static void _tyres(MeshKit& k, const glm::vec3& pos, int count);
+    static void _drum(MeshKit& k, const glm::vec3& pos, const Color& col);
+    static void _bench(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _heap(MeshKit& k, Random& rng, const glm::vec3& pos, float r, float h, const Color& col);
+    // Faces about an axis along x at height y (z 0), from radius r0 at x0 to r1 at x1; no caps.
+    static void _prism_x(MeshKit& k, float x0, float x1, float y, float r0, float r1, const Color& col,
+                         int sides = 8);
+
+    // --- Construction site (street_construction.cpp). Blocks, cranes, slab stacks, spools and
+    // cabins set their own frame and leave through _home; the rest draw in the kit's frame.
+    void _block(MeshKit& k, Random& rng, const glm::vec3& pos, int side, float length, int floors, bool finished,
+                std::string_view slogan = "") const;
+    static void _block_window(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& right, bool finished,
+                              const Color& tone);
+    void _crane(MeshKit& k, Random& rng, const glm::vec3& pos) const;
+    void _slab_stack(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, int count) const;
+    static void _rebar_pile(MeshKit& k, Random& rng, const glm::vec3& pos);
+    void _spool(MeshKit& k, const glm::vec3& pos, float yaw) const;
+    static void _hoarding(MeshKit& k, Random& rng, int side, float z_from, float z_to, std::string_view slogan = "");
+    static void _barrier(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _site_gate(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    void _cabin(MeshKit& k, Random& rng, const glm::vec3& pos, int side) const;
+
+    // --- Garage rows (street_garages.cpp). Garages and cars set their own frame and leave
+    // through _home; the rest draw in the kit's frame.
+    void _garage(MeshKit& k, Random& rng, int side, float zc, float width, bool open, int number) const;
+    void _car(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool blocks = false) const;
+    void _gap_yard(MeshKit& k, Random& rng, int side, float zc, float bay, bool with_car) const;
+    static void _poplar(MeshKit& k, Random& rng, const glm::vec3& pos);
+    static void _pipe_run(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+
+    // --- River bank (street_river.cpp). The river lies on the left; boats and cows set their
+    // own frame and leave through _home; the rest draw in the kit's frame.
+    void _river_bank(MeshKit& k, Random& rng, int variant) const;
+    void _far_bank(MeshKit& k, Random& rng, int variant) const;
+    static void _clump_far(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& r, const Color& dark,
+                           const Color& light);
+    void _reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count) const;
+    static void _rail(MeshKit& k, Random& rng, int side, float z_from, float z_to);
+    static void _haystack(MeshKit& k, Random& rng, const glm::vec3& pos);
+    static void _willow(MeshKit& k, Random& rng, const glm::vec3& pos, float toward);
+    void _boat(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool upside) const;
+    static void _stage(MeshKit& k, Random& rng, float x_from, float x_to, float z, float width);
+    void _cow(MeshKit& k, Random& rng, const glm::vec3& pos, float yaw, bool grazing) const;
+
+    // --- Theme composers (street_<theme>.cpp), installed by the constructor.
+    void _chunk_dacha(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_construction(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_garages(MeshKit& k, Random& rng, int variant) const;
+    void _chunk_river(MeshKit& k, Random& rng, int variant) const;
 
     // The full kit of a theme chunk, as the cache would hold it (no render mesh).
     void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;

@@ -40,6 +40,7 @@ void StreetPreview::on_enter_tree() {
     rig->lane_x = Street::path_x(0.0f);
     rig->set_position({static_cast<float>(rig->lane_x), 0.0f, 0.0f});
     walker_ = world_->add_child(std::move(rig));
+    if (!theme.empty() && get_street()) get_street()->set_theme(theme, true);
 }
 
 Street* StreetPreview::get_street() const { return world_ ? world_->get_street() : nullptr; }
@@ -65,4 +66,14 @@ double StreetPreview::progress_from_args(const std::vector<std::string>& args) {
         return value;
     }
     return 0.0;
+}
+
+std::unique_ptr<StreetPreview> StreetPreview::from_args(const std::vector<std::string>& args) {
+    auto preview = std::make_unique<StreetPreview>(progress_from_args(args));
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--theme") continue;
+        if (i + 1 < args.size()) preview->theme = args[i + 1];
+        else log_warning("StreetPreview: --theme wants a theme name; showing dacha");
+    }
+    return preview;
 }

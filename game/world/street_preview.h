@@ -3,9 +3,11 @@
 // morning, 0.6 the evening key, 1 late evening), and the walker from its prefab strolling down
 // the footpath at a steady pace so that the chunks stream in; the frames are the walker's own
 // view. Not part of the game: `buryanoboy --headless --grab 60:street.png -- --street-preview
-// --progress 0.6` (any user argument "--street-preview") shows it in place of the main scene.
+// --progress 0.6 --theme river` (any user argument "--street-preview") shows it in place of the
+// main scene; `--theme` sets the street's theme at once before the walk (dacha without one).
 // The prefabs come from the tree's scene registry, registered here when the game has not.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
     const char* get_class_name() const override { return "StreetPreview"; }
     // The value after "--progress" (0 without one; a bad one warns and gives 0).
     static double progress_from_args(const std::vector<std::string>& args);
+    // A preview at the arguments' --progress and --theme (an unknown theme warns, and the
+    // street stays dacha).
+    static std::unique_ptr<StreetPreview> from_args(const std::vector<std::string>& args);
+    std::string theme;  // set at once when the preview enters the tree; empty keeps the start theme
     // Built when the preview enters the tree; nullptr before.
     DayWorld* get_world() const { return world_; }
     WalkRig* get_walker() const { return walker_; }

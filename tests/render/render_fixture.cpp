@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/scene_registry.h"
+#include "engine/core/scene_tree.h"
+#include "game/world/street.h"
+#include "game/world/street_preview.h"
+#include "game/world/world_scenes.h"
 #include "tests/support/test_support.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -69,4 +74,22 @@ bool save_png(const GrabbedFrame& f, const std::string& path) {
 void RenderFixture::keep(const GrabbedFrame& frame, const std::string& name) const {
     const char* dir = std::getenv("BURY_RENDER_SHOTS");
     if (dir && *dir) save_png(frame, std::string(dir) + "/" + name + ".png");
+}
+
+StreetPreview* add_bare_street_preview(SceneTree& tree, double progress) {
+    // The game's own prefabs, kept for the program's life (their factories refer to it).
+    static SceneRegistry* prefabs = [] {
+        auto* r = new SceneRegistry;
+        register_world_scenes(*r);
+        return r;
+    }();
+    SceneRegistry& scenes = tree.get_scenes();
+    scenes.register_scene("scenes/world/walk_rig", [] { return prefabs->instantiate("scenes/world/walk_rig"); });
+    scenes.register_scene("scenes/world/day_world", [] {
+        std::unique_ptr<Node> world = prefabs->instantiate("scenes/world/day_world");
+        if (Street* street = world ? world->get_node_as<Street>("Street") : nullptr)
+            street->set_composer("dacha", [](MeshKit&, Random&, int) {});
+        return world;
+    });
+    return tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
 }

@@ -12,6 +12,13 @@
 
 bool save_png(const GrabbedFrame& frame, const std::string& path);
 
+class SceneTree;
+class StreetPreview;
+// The street preview added to the tree's root with the chunk scenery left out (the footpath
+// and the poles alone), for frames that look at the sky, the fog or the ground past the
+// places where fences, houses and trees would stand.
+StreetPreview* add_bare_street_preview(SceneTree& tree, double progress = 0.0);
+
 class RenderFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -33,7 +33,7 @@ float white_share(const GrabbedFrame& f) {
 TEST_F(SkyRender, MorningEveningAndLateEveningOverTheStreet) {
     LogCapture log;
     SceneTree tree;
-    auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>(0.0));
+    auto* preview = add_bare_street_preview(tree, 0.0);
     tree.process_frame(1.0 / 60.0);
     DaySky* sky = preview->get_sky();
     ASSERT_TRUE(sky->get_sky_material());
@@ -93,7 +93,7 @@ TEST_F(SkyRender, ClearSkyWithoutTheCloudPicture) {
     {
         LogCapture log;
         SceneTree tree;
-        auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>(0.0));
+        auto* preview = add_bare_street_preview(tree, 0.0);
         tree.process_frame(1.0 / 60.0);
         EXPECT_EQ(log.count_containing("DaySky: no textures/clouds.png"), 1);
         EXPECT_TRUE(preview->get_sky()->get_sky_material());

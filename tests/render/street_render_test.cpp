@@ -8,6 +8,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_server.h"
 #include "game/fx/stick_rig.h"
+#include "game/world/day_world.h"
+#include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/street_preview.h"
 #include "game/world/walk_rig.h"
@@ -22,11 +24,13 @@ float brightness(const glm::vec4& c) { return (c.r + c.g + c.b) / 3.0f; }
 TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     LogCapture log;
     SceneTree tree;
-    auto* preview = tree.get_root()->add_child(std::make_unique<StreetPreview>());
+    auto* preview = add_bare_street_preview(tree);
     tree.process_frame(1.0 / 60.0);
     Street* street = preview->get_street();
     // The street alone: the hands would stand over the footpath.
     if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
+    // ...and the grass would stand over the ground whose fog is measured.
+    for (GrassField* grass : preview->get_world()->get_fields()) grass->hide();
     // The street alone: a plain fog background in place of the painted sky, so the fog can be
     // measured against it, under a fixed low sun and the morning tint.
     EnvironmentData plain;

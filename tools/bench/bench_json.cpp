@@ -7,13 +7,15 @@
 
 namespace {
 
-// A counter's unit from its name's ending: "_us" microseconds, "_pct" percent, else a count.
+// A counter's unit from its name's ending: "_us" microseconds, "_ms" milliseconds, "_pct"
+// percent, else a count.
 const char* unit_of(const std::string& counter) {
     auto ends = [&counter](const char* tail) {
         const std::string t(tail);
         return counter.size() >= t.size() && counter.compare(counter.size() - t.size(), t.size(), t) == 0;
     };
     if (ends("_us")) return "us";
+    if (ends("_ms")) return "ms";
     if (ends("_pct")) return "%";
     return "count";
 }
