@@ -335,13 +335,19 @@ TEST(SettingsPage, StaysInsideTheViewInPortraitAndLandscape) {
     for (glm::ivec2 window : {glm::ivec2{1080, 1920}, glm::ivec2{1920, 1080}, glm::ivec2{2400, 1080}}) {
         SettingsFixture f(window);
         const glm::vec2 view = f.ui->get_view_size();
+        // The last tab has the most in its foot.
         for (int step = 0; step < 3; ++step) {
+            if (step == 0) f.page->show_tab(2);
             if (step == 1) f.page->open_about();
             if (step == 2) f.page->open_licence();
             f.settle();
             const CanvasRect back = f.page->get_back_button()->get_global_rect();
             EXPECT_LE(back.position.y + back.size.y, view.y + 0.5f) << window.x << " step " << step;
             EXPECT_GE(back.position.y, view.y * 0.5f) << window.x << " step " << step;
+            const CanvasRect about = f.page->get_about_button()->get_global_rect();
+            if (step == 0) {
+                EXPECT_LE(about.position.y + about.size.y, view.y + 0.5f) << window.x;
+            }
         }
     }
 }
