@@ -9,7 +9,8 @@ variants being "p" (plain) plus "b" (a softened take, the line has `bleep`) and 
 take for film censoring, the text holds a listed swear word).
 
 Reads a lines file (event -> array of lines, as the voice director does) or, with --flat, any
-JSON whose line objects (`id` + `text`) sit anywhere inside it.
+JSON whose line objects (`id` + `text`) sit anywhere inside it; an encounters file (a list
+under `encounters`) also voices each answer and gives each line its speaker's voice.
 
 Usage: voice_split.py --lines F --stars F --stress F --out DIR [--flat]
 """
@@ -37,7 +38,36 @@ VOICES = {
 WORD = re.compile(r"[А-Яа-яЁё]+")
 
 
+def encounter_lines(records):
+    """The lines of an encounters file: a neighbour's lines take the record's `voice`, the
+    hero's (`who` hero, every greeting) and each answer ("<record>_c_<choice>") the hero's.
+    A choice's softened text is spoken as given; only its plain text drops a bracketed price."""
+    for rec in records:
+        if not isinstance(rec, dict) or not isinstance(rec.get("id"), str):
+            continue
+        voice = rec.get("voice") if isinstance(rec.get("voice"), str) else "npc"
+        for choice in rec.get("choices") or []:
+            if isinstance(choice, dict) and isinstance(choice.get("text"), str) and choice["text"]:
+                cid = choice.get("id") if isinstance(choice.get("id"), str) else ""
+                # The price in brackets is for the eye: the hero only says what he asks for.
+                said = re.sub(r"\s*\([^)]*\)", "", choice["text"]).strip() or choice["text"]
+                yield dict(choice, id=f"{rec['id']}_c_{cid}", text=said, voice="hero")
+        stack = [(k, v) for k, v in rec.items() if k != "choices"]
+        while stack:
+            key, node = stack.pop(0)
+            if isinstance(node, dict):
+                if isinstance(node.get("id"), str) and isinstance(node.get("text"), str) and node["text"]:
+                    hero = node.get("who") == "hero" or key == "greets"
+                    yield dict(node, voice="hero" if hero else voice)
+                stack.extend((key, v) for v in node.values())
+            elif isinstance(node, list):
+                stack.extend((key, v) for v in node)
+
+
 def lines_of(data, flat):
+    if flat and isinstance(data, dict) and isinstance(data.get("encounters"), list):
+        yield from encounter_lines(data["encounters"])
+        return
     if not flat:
         for pool in data.values() if isinstance(data, dict) else []:
             if isinstance(pool, list):
