@@ -272,6 +272,33 @@ public:
     // builders re-target straight-chunk builders through the base and reset it to identity.
     // Without a map the kit stays empty.
     void build_junction_kit(std::string_view node, MeshKit& kit);
+    // What a junction holds, decided from the map alone (no draws); _chunk_junction draws it.
+    struct JunctionPlan {
+        struct Arm {
+            std::string key;     // "n", "e", "s", "w"
+            std::string street;  // empty: no street leaves this way
+            std::string theme;   // the street's theme, or the closed mouth's
+            bool fence[2] = {false, false};  // side −1, +1 of the arm (right = _jright of its direction)
+            bool closed = false;             // a closing fence and a yard
+        };
+        struct Corner {
+            std::string k1, k2;  // the pair in the order n–e, e–s, s–w, w–n
+            bool skipped = false;  // on the water side
+            std::string theme;
+            std::string plate1, plate2;  // streets on its post (plate2 empty: one plate; both: no post)
+            std::string plate1_key;      // the arm along which the first plate runs
+        };
+        struct River {
+            bool ahead = false, behind = false, lane = false;
+        };
+        Arm arms[4];
+        Corner corners[4];
+        glm::vec3 river_dir{0.0f};  // zero without a river arm
+        glm::vec3 water{0.0f};
+        River river;
+        std::string lamp_key;  // the arm whose pole carries the lamp; empty without arms
+    };
+    JunctionPlan plan_junction(std::string_view node) const;
     void _chunk_junction(MeshKit& k, Random& rng, std::string_view node);
     void _junction_paths(MeshKit& k, const MapArms& arms, const glm::vec3& centre) const;
     void _fence_line(MeshKit& k, Random& rng, std::string_view theme, const glm::vec3& a, const glm::vec3& b,

@@ -29,6 +29,32 @@ GridDir grid_of(const glm::vec3& d) {
     return {static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.z))};
 }
 
+std::string theme_of_arm(const VillageMap* map, const MapArms& arms, std::string_view key) {
+    return map ? map->theme_of(arms.get(key)) : "dacha";
+}
+
+// A closed mouth takes the theme of the last street in the map's order that passes it; a dead end
+// takes its one street's.
+std::string closed_theme(const VillageMap* map, const MapArms& arms, const glm::vec3& u) {
+    std::string theme = "dacha";
+    if (!map) return theme;
+    for (const auto& [key, street] : arms) {
+        const std::string t = map->theme_of(street);
+        if (t != "river" && std::fabs(glm::dot(Street::_jdir(key), u)) < 0.5f) theme = t;
+    }
+    if (theme == "dacha" && arms.size() == 1) theme = map->theme_of(arms.begin()->second);
+    return theme;
+}
+
+// Whether streets leave the node along the river's own direction, against it, and to the land.
+Street::JunctionPlan::River river_sides(const MapArms& arms, const glm::vec3& river_dir, const glm::vec3& water) {
+    Street::JunctionPlan::River river;
+    river.ahead = arms.has(VillageMap::dir_key(grid_of(river_dir)));
+    river.behind = arms.has(VillageMap::dir_key(grid_of(-river_dir)));
+    river.lane = arms.has(VillageMap::dir_key(grid_of(-water)));
+    return river;
+}
+
 }  // namespace
 
 glm::vec3 Street::_jdir(std::string_view key) {
@@ -57,54 +83,88 @@ void Street::build_junction_kit(std::string_view node, MeshKit& kit) {
     if (village_) _chunk_junction(kit, rng, node);
 }
 
-void Street::_chunk_junction(MeshKit& k, Random& rng, std::string_view node) {
-    const float L = chunk_length;
-    const MapArms arms = village_->arms_of(node);
-    const glm::vec3 centre(0.0f, 0.0f, -L / 2.0f);
-    const auto theme_at = [&](std::string_view key) { return village_->theme_of(arms.get(key)); };
+Street::JunctionPlan Street::plan_junction(std::string_view node) const {
+    JunctionPlan plan;
+    const MapArms arms = village_ ? village_->arms_of(node) : MapArms{};
+    const auto theme_at = [&](std::string_view key) { return theme_of_arm(village_, arms, key); };
 
-    glm::vec3 river_dir(0.0f), water(0.0f);
     for (const char* key : ARM_KEYS) {
         if (!arms.has(key) || theme_at(key) != "river") continue;
         const GridDir d = village_->street(arms.get(key)).dir;
-        river_dir = {static_cast<float>(d.x), 0.0f, static_cast<float>(d.y)};
-        water = -_jright(river_dir);
+        plan.river_dir = {static_cast<float>(d.x), 0.0f, static_cast<float>(d.y)};
+        plan.water = -_jright(plan.river_dir);
+        plan.river = river_sides(arms, plan.river_dir, plan.water);
         break;
     }
-    const bool wet = is_set(water);
+    const bool wet = is_set(plan.water);
 
-    _junction_paths(k, arms, centre);
-    if (wet) _junction_river(k, rng, arms, centre, river_dir, water);
-
-    for (const char* key : ARM_KEYS) {
-        const glm::vec3 u = _jdir(key), r = _jright(u);
-        if (arms.has(key)) {
-            const std::string theme = theme_at(key);
-            if (theme == "river") continue;  // the river crossing stands there
-            for (int side : {-1, 1}) {
-                const glm::vec3 off = FENCE_X * static_cast<float>(side) * r;
-                if (wet && glm::dot(static_cast<float>(side) * r, water) > 0.5f) continue;
-                _fence_line(k, rng, theme, centre + 2.6f * u + off, centre + (L / 2.0f) * u + off, side);
-            }
+    for (int i = 0; i < 4; ++i) {
+        JunctionPlan::Arm& arm = plan.arms[i];
+        arm.key = ARM_KEYS[i];
+        const glm::vec3 u = _jdir(arm.key), r = _jright(u);
+        if (arms.has(arm.key)) {
+            arm.street = arms.get(arm.key);
+            arm.theme = theme_at(arm.key);
+            if (plan.lamp_key.empty()) plan.lamp_key = arm.key;  // poles stand on every arm
+            if (arm.theme == "river") continue;  // the river crossing stands there
+            for (int side : {-1, 1})
+                arm.fence[side > 0] = !(wet && glm::dot(static_cast<float>(side) * r, plan.water) > 0.5f);
         } else {
-            if (glm::dot(water, u) > 0.5f) continue;                        // into the river
-            if (wet && std::fabs(glm::dot(u, river_dir)) > 0.5f) continue;  // along it
-            _junction_closed(k, rng, arms, centre, u);
+            const bool into_river = glm::dot(plan.water, u) > 0.5f;
+            const bool along_river = wet && std::fabs(glm::dot(u, plan.river_dir)) > 0.5f;
+            arm.closed = !into_river && !along_river;
+            if (arm.closed) arm.theme = closed_theme(village_, arms, u);
         }
     }
-
     for (int c = 0; c < 4; ++c) {
-        const char* k1 = ARM_KEYS[c];
-        const char* k2 = ARM_KEYS[(c + 1) % 4];
-        const glm::vec3 u1 = _jdir(k1), u2 = _jdir(k2);
-        if (wet && glm::dot(u1 + u2, water) > 0.5f) continue;
-        std::string theme = "dacha";
-        for (const char* key : {k1, k2})
-            if (arms.has(key) && theme_at(key) != "river") theme = theme_at(key);
-        _junction_corner(k, rng, theme, centre, u1 + u2);
-        if (arms.has(k1) && arms.has(k2)) _name_plates(k, centre, u1, u2, arms.get(k1), arms.get(k2));
-        else if (arms.has(k1)) _name_plates(k, centre, u1, u2, arms.get(k1), "");
-        else if (arms.has(k2)) _name_plates(k, centre, u2, u1, arms.get(k2), "");
+        JunctionPlan::Corner& corner = plan.corners[c];
+        corner.k1 = ARM_KEYS[c];
+        corner.k2 = ARM_KEYS[(c + 1) % 4];
+        if (wet && glm::dot(_jdir(corner.k1) + _jdir(corner.k2), plan.water) > 0.5f) {
+            corner.skipped = true;
+            continue;
+        }
+        corner.theme = "dacha";
+        for (const std::string& key : {corner.k1, corner.k2})
+            if (arms.has(key) && theme_at(key) != "river") corner.theme = theme_at(key);
+        if (arms.has(corner.k1)) {
+            corner.plate1 = arms.get(corner.k1);
+            corner.plate1_key = corner.k1;
+            corner.plate2 = arms.get(corner.k2);
+        } else if (arms.has(corner.k2)) {
+            corner.plate1 = arms.get(corner.k2);
+            corner.plate1_key = corner.k2;
+        }
+    }
+    return plan;
+}
+
+void Street::_chunk_junction(MeshKit& k, Random& rng, std::string_view node) {
+    const float L = chunk_length;
+    const MapArms arms = village_->arms_of(node);
+    const JunctionPlan plan = plan_junction(node);
+    const glm::vec3 centre(0.0f, 0.0f, -L / 2.0f);
+
+    _junction_paths(k, arms, centre);
+    if (is_set(plan.water)) _junction_river(k, rng, arms, centre, plan.river_dir, plan.water);
+
+    for (const JunctionPlan::Arm& arm : plan.arms) {
+        const glm::vec3 u = _jdir(arm.key), r = _jright(u);
+        for (int side : {-1, 1}) {
+            if (!arm.fence[side > 0]) continue;
+            const glm::vec3 off = FENCE_X * static_cast<float>(side) * r;
+            _fence_line(k, rng, arm.theme, centre + 2.6f * u + off, centre + (L / 2.0f) * u + off, side);
+        }
+        if (arm.closed) _junction_closed(k, rng, arms, centre, u);
+    }
+
+    for (const JunctionPlan::Corner& corner : plan.corners) {
+        if (corner.skipped) continue;
+        const glm::vec3 u1 = _jdir(corner.k1), u2 = _jdir(corner.k2);
+        _junction_corner(k, rng, corner.theme, centre, u1 + u2);
+        if (corner.plate1.empty()) continue;
+        const bool first_on_k1 = corner.plate1_key == corner.k1;
+        _name_plates(k, centre, first_on_k1 ? u1 : u2, first_on_k1 ? u2 : u1, corner.plate1, corner.plate2);
     }
 
     _junction_poles(k, node, arms, centre);
@@ -187,13 +247,7 @@ void Street::_fence_line(MeshKit& k, Random& rng, std::string_view theme, const 
 void Street::_junction_closed(MeshKit& k, Random& rng, const MapArms& arms, const glm::vec3& centre,
                               const glm::vec3& u) {
     const glm::vec3 r = _jright(u);
-    // A closed mouth takes the theme of the street that passes it.
-    std::string theme = "dacha";
-    for (const auto& [key, street] : arms) {
-        const std::string t = village_->theme_of(street);
-        if (t != "river" && std::fabs(glm::dot(_jdir(key), u)) < 0.5f) theme = t;
-    }
-    if (theme == "dacha" && arms.size() == 1) theme = village_->theme_of(arms.begin()->second);
+    const std::string theme = closed_theme(village_, arms, u);
 
     const glm::vec3 mouth = centre + 2.6f * u;
     _fence_line(k, rng, theme, mouth - FENCE_X * r, mouth + FENCE_X * r, 1);
@@ -253,8 +307,8 @@ void Street::_junction_river(MeshKit& k, Random& rng, const MapArms& arms, const
                              const glm::vec3& river_dir, const glm::vec3& water) {
     const float L = chunk_length, half = L / 2.0f;
     const Basis basis = facing(river_dir);
-    const bool ahead = arms.has(VillageMap::dir_key(grid_of(river_dir)));
-    const bool behind = arms.has(VillageMap::dir_key(grid_of(-river_dir)));
+    const JunctionPlan::River sides = river_sides(arms, river_dir, water);
+    const bool ahead = sides.ahead, behind = sides.behind;
 
     // A river that ends here runs on 32 m past the square, so its water has no edge in view.
     std::vector<float> shifts = {0.0f};
@@ -271,7 +325,7 @@ void Street::_junction_river(MeshKit& k, Random& rng, const MapArms& arms, const
 
     const glm::vec3 land = -water;
     const glm::vec3 rail_at = centre + 2.35f * land;
-    if (arms.has(VillageMap::dir_key(grid_of(land)))) {
+    if (sides.lane) {
         _fence_line(k, rng, "river", rail_at - half * river_dir, rail_at - FENCE_X * river_dir, 1);
         _fence_line(k, rng, "river", rail_at + FENCE_X * river_dir, rail_at + half * river_dir, 1);
     } else {
