@@ -42,13 +42,14 @@ void StreetPreview::on_enter_tree() {
     rig->set_position({static_cast<float>(rig->lane_x), 0.0f, 0.0f});
     walker_ = world_->add_child(std::move(rig));
     if (!theme.empty() && get_street()) get_street()->set_theme(theme, true);
-    if (!village_node.empty()) stand_at_village_node();
+    if (!village_node.empty()) stand_at_village(village_node);
 }
 
-void StreetPreview::stand_at_village_node() {
+void StreetPreview::stand_at_village(const std::string& node) {
+    village_node = node;
     const VillageMap& map = VillageMap::shared();
     Street* street = get_street();
-    if (!street) return;
+    if (!street || !walker_) return;
     if (!map.has_node(village_node)) {
         log_warning(str_printf("StreetPreview: the village map has no node %s; showing the straight street",
                                village_node.c_str()));
@@ -60,10 +61,11 @@ void StreetPreview::stand_at_village_node() {
     if (!village_arm.empty()) approach = village_arm;
     const GridDir a = VillageMap::dir_from_key(approach);
     // Map to world: the approach arm turns to +z behind the walker, the node lies ahead of him.
-    const Basis turn = Basis(glm::vec3(0, 1, 0), std::atan2(static_cast<float>(a.x), static_cast<float>(a.y))).transposed();
+    const float yaw = std::atan2(static_cast<float>(a.x), static_cast<float>(a.y));
+    const Basis turn = Basis(glm::vec3(0, 1, 0), yaw).transposed();
     const MapPoint at = map.node_pos(village_node);
-    const glm::vec3 node(static_cast<float>(at.x), 0.0f, static_cast<float>(at.y));
-    const Transform3D frame(turn, glm::vec3(0.0f, 0.0f, -village_stand_m) - turn.xform(node));
+    const glm::vec3 spot(static_cast<float>(at.x), 0.0f, static_cast<float>(at.y));
+    const Transform3D frame(turn, glm::vec3(0.0f, 0.0f, -village_stand_m) - turn.xform(spot));
     street->set_village(&map);
     world_->set_frame(frame, true);
     street->show_chunks(placements_around(map, *street, village_node, village_depth));
@@ -132,7 +134,8 @@ std::unique_ptr<StreetPreview> StreetPreview::from_args(const std::vector<std::s
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string value = i + 1 < args.size() ? args[i + 1] : "";
         if (args[i] == "--village") {
-            if (value.empty()) log_warning("StreetPreview: --village wants a node of the village map; showing the straight street");
+            if (value.empty())
+                log_warning("StreetPreview: --village wants a node of the village map; showing the straight street");
             preview->village_node = value;
         } else if (args[i] == "--arm") {
             preview->village_arm = value;

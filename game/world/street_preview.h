@@ -50,9 +50,12 @@ public:
     Street* get_street() const;
     DaySky* get_sky() const;
 
+    // Lays the shipped map around `node` and stands the walker before it (as --village does);
+    // an unknown node warns and leaves the straight street. Only once the preview is in the tree.
+    void stand_at_village(const std::string& node);
+
 protected:
     void on_enter_tree() override;
-    void stand_at_village_node();
     void on_process(double delta) override;
 
 private:

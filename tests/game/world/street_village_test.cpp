@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/run/village_map.h"
 #include "game/world/street.h"
+#include "game/world/street_preview.h"
+#include "game/world/walk_rig.h"
 
 namespace {
 
@@ -307,6 +311,59 @@ TEST(StreetVillage, JunctionBeforeTheMapIsBuiltOnceTheMapIsThere) {
     EXPECT_TRUE(s.is_cached("jn:b"));
     EXPECT_GT(s.get_cached_triangles("jn:b"), 100);
     EXPECT_EQ(s.get_base(), Transform3D());
+}
+
+// The preview stands the walker before a junction of the shipped map, the junction ahead on
+// his walk line and every street leaving it laid out.
+TEST(StreetVillage, PreviewStandsBeforeAJunctionOfTheShippedMap) {
+    const VillageMap& shipped = VillageMap::shared();
+    ASSERT_TRUE(shipped.has_node("ploshchad"));
+    // Every letter of every plate has a glyph: only spaces leave gaps.
+    for (const std::string& id : shipped.street_ids) {
+        const std::string label = Street::plate_label(shipped.name_of(id));
+        size_t pos = 0;
+        while (pos < label.size()) {
+            const char32_t cp = utf8::next(label, pos);
+            EXPECT_TRUE(cp == U' ' || MeshKit::glyph(cp)) << label;
+        }
+    }
+
+    struct Case {
+        std::vector<std::string> args;
+        bool village;
+        float node_ahead_m;
+        int warnings;
+    };
+    const Case cases[] = {
+        {{"--street-preview", "--village", "ploshchad"}, true, 8.0f, 0},
+        {{"--street-preview", "--village", "ploshchad", "--arm", "e", "--stand", "20"}, true, 20.0f, 0},
+        {{"--street-preview", "--village", "ploshchad", "--stand", "far"}, true, 8.0f, 1},
+        {{"--street-preview", "--village", "nowhere"}, false, 0.0f, 1},
+        {{"--street-preview", "--village"}, false, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        LogCapture log;
+        SceneTree tree;
+        StreetPreview* preview = tree.get_root()->add_child(StreetPreview::from_args(c.args));
+        tree.process_frame(1.0 / 60.0);
+        Street* street = preview->get_street();
+        ASSERT_NE(street, nullptr);
+        EXPECT_EQ(log.count_containing("StreetPreview"), c.warnings);
+        EXPECT_EQ(street->is_village(), c.village);
+        if (!c.village) continue;
+        MeshInstance3D* junction = street->shown_node("j:ploshchad");
+        ASSERT_NE(junction, nullptr);
+        const glm::vec3 node = junction->get_transform().xform({0.0f, 0.0f, -8.0f});
+        EXPECT_LT(glm::length(node - glm::vec3(0.0f, 0.0f, -c.node_ahead_m)), 1e-3f);
+        EXPECT_EQ(preview->get_walker()->get_position().z, 0.0f);
+        // Lenina and Shkolnaya end within six chunks, so their far junctions show too; Sadovaya is
+        // eight chunks long and shows the six nearest.
+        for (const char* id : {"e:lenina:0", "e:lenina:1", "j:lenina_mira", "e:sadovaya:7", "e:sadovaya:2",
+                               "e:shkolnaya:4", "j:shkola", "e:tsentralnaya:0"})
+            EXPECT_NE(street->shown_node(id), nullptr) << id;
+        EXPECT_EQ(street->shown_node("e:sadovaya:1"), nullptr);
+    }
 }
 
 }  // namespace
