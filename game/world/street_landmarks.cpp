@@ -14,8 +14,7 @@ namespace {
 
 constexpr float two_pi = 6.28318530717958647692f;
 const glm::vec3 up_y(0.0f, 1.0f, 0.0f);
-const glm::vec3 toward_lane_left(1.0f, 0.0f, 0.0f);    // a left-side face looking at the lane
-const glm::vec3 toward_lane_right(-1.0f, 0.0f, 0.0f);  // a right-side face looking at the lane
+const glm::vec3 toward_lane_left(1.0f, 0.0f, 0.0f);  // a face on the left looking at the lane
 
 // A window pane with its phase (one draw) in a surround of frame_w metres at its sides and frame_h
 // above and below, in the plane x = x_face looking along `out` (±x).
