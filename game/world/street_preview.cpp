@@ -10,6 +10,7 @@
 #include "game/run/village_map.h"
 #include "game/world/day_sky.h"
 #include "game/world/day_world.h"
+#include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 #include "game/world/world_scenes.h"
@@ -69,6 +70,8 @@ void StreetPreview::stand_at_village(const std::string& node) {
     street->set_village(&map);
     world_->set_frame(frame, true);
     street->show_chunks(placements_around(map, *street, village_node, village_depth));
+    // The walked grass gives way to the path across the junction, as on a village day.
+    if (GrassField* grass = world_->get_grass()) grass->set_cross_path(-village_stand_m);
     walker_->speed = 0.0f;
     walker_->lane_x = 0.0f;
     walker_->set_position({0.0f, 0.0f, 0.0f});
