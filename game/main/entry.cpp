@@ -16,6 +16,7 @@
 #include "game/audio/sound_preview.h"
 #include "game/fx/fx_preview.h"
 #include "game/fx/stick_rig_preview.h"
+#include "game/fx/strike_preview.h"
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
@@ -60,6 +61,9 @@ std::unique_ptr<Node> make_main_scene() {
         // Every burst kind and two floating words of the effects bank (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--fx-preview") return make_fx_preview();
+        // A swing's flashes and the lens jokes from the walker's eye (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--strike-preview") return make_strike_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
         // A sound scene entered and one line said (for headless runs with --audio null).

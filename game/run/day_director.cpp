@@ -16,6 +16,7 @@
 #include "engine/ui/canvas_layer.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
+#include "game/fx/strike_fx.h"
 #include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
@@ -441,6 +442,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
     world_set_progress_(is_zen() ? zen_light_() : 0.0);
     apply_quality_();
     if (FxBank* bank = fx.get()) bank->clear();  // bursts and words stand in the old world
+    if (StrikeFx* lens = slicer->strike_fx.get()) lens->lens_jokes = true;
 
     if (RunState* r = run.get()) {
         if (is_zen()) {

@@ -12,6 +12,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/collision_object_3d.h"
+#include "game/fx/strike_fx.h"
 #include "game/items/pickup.h"
 #include "game/items/sticks.h"
 #include "game/strike/hazard.h"
@@ -426,8 +427,11 @@ void Slicer::on_enter_tree() {
     if (fx_enabled && !strike_fx) make_strike_fx();
 }
 
-// The strike effects come with their own class; until then there is nothing to make.
-void Slicer::make_strike_fx() {}
+void Slicer::make_strike_fx() {
+    StrikeFx* made = add_child(std::make_unique<StrikeFx>());
+    strike_fx = Handle<StrikeFx>(made);
+    made->bind(this);
+}
 
 void Slicer::on_process(double delta) {
     update_reach(delta);

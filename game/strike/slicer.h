@@ -27,6 +27,7 @@
 
 class WeedStalk;
 class Pickup;
+class StrikeFx;
 class SwipeTracker;
 
 class Slicer : public Node3D {
@@ -83,7 +84,7 @@ public:
     glm::vec2 screen_size{0.0f};  // override when both parts are positive; else the App's window
     bool show_reach = true;
     bool fx_enabled = true;
-    Handle<Node3D> strike_fx;  // the strike effects, once they exist
+    Handle<StrikeFx> strike_fx;  // the strike effects, made when the slicer enters the tree
     glm::vec3 last_swing_dir{-1.0f, 0.0f, 0.0f};
     bool watch_passing = true;
 
@@ -116,7 +117,8 @@ public:
 protected:
     void on_enter_tree() override;
     void on_process(double delta) override;
-    // Makes and binds the strike effects; a no-op until they exist.
+    // Makes the strike effects as the child "StrikeFx" and binds them, so that they hear
+    // every hit before anyone who connects later.
     virtual void make_strike_fx();
 
     bool bounced_ = false;

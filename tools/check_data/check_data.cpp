@@ -1,5 +1,6 @@
 // check_data: checks that the shipped data files agree with each other (the village map, the
-// day table, the encounters). Prints one line per problem and exits 1 when there is any.
+// day table, the encounters, the sound manifest and the voice lines) and that every sound and
+// voice line they name has its generated audio. Prints one line per problem and exits 1 when there is any.
 // Usage: check_data [--res DIR]   (DIR: the merged resource tree; default <exe dir>/res)
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     data.village = VillageMap::load_map(VillageMap::DATA_PATH);
     data.days = read_json("data/days_1985.json");
     data.encounters = read_json("data/encounters_1985.json");
+    data.sfx = read_json("data/sfx.json");
+    data.lines = read_json("data/lines_1985.json");
+    data.stars = read_json("tools/film/stars.json");
+    data.exists = [](const std::string& path) { return Resources::get().exists(path); };
     const std::vector<std::string> problems = check_all(data);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("check_data: the data agree\n");

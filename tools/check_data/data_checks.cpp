@@ -1,9 +1,11 @@
 #include "tools/check_data/data_checks.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "game/run/day_route.h"
 #include "game/run/stretch_builder.h"
 
@@ -13,6 +15,41 @@ const std::set<std::string> street_themes = {"dacha", "garages", "construction",
 const std::set<std::string> landmark_names = {"home", "dk", "crossing", "boiler"};
 constexpr const char* map_file = "data/village_1985.json";
 constexpr const char* days_file = "data/days_1985.json";
+constexpr const char* sfx_file = "data/sfx.json";
+constexpr const char* lines_file = "data/lines_1985.json";
+constexpr const char* stars_file = "tools/film/stars.json";
+constexpr const char* voice_era = "1985";
+
+const std::set<std::string> bus_names = {"Master", "Voice", "Sfx", "Ambience", "Music", "Radio", "Far"};
+// The loops of the sound scenes and district beds: a one-shot there would fall silent.
+const std::set<std::string> scene_loops = {"music_title", "amb_street", "amb_meadow", "amb_kitchen", "music_evening"};
+
+bool is_cyrillic(char32_t c) { return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451; }
+
+// Maximal runs of Cyrillic letters, lower-cased: the words the film censoring looks up.
+std::vector<std::string> cyrillic_words(std::string_view text) {
+    std::vector<std::string> out;
+    std::string word;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = utf8::next(text, pos);
+        if (is_cyrillic(c)) {
+            utf8::append(word, utf8::to_lower(c));
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+bool is_file_name(const std::string& id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
 
 bool is_whole_chunking(double length) {
     const double k = (length - 16.0) / 16.0;
@@ -165,11 +202,154 @@ std::vector<std::string> check_encounters(const OrderedDict& days, const Ordered
     return out;
 }
 
+const std::vector<std::string>& game_sounds() {
+    static const std::vector<std::string> names = {
+        "ui_tap", "coin", "page", "level_up", "step",
+        "cut_grass", "cut_stem", "cut_thick", "sap_slap", "clean_ring", "fall_rustle", "fluff", "stem_creak", "thud", "bounce",
+        "stone", "rebar", "flowers", "gnome", "combo_1", "combo_2", "combo_3",
+        "whoosh_light", "whoosh_medium", "whoosh_heavy", "whoosh_spin", "tape_rip", "stare",
+        "stick_snap", "stick_crack", "burn", "pickup", "day_won", "day_lost", "spin_ready", "rage",
+        "bird", "grasshopper", "dog_bark", "train", "garage_clank", "site_thud", "river_plop",
+        "chain", "gunshot", "goose_honk", "goose_hiss", "music_boss",
+        "music_title", "amb_street", "amb_meadow", "amb_kitchen", "music_evening"};
+    return names;
+}
+
+std::vector<std::string> voice_events_asked(const VillageMap& village) {
+    std::vector<std::string> events = {
+        // the day director
+        "idle", "burn", "zen", "day_end_ok", "day_end_fail", "daily_end_fail",
+        "tut_tuft", "tut_slow", "tut_burn", "tut_stone", "tut_flowers", "tut_stick", "fork", "signs", "boss_seen",
+        "first_swipe", "mow", "fluff", "clean_cut", "combo_10", "combo_25", "combo_50", "weak_hit", "gnome_hit",
+        "flowers_hit", "stone_hit", "stick_broken", "find_stick", "rage", "level_up", "new_street", "see_chimney",
+        "encounter_grandpa", "pickup_soda", "pickup_kvass", "kiosk", "swap_good", "swap_bad", "bet_start", "bet_won",
+        "bet_lost",
+        // the day's skills and the street events
+        "spin_use", "tape_use", "spin_wait", "tape_fail", "stare_dog", "stare_fail", "stare_geese", "garden_won",
+        "garden_lost", "quiet_won", "quiet_lost", "geese_seen", "geese_run", "geese_clean", "geese_stung",
+        // the main screen, the evening and the day-over page
+        "daily_end_ok", "evening", "map_open", "skill_get_spin", "skill_get_tape", "skill_get_stare", "dayover_family",
+        // the day's sound layer
+        "walk", "see_big", "day_start", "daily_start", "miss", "gun_piu", "cut", "hit", "gnome_whisper", "spare_out",
+        "stick_crack", "belly_ache", "rage_end"};
+    for (const char* kind : {"nettle", "burdock", "thistle", "dandelion", "reed"}) events.push_back(std::string("see_") + kind);
+    for (const char* kind : {"nettle", "burdock", "thistle", "dandelion", "reed", "hogweed"})
+        events.push_back(std::string("kill_") + kind);
+    for (const char* kind : {"tar", "soda", "kvass", "apple", "plantain"}) events.push_back(std::string("pickup_") + kind);
+    std::set<std::string> themes(street_themes);
+    for (const std::string& id : village.street_ids) themes.insert(village.streets.at(id).theme);
+    for (const std::string& theme : themes)
+        for (const char* side : {"left", "right"}) events.push_back(std::string("corner_") + side + "_" + theme);
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+        if (seen.insert(e).second) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> check_sounds(const OrderedDict& sfx, const ResourceTest& exists) {
+    std::vector<std::string> out;
+    const auto problem = [&](const std::string& what) { out.push_back(std::string(sfx_file) + ": " + what); };
+    if (!sfx.is_object() || !dict::find(sfx, "sounds") || !dict::find(sfx, "sounds")->is_object()) {
+        problem("missing, or \"sounds\" is not an object");
+        return out;
+    }
+    const OrderedDict& sounds = *dict::find(sfx, "sounds");
+    for (const std::string& name : game_sounds())
+        if (!sounds.contains(name)) problem("no sound " + name + ", which the game plays");
+    for (auto it = sounds.begin(); it != sounds.end(); ++it) {
+        const std::string& name = it.key();
+        if (!it.value().is_object()) {
+            problem("sound " + name + " is not an object");
+            continue;
+        }
+        const std::string bus = dict::get_string(it.value(), "bus", "Sfx");
+        if (!bus_names.count(bus)) problem("sound " + name + " plays on the unknown bus " + bus);
+        if (scene_loops.count(name) && !dict::get_bool(it.value(), "loop", false)) problem("sound " + name + " is not a loop");
+        if (!exists) continue;
+        const int64_t n = std::max<int64_t>(1, dict::get_int(it.value(), "n", 1));
+        for (int64_t k = 1; k <= n; ++k) {
+            const std::string path = str_printf("audio/sfx/%s_%d.ogg", name.c_str(), static_cast<int>(k));
+            if (!exists(path)) problem("sound " + name + " has no file " + path);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict& stars, const VillageMap& village,
+                                     const ResourceTest& exists) {
+    std::vector<std::string> out;
+    const auto problem = [&](const std::string& what) { out.push_back(std::string(lines_file) + ": " + what); };
+    std::set<std::string> swear;
+    if (stars.is_object()) {
+        for (auto it = stars.begin(); it != stars.end(); ++it) {
+            if (!it.value().is_string() || it.value().get<std::string>().empty())
+                out.push_back(std::string(stars_file) + ": " + it.key() + " has no starred form");
+            if (utf8::to_lower(it.key()) != it.key())
+                out.push_back(std::string(stars_file) + ": " + it.key() + " is not in lower case");
+            swear.insert(it.key());
+        }
+    } else if (!stars.is_null()) {
+        out.push_back(std::string(stars_file) + ": not a JSON object");
+    }
+    if (!lines.is_object()) {
+        problem("missing or not a JSON object");
+        return out;
+    }
+    for (const std::string& e : voice_events_asked(village)) {
+        const OrderedDict* pool = dict::find(lines, e);
+        if (!pool || !pool->is_array() || pool->empty()) problem("no lines for the event " + e + ", which the game asks for");
+    }
+    std::map<std::string, std::string> ids;  // id -> event
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const std::string& event = it.key();
+        if (!it.value().is_array()) {
+            problem("event " + event + " is not an array of lines");
+            continue;
+        }
+        int index = 0;
+        for (const OrderedDict& line : it.value()) {
+            ++index;
+            const std::string id = line.is_object() ? dict::get_string(line, "id") : "";
+            const std::string text = line.is_object() ? dict::get_string(line, "text") : "";
+            if (id.empty() || text.empty()) {
+                problem(str_printf("event %s: line %d has no id or no text", event.c_str(), index));
+                continue;
+            }
+            if (!is_file_name(id)) problem("line " + id + ": the id is no file name (letters, digits, _)");
+            // The speech bubble finds a portrait who_<speaker>.jpg only for an identifier.
+            const std::string speaker = dict::get_string(line, "speaker", "hero");
+            if (!speaker.empty() && (!is_file_name(speaker) || (speaker[0] >= '0' && speaker[0] <= '9')))
+                problem("line " + id + ": the speaker " + speaker + " is no identifier");
+            if (!ids.emplace(id, event).second) problem("line " + id + " of " + event + " repeats an id of " + ids[id]);
+            const OrderedDict* bleep = dict::find(line, "bleep");
+            const bool has_bleep = bleep && bleep->is_string() && !bleep->get<std::string>().empty();
+            bool swears = false;
+            for (const std::string& w : cyrillic_words(text)) swears = swears || swear.count(w) > 0;
+            if (swears && !has_bleep) problem("line " + id + " swears and has no bleep text");
+            if (has_bleep)
+                for (const std::string& w : cyrillic_words(bleep->get<std::string>()))
+                    if (swear.count(w)) problem("line " + id + ": the bleep text still holds " + w);
+            if (!exists) continue;
+            const std::string base = std::string("audio/vo/") + voice_era + "/" + id;
+            if (!exists(base + ".ogg")) problem("line " + id + " has no recording " + base + ".ogg");
+            if (has_bleep && !exists(base + "_b.ogg")) problem("line " + id + " has no bleeped recording " + base + "_b.ogg");
+            const std::string starred = std::string("audio/vo_beep/") + voice_era + "/" + id + ".ogg";
+            if (swears && !exists(starred)) problem("line " + id + " has no starred recording " + starred);
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
     out.insert(out.end(), days.begin(), days.end());
     const std::vector<std::string> enc = check_encounters(data.days, data.encounters);
     out.insert(out.end(), enc.begin(), enc.end());
+    const std::vector<std::string> sounds = check_sounds(data.sfx, data.exists);
+    out.insert(out.end(), sounds.begin(), sounds.end());
+    const std::vector<std::string> lines = check_lines(data.lines, data.stars, data.village, data.exists);
+    out.insert(out.end(), lines.begin(), lines.end());
     return out;
 }

@@ -1,17 +1,26 @@
 // data_checks.h: consistency checks across the shipped data files (the village map, the day
-// table, and the encounter, stick and voice tables when present). Each check returns one
-// line per problem, naming the file and the id; an empty list means the data agree.
+// table, the encounters, the sound manifest and the voice lines, when present) and the
+// generated audio they name. Each check returns one line per problem, naming the file and the
+// id; an empty list means the data agree.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/dict.h"
 #include "game/run/village_map.h"
 
+// Whether a resource path ("audio/sfx/coin_1.ogg") exists in the merged resource tree.
+using ResourceTest = std::function<bool(const std::string& path)>;
+
 struct DataSet {
     VillageMap village;
     OrderedDict days;        // data/days_1985.json, or null when absent
     OrderedDict encounters;  // data/encounters_1985.json, or null when absent
+    OrderedDict sfx;         // data/sfx.json, or null when absent
+    OrderedDict lines;       // data/lines_1985.json, or null when absent
+    OrderedDict stars;       // tools/film/stars.json, or null when absent
+    ResourceTest exists;     // empty: the audio files are not looked for
 };
 
 // The map alone: streets on the grid, their lengths, connectivity, the home street, the
@@ -23,5 +32,20 @@ std::vector<std::string> check_village(const VillageMap& village);
 std::vector<std::string> check_days_against_village(const OrderedDict& days, const VillageMap& village);
 // Encounter ids of the day table against the encounter file (skipped when it is absent).
 std::vector<std::string> check_encounters(const OrderedDict& days, const OrderedDict& encounters);
+
+// The sound names the game plays (every one must be in the manifest) and the voice events it
+// asks for (every one must have a pool), for the map's street themes (corner lines).
+const std::vector<std::string>& game_sounds();
+std::vector<std::string> voice_events_asked(const VillageMap& village);
+
+// The sound manifest: every sound the game plays is listed, on a known bus, the scene loops
+// loop, and every variant audio/sfx/<sound>_<k>.ogg of every listed sound exists.
+std::vector<std::string> check_sounds(const OrderedDict& sfx, const ResourceTest& exists);
+// The voice lines: every asked event has a pool, every line has an id and a text, ids are
+// unique file names, speakers are identifiers, a line holding a swear word of the film list has a softened `bleep`, and
+// its recordings exist (plain; `_b` with a bleep; the starred one under audio/vo_beep when its
+// text holds a listed word). Also the film list's own shape.
+std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict& stars, const VillageMap& village,
+                                     const ResourceTest& exists);
 
 std::vector<std::string> check_all(const DataSet& data);

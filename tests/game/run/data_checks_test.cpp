@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <set>
 
 #include "engine/core/log.h"
 #include "tests/game/run/village_fixture.h"
+#include "tests/support/test_support.h"
 #include "tools/check_data/data_checks.h"
 
 namespace {
@@ -36,4 +41,109 @@ TEST(DataChecks, NamesEachProblemOfAMapAndATable) {
 
     const OrderedDict encounters = {{"encounters", {{"kiosk", OrderedDict::object()}}}};
     EXPECT_TRUE(mentions(check_encounters(days, encounters), "no encounter grandpa"));
+}
+
+TEST(DataChecks, NamesEachProblemOfTheSoundManifest) {
+    OrderedDict sounds = OrderedDict::object();
+    for (const std::string& name : game_sounds()) sounds[name] = {{"n", 1}, {"loop", true}};
+    sounds.erase("gunshot");
+    sounds["coin"] = {{"n", 3}, {"bus", "Radio"}};
+    sounds["rebar"] = {{"bus", "Loud"}};
+    sounds["amb_street"] = {{"n", 1}};
+    const std::set<std::string> files = {"audio/sfx/coin_1.ogg", "audio/sfx/coin_3.ogg"};
+    const std::vector<std::string> out =
+        check_sounds({{"sounds", sounds}}, [&](const std::string& p) { return files.count(p) > 0 || p.find("coin") == std::string::npos; });
+    EXPECT_TRUE(mentions(out, "no sound gunshot"));
+    EXPECT_TRUE(mentions(out, "rebar plays on the unknown bus Loud"));
+    EXPECT_TRUE(mentions(out, "amb_street is not a loop"));
+    EXPECT_TRUE(mentions(out, "no file audio/sfx/coin_2.ogg"));
+    EXPECT_FALSE(mentions(out, "coin_1")) << "present variants are not named";
+    EXPECT_FALSE(mentions(out, "coin plays")) << "Radio is a bus";
+    EXPECT_TRUE(mentions(check_sounds(OrderedDict::array(), {}), "\"sounds\" is not an object"));
+}
+
+TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
+    LogCapture log;
+    const VillageMap m = VillageMap::from_json(lattice_village_json());
+    OrderedDict lines = OrderedDict::object();
+    for (const std::string& e : voice_events_asked(m)) lines[e] = {{{"id", e + "_1"}, {"text", "Ну, погнали!"}}};
+    lines.erase("corner_left_river");
+    lines["burn"] = {{{"id", "burn_1"}, {"text", "Ай, Блин!"}},
+                     {{"id", "burn_2"}, {"text", "Ой, ЧЁРТ."}, {"bleep", "Ой, чёрт."}},
+                     {{"id", "burn_3"}, {"text", "Ой!"}, {"bleep", "Ай!"}},
+                     {{"text", "без имени"}},
+                     "not a line"};
+    lines["miss"] = {{{"id", "burn_3"}, {"text", "Мимо!"}},
+                     {{"id", "miss 2"}, {"text", "Мимо."}},
+                     {{"id", "miss_3"}, {"text", "Мимо."}, {"speaker", "Баба Нюра"}}};
+    lines["walk"] = OrderedDict::array();
+    lines["odd"] = "not a pool";
+    const OrderedDict stars = {{"блин", "б**н"}, {"чёрт", "ч**т"}, {"Хрен", ""}};
+    const std::set<std::string> missing = {"audio/vo/1985/zen_1.ogg", "audio/vo/1985/burn_3_b.ogg",
+                                           "audio/vo_beep/1985/burn_2.ogg"};
+    const std::vector<std::string> out =
+        check_lines(lines, stars, m, [&](const std::string& p) { return missing.count(p) == 0; });
+    const char* expected[] = {
+        "no lines for the event corner_left_river", "no lines for the event walk",
+        "line burn_1 swears and has no bleep text", "line burn_2: the bleep text still holds чёрт",
+        "event burn: line 4 has no id or no text", "event burn: line 5 has no id or no text",
+        "line burn_3 of miss repeats an id of burn", "line miss 2: the id is no file name",
+        "line miss_3: the speaker Баба Нюра is no identifier",
+        "event odd is not an array of lines", "line zen_1 has no recording audio/vo/1985/zen_1.ogg",
+        "line burn_3 has no bleeped recording", "line burn_2 has no starred recording audio/vo_beep/1985/burn_2.ogg",
+        "Хрен has no starred form", "Хрен is not in lower case"};
+    for (const char* e : expected) EXPECT_TRUE(mentions(out, e)) << e;
+    EXPECT_FALSE(mentions(out, "corner_right_river")) << "both sides of every theme are asked, one is missing";
+    EXPECT_FALSE(mentions(out, "line burn_3 swears"));
+}
+
+// The first argument of a call whose text starts right after its "(": up to the first comma or
+// closing parenthesis outside nested ones.
+// The event literals of the say() calls on one line of code: the double-quoted snake_case
+// words of each call's first argument ("x" in `say("x", true)`, both in `say(c ? "a" : "b")`).
+// Plain string scanning: <regex> trips a false uninitialised warning of g++ 12 under asan.
+static std::vector<std::string> said_events(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find("say("); at != std::string::npos; at = line.find("say(", at + 4)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
+        int depth = 0;
+        size_t end = at + 4;
+        for (; end < line.size(); ++end) {
+            const char c = line[end];
+            if ((c == ',' || c == ')') && depth == 0) break;
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        const std::string arg = line.substr(at + 4, end - at - 4);
+        for (size_t q = arg.find('"'); q != std::string::npos; q = arg.find('"', q + 1)) {
+            const size_t close = arg.find('"', q + 1);
+            if (close == std::string::npos) break;
+            const std::string word = arg.substr(q + 1, close - q - 1);
+            const bool snake = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+            if (snake) out.push_back(word);
+            q = close;
+        }
+    }
+    return out;
+}
+
+// Every voice event a literal in the game's code asks for (`say("...")`) is one the checker
+// demands lines for, so a new remark in code cannot ship without lines.
+TEST(DataChecks, KnowsEveryVoiceEventTheCodeAsksFor) {
+    EXPECT_EQ(said_events(R"(say(is_daily() ? "daily_end_fail" : "day_end_fail", true); x.say("zen"))"),
+              (std::vector<std::string>{"daily_end_fail", "day_end_fail", "zen"}));
+    EXPECT_TRUE(said_events(R"(return say(event, dict::get_bool(ctx, "force", false)); may_say("x"))").empty());
+    LogCapture log;
+    const std::vector<std::string> asked = voice_events_asked(VillageMap::from_json(lattice_village_json()));
+    const std::set<std::string> known(asked.begin(), asked.end());
+    int literals = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test_source_dir() + "/game")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            for (const std::string& event : said_events(line)) {
+                ++literals;
+                EXPECT_TRUE(known.count(event)) << event << " in " << entry.path().filename();
+            }
+    }
+    EXPECT_GT(literals, 3) << "the scan found the director's own requests";
 }

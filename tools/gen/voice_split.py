@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Splits a file of voice lines into one recipe per line, for the voice generator.
+
+Run at configure time. For every line it writes <out>/<id>.json, the whole recipe of that
+line's recordings (the texts as spoken, with stress marks, the speaker's voice, which swear
+words the starred take beeps), and rewrites the file only when the recipe changed, so the
+build regenerates just the lines that changed. Prints a CMake list of "id|variants" entries,
+variants being "p" (plain) plus "b" (a softened take, the line has `bleep`) and "s" (a starred
+take for film censoring, the text holds a listed swear word).
+
+Reads a lines file (event -> array of lines, as the voice director does) or, with --flat, any
+JSON whose line objects (`id` + `text`) sit anywhere inside it.
+
+Usage: voice_split.py --lines F --stars F --stress F --out DIR [--flat]
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+# Voices by speaker: sox pitch in cents and tempo on top of the one recorded Russian speaker,
+# an optional tremolo (speed Hz, depth %) for the old and a tone colour (sox bass and treble
+# gains in dB). A speaker not listed is a neighbour.
+VOICES = {
+    "hero":     {"pitch": 430, "tempo": 1.12, "color": [0, 2]},             # Серёга, eleven
+    "vitka":    {"pitch": 520, "tempo": 1.18, "color": [-2, 3]},            # a younger boy
+    "mama":     {"pitch": 340, "tempo": 1.02, "color": [-2, 2]},
+    "babka":    {"pitch": 240, "tempo": 0.88, "tremolo": [5.5, 12], "color": [-4, -3]},
+    "kiosk":    {"pitch": 300, "tempo": 1.06, "color": [2, 1]},             # тётя Зина
+    "grandpa":  {"pitch": -170, "tempo": 0.86, "tremolo": [4.5, 10], "color": [3, -3]},
+    "tolya":    {"pitch": -60, "tempo": 1.04, "color": [3, 0]},
+    "owner":    {"pitch": -120, "tempo": 1.10, "color": [2, 1]},
+    "watchman": {"pitch": -250, "tempo": 0.92, "color": [4, -2]},
+    "npc":      {"pitch": -100, "tempo": 0.97},
+}
+WORD = re.compile(r"[А-Яа-яЁё]+")
+
+
+def lines_of(data, flat):
+    if not flat:
+        for pool in data.values() if isinstance(data, dict) else []:
+            if isinstance(pool, list):
+                for item in pool:
+                    if isinstance(item, dict) and item.get("id") and item.get("text"):
+                        yield item
+        return
+    stack = [data]
+    while stack:
+        node = stack.pop(0)
+        if isinstance(node, dict):
+            if isinstance(node.get("id"), str) and isinstance(node.get("text"), str) and node["text"]:
+                yield node
+            stack.extend(node.values())
+        elif isinstance(node, list):
+            stack.extend(node)
+
+
+def spoken(text, stress):
+    """The text as the synthesiser should read it: known words get their stress marks."""
+    return WORD.sub(lambda m: stress.get(m.group(0).lower(), m.group(0)), text)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--lines", required=True)
+    ap.add_argument("--stars", required=True)
+    ap.add_argument("--stress", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--flat", action="store_true")
+    a = ap.parse_args()
+    with open(a.lines, encoding="utf-8") as f:
+        data = json.load(f)
+    with open(a.stars, encoding="utf-8") as f:
+        stars = {k.lower() for k in json.load(f)}
+    with open(a.stress, encoding="utf-8") as f:
+        stress = {k: v for k, v in json.load(f).items() if not k.startswith("_")}
+    os.makedirs(a.out, exist_ok=True)
+
+    entries, seen = [], set()
+    for line in lines_of(data, a.flat):
+        lid = line["id"]
+        if lid in seen or not re.fullmatch(r"[A-Za-z0-9_]+", lid):
+            print(f"voice_split: skipping line id {lid!r} (repeated or not a file name)", file=sys.stderr)
+            continue
+        seen.add(lid)
+        # An encounter's line names its voice in `voice` (its `speaker` is the name shown).
+        speaker = line.get("voice") or line.get("speaker") or "hero"
+        swears = sorted({w.lower() for w in WORD.findall(line["text"]) if w.lower() in stars})
+        recipe = {
+            "id": lid,
+            "voice": VOICES.get(speaker, VOICES["npc"]),
+            "say": spoken(line["text"], stress),
+        }
+        variants = "p"
+        if isinstance(line.get("bleep"), str) and line["bleep"]:
+            recipe["say_b"] = spoken(line["bleep"], stress)
+            variants += "b"
+        if swears:
+            recipe["beep"] = swears
+            variants += "s"
+        write_if_changed(os.path.join(a.out, lid + ".json"),
+                         json.dumps(recipe, ensure_ascii=False, sort_keys=True, indent=1) + "\n")
+        entries.append(f"{lid}|{variants}")
+    for name in os.listdir(a.out):  # recipes of lines that are gone
+        if name.endswith(".json") and name[:-5] not in seen:
+            os.remove(os.path.join(a.out, name))
+    print(";".join(entries), end="")
+
+
+if __name__ == "__main__":
+    main()
