@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/log.h"
+#include "engine/platform/features.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
@@ -97,7 +98,8 @@ void TitleScreen::open_settings() {
 }
 
 void TitleScreen::ask_quit() {
-    if (!quit_) return;
+    // A browser page cannot quit its tab: the question is never asked there.
+    if (!quit_ || Features::has("web")) return;
     quit_->show();
     quit_stay_->reset_debounce();
     quit_yes_->reset_debounce();

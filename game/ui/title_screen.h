@@ -40,6 +40,7 @@ public:
     // The story day Play starts (0: none offered); refreshes a built page.
     void set_day(int day);
     void open_settings();
+    // Shows the quit question (never in the browser build).
     void ask_quit();
     void close_quit();
     bool is_asking_quit() const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/scene_registry.h"
+#include "engine/platform/features.h"
 #include "engine/ui/label.h"
 #include "game/ui/page_standins.h"
 #include "game/ui/tap_button.h"
@@ -194,6 +195,11 @@ TEST(TitleScreen, TheQuitQuestion) {
     rig.tap(t.get_quit_yes_button());
     EXPECT_FALSE(t.is_asking_quit());
     EXPECT_EQ(rig.heard, (std::vector<std::string>{"quit"}));
+
+    Features::set_tags_override(std::vector<std::string>{"web"});
+    t.ask_quit();
+    Features::set_tags_override(std::nullopt);
+    EXPECT_FALSE(t.is_asking_quit()) << "never in the browser build";
 }
 
 TEST(UiScenes, TheTitleAndDayOverLayoutsAreTheirPagesFoundByClassName) {
