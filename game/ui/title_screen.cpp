@@ -157,7 +157,9 @@ void TitleScreen::build_content_() {
     const auto [first, second] = UiKit::split(col, 60);
     col->add_child(UiKit::spacer(30, false));
 
-    first->add_child(UiKit::spacer());
+    // Each side centres its content in the height it gets (spacers would cost two gaps each).
+    first->set_alignment(BoxAlignment::Center);
+    second->set_alignment(BoxAlignment::Center);
     title_ = centred(first->add_child(UiKit::outlined("", UiKit::TITLE_PX, TITLE_YELLOW)));
     title_->set_name("Title");
     title_->set_autowrap(true);
@@ -169,9 +171,7 @@ void TitleScreen::build_content_() {
     face->set_v_size_flags(size_flags::expand_fill);
     face->set_base("grin");
     face_ = first->add_child(std::move(face));
-    first->add_child(UiKit::spacer());
 
-    second->add_child(UiKit::spacer());
     resume_ = second->add_child(UiKit::button("", UiKit::GREEN, 60, 170));
     resume_->set_name("Resume");
     resume_->tapped.connect(this, [this] { resume_pressed.emit(); });
@@ -201,7 +201,6 @@ void TitleScreen::build_content_() {
     auto* note = centred(second->add_child(
         UiKit::outlined("18+. В игре ругаются. Мат можно запикать в настройках.", UiKit::SMALL_PX)));
     note->set_autowrap(true);
-    second->add_child(UiKit::spacer());
 }
 
 std::unique_ptr<TapButton> TitleScreen::make_mode_button_(const char* head, glm::vec4 color, Label** sub,
