@@ -5,7 +5,12 @@
 // the main scene; the dump's "director" section tells the mode and the distance.
 // Without the day world's prefab it lays a street, a sun and fog into the director's bare
 // world and keeps the street centred on the walker.
+// A user argument "--fork-label ID=TEXT" gives the day table's path ID the sign TEXT ("\n"
+// written as backslash-n breaks a line), to look at the tall signposts of a fork.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/core/node.h"
 
 class DayDirector;
@@ -23,8 +28,11 @@ protected:
 
 private:
     void add_bare_world_();
+    void relabel_paths_(const std::vector<std::string>& args);
 
     int day_ = 1;
     DayDirector* director_ = nullptr;
     Street* street_ = nullptr;
+    int frame_ = 0;
+    bool at_fork_ = false;
 };

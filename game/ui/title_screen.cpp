@@ -10,6 +10,7 @@
 #include "engine/ui/texture_rect.h"
 #include "game/meta/daily_board.h"
 #include "game/meta/run_state.h"
+#include "game/ui/hero_face.h"
 #include "game/ui/page_holder.h"
 #include "game/ui/page_standins.h"
 #include "game/ui/tap_button.h"
@@ -165,7 +166,7 @@ void TitleScreen::build_content_() {
     title_->set_autowrap(true);
     auto* sub = centred(first->add_child(UiKit::outlined("Лето 1985 года. Палка, крапива и Серёга.", UiKit::BODY_PX)));
     sub->set_autowrap(true);
-    auto face = std::make_unique<FaceStandin>();  // TODO(issue 24): HeroFace
+    auto face = std::make_unique<HeroFace>();
     face->set_custom_minimum_size({460, 460});
     face->set_h_size_flags(size_flags::shrink_center);
     face->set_v_size_flags(size_flags::expand_fill);

@@ -21,7 +21,7 @@ class Label;
 class RunState;
 class TapButton;
 class VoiceDirector;
-class FaceStandin;
+class HeroFace;
 class SettingsStandin;
 
 class TitleScreen : public Control {
@@ -78,7 +78,7 @@ public:
     TapButton* get_quit_stay_button() const { return quit_stay_; }
     TapButton* get_quit_yes_button() const { return quit_yes_; }
     Control* get_quit_layer() const { return quit_; }
-    FaceStandin* get_face() const { return face_; }
+    HeroFace* get_face() const { return face_; }
     std::string get_title_text() const;
     std::string get_zen_subtitle() const;
     std::string get_daily_subtitle() const;
@@ -102,7 +102,7 @@ private:
     double mode_left_ = MODE_REFRESH_SEC;
 
     Label* title_ = nullptr;
-    FaceStandin* face_ = nullptr;
+    HeroFace* face_ = nullptr;
     TapButton* resume_ = nullptr;
     TapButton* play_ = nullptr;
     TapButton* shed_ = nullptr;

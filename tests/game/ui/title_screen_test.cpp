@@ -9,6 +9,7 @@
 #include "engine/core/scene_registry.h"
 #include "engine/platform/features.h"
 #include "engine/ui/label.h"
+#include "game/ui/hero_face.h"
 #include "game/ui/page_standins.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/title_screen.h"
@@ -80,6 +81,7 @@ TEST(TitleScreen, ButtonsFollowProgressAndTheResumePoint) {
             EXPECT_EQ(t.get_daily_subtitle(), TitleScreen::LOCKED_HINT) << c.what;
         }
         EXPECT_EQ(t.get_title_text(), "Бурьянобой") << c.what;
+        EXPECT_EQ(t.get_face()->current(), "grin") << c.what;
     }
 }
 
