@@ -8,11 +8,13 @@
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "game/analytics/telemetry.h"
 #include "game/meta/daily_board.h"
 #include "game/meta/run_state.h"
+#include "game/ui/game_settings.h"
 #include "game/ui/hero_face.h"
 #include "game/ui/page_holder.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
 
@@ -85,7 +87,7 @@ int TitleScreen::quality() const {
     const Dict q = setting_("quality");
     return q.is_number() ? q.get<int>() : 1;
 }
-bool TitleScreen::share() const { return share_standin(); }
+bool TitleScreen::share() const { return Telemetry::shared(); }
 
 // ---- Operations ------------------------------------------------------------------------------
 
@@ -129,10 +131,10 @@ void TitleScreen::build_() {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     if (!run) run = UiKit::find_run(this);
     if (!voice) voice = UiKit::find_voice(this);
-    apply_all_standin(run, voice);  // TODO(issue 25): GameSettings::apply_all(run, voice)
+    GameSettings::apply_all(run, voice);
     build_content_();
 
-    auto settings = std::make_unique<SettingsStandin>();  // TODO(issue 25): SettingsPage
+    auto settings = std::make_unique<SettingsPage>();
     settings->run = run;
     settings->voice = voice;
     settings_ = add_child(std::move(settings));

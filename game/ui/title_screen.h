@@ -22,7 +22,7 @@ class RunState;
 class TapButton;
 class VoiceDirector;
 class HeroFace;
-class SettingsStandin;
+class SettingsPage;
 
 class TitleScreen : public Control {
 public:
@@ -68,7 +68,7 @@ public:
     Signal<bool> share_changed;
 
     // --- read-only, for tests and the driver ---
-    SettingsStandin* get_settings() const { return settings_; }  // the main screen reads `visible`, calls back()
+    SettingsPage* get_settings() const { return settings_; }  // the main screen reads `visible`, calls back()
     TapButton* get_resume_button() const { return resume_; }
     TapButton* get_play_button() const { return play_; }
     TapButton* get_shed_button() const { return shed_; }
@@ -113,7 +113,7 @@ private:
     Control* daily_box_ = nullptr;
     Label* zen_sub_ = nullptr;
     Label* daily_sub_ = nullptr;
-    SettingsStandin* settings_ = nullptr;
+    SettingsPage* settings_ = nullptr;
     Control* quit_ = nullptr;
     TapButton* quit_stay_ = nullptr;
     TapButton* quit_yes_ = nullptr;
