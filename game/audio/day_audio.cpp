@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/scene_tree.h"
+#include "engine/platform/engine_services.h"
+#include "engine/testing/state_dump.h"
 #include "game/audio/district_bed.h"
 #include "game/audio/radio_map.h"
 #include "game/audio/sfx_bank.h"
@@ -94,6 +96,21 @@ void DayAudio::on_enter_tree() {
     auto* director = dynamic_cast<DayDirector*>(get_parent());
     if (!director || director_.get() == director) return;
     director_ = Handle<DayDirector>(director);
+    if (StateDump* dump = engine_services().dump)
+        dump_section_ = dump->add_section("day_audio", [this](Dict& out) {
+            out["district"] = bed_ ? bed_->district : std::string();
+            Dict fired = Dict::array();
+            if (bed_)
+                for (const std::string& s : bed_->fired) fired.push_back(s);
+            out["fired"] = fired;
+            Dict heard = Dict::array();
+            if (radios_)
+                for (const RadioMap::Heard& h : radios_->heard())
+                    heard.push_back({{"kind", h.kind}, {"db", std::round(h.db * 10.0) / 10.0}, {"d", h.d}, {"station", h.station}});
+            out["radios"] = radios_ ? static_cast<int>(radios_->get_sources().size()) : 0;
+            out["heard"] = heard;
+            out["later"] = static_cast<int>(later_.size());
+        });
 
     radios_ = add_child(std::make_unique<RadioMap>());
     auto bed = std::make_unique<DistrictBed>();
@@ -136,6 +153,11 @@ void DayAudio::on_enter_tree() {
             if (DayDirector* d = director_.get(); d && day_on_()) d->say("belly_ache", true);
         });
     }
+}
+
+void DayAudio::on_exit_tree() {
+    if (StateDump* dump = engine_services().dump) dump->remove_section(dump_section_);
+    dump_section_ = 0;
 }
 
 // ---- the frame ---------------------------------------------------------------------------
@@ -194,12 +216,10 @@ void DayAudio::choose_district_() {
     std::string district = "dacha";
     if (d->is_zen()) {
         district = "zen";
-    } else if (DayWorld* world = d->day_world()) {
-        if (Street* street = world->get_street()) {
-            const float z = d->rig ? d->rig->get_global_position().z : 0.0f;
-            const std::string theme = street->get_theme_at(z);
-            if (DistrictBed::BEDS().count(theme)) district = theme;
-        }
+    } else if (Street* street = RadioMap::street_of(d)) {
+        const float z = d->rig ? d->rig->get_global_position().z : 0.0f;
+        const std::string theme = street->get_theme_at(z);
+        if (DistrictBed::BEDS().count(theme)) district = theme;
     }
     bed_->set_district(district);
 }

@@ -96,6 +96,7 @@ public:
 
 protected:
     void on_enter_tree() override;
+    void on_exit_tree() override;
     void on_process(double delta) override;
 
 private:
@@ -134,4 +135,5 @@ private:
     double scan_in_ = 0.0;
     double district_in_ = 0.0;
     std::vector<Later> later_;
+    int dump_section_ = 0;
 };

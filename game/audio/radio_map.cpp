@@ -118,6 +118,12 @@ bool RadioMap::test_switch() {
 
 void RadioMap::set_test_switch(std::optional<bool> on) { test_state() = on; }
 
+Street* RadioMap::street_of(const DayDirector* director) {
+    if (!director) return nullptr;
+    if (DayWorld* world = director->day_world()) return world->get_street();
+    return director->world ? dynamic_cast<Street*>(director->world->find_child("Street", false)) : nullptr;
+}
+
 // ---- the programme ---------------------------------------------------------------------
 
 bool RadioMap::load_data(const std::string& path) {
@@ -198,6 +204,7 @@ void RadioMap::reset(int64_t seed_value) {
 }
 
 void RadioMap::on_enter_tree() {
+    set_process(true);
     AudioBuses::ensure();
     if (!setup_done_) load_data();
     if (players_.empty()) {
@@ -402,9 +409,7 @@ void RadioMap::plan_ahead_(double here) {
 bool RadioMap::plan_chunk_(int64_t i) {
     const double start = CHUNK_M * static_cast<double>(i);
     if (start < FIRST_M) return true;
-    DayDirector* director = director_.get();
-    DayWorld* world = director ? director->day_world() : nullptr;
-    Street* street = world ? world->get_street() : nullptr;
+    Street* street = street_of(director_.get());
     std::optional<RouteChunkInfo> route;
     if (route_chunk) route = route_chunk(i);
     if (route && route->pending) return false;

@@ -37,6 +37,7 @@ class AudioPlayer3D;
 class AudioStream;
 class DayDirector;
 class Node3D;
+class Street;
 
 // One station's programme: clips and silences in playing order, on a clock.
 struct RadioStation {
@@ -142,6 +143,8 @@ public:
     // on first use and kept for the process.
     static bool test_switch();
     static void set_test_switch(std::optional<bool> on);  // for tests; nullopt decides again
+    // The director's street: its day world's, else a "Street" laid into its bare world; or null.
+    static Street* street_of(const DayDirector* director);
 
     // --- the programme ---
     bool load_data(const std::string& path = DATA_PATH);
