@@ -142,6 +142,8 @@ def main():
     room = sec - (TAIL_SEC if sec > 4 * TAIL_SEC else 0.0)
     length = g.length(take)
     if length > room:
+        if length / room > 1.08:
+            print(f"radio: {clip} runs {length:.2f} s for its {sec:.2f} s; sped up by {length / room:.2f}", file=sys.stderr)
         take = g.fx(take, "tempo", "-s", f"{length / room:.4f}")
     # The small loudspeaker: band-limited, squeezed, with a faint mains hum; then exact length.
     hum = g.synth(sec, "sine", 50, "sine", "mix", 100, fx=["vol", 0.01])
