@@ -20,6 +20,8 @@
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
+#include "game/ui/card_gallery.h"
+#include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
@@ -44,6 +46,14 @@ std::unique_ptr<Node> make_main_scene() {
         // The game's interface kit and drawn widgets on one page (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--widget-gallery") return make_widget_gallery();
+        // The cards, plates, skill buttons, faces and speech bubbles on one page (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--card-gallery") return make_card_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--face-gallery") return make_face_gallery();
+        // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
