@@ -120,8 +120,8 @@ def render(parts, g):
             pieces.append(tune(g, p["tune"]))
         else:
             sys.exit(f"radio: unknown part {sorted(p)}")
-    # One rate and channel count for the joins.
-    pieces = [g.fx(x, "rate", RATE, "channels", 1) for x in pieces]
+    # One rate and channel count for the joins, and 10 ms fades so that no join clicks.
+    pieces = [g.fx(x, "rate", RATE, "channels", 1, "fade", "t", 0.01, 0, 0.01) for x in pieces]
     return g.cat(*pieces)
 
 
