@@ -3,6 +3,8 @@
 // Sounds are read back from the sound bank's pool players (tone streams by path).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio/audio_stream.h"
 #include "engine/core/scene_tree.h"
 #include "engine/scene/audio_player.h"
@@ -13,6 +15,8 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/shared/stick_stats.h"
+#include "game/strike/hazard.h"
+#include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "tests/game/audio/audio_rig.h"
 
@@ -20,7 +24,8 @@ namespace {
 
 const char* manifest = R"({"sounds": {
   "cut_grass": {}, "cut_thick": {"db": -2}, "sap_slap": {}, "clean_ring": {}, "fall_rustle": {},
-  "whoosh_light": {}, "whoosh_medium": {}, "whoosh_heavy": {}
+  "whoosh_light": {}, "whoosh_medium": {}, "whoosh_heavy": {},
+  "stone": {}, "rebar": {}, "gnome": {}, "flowers": {}, "bounce": {}, "coin": {}
 }})";
 
 struct LayerRig : audio_rig::Rig {
@@ -34,7 +39,7 @@ struct LayerRig : audio_rig::Rig {
         RadioMap::set_test_switch(false);
         std::map<std::string, double> files;
         for (const char* s : {"cut_grass", "cut_thick", "sap_slap", "clean_ring", "fall_rustle", "whoosh_light",
-                              "whoosh_medium", "whoosh_heavy"})
+                              "whoosh_medium", "whoosh_heavy", "stone", "rebar", "gnome", "flowers", "bounce", "coin"})
             files[SfxBank::variant_path(s, 1)] = 0.5;
         auto b = std::make_unique<SfxBank>();
         b->set_stream_source(audio_rig::tones(files));
@@ -147,6 +152,50 @@ TEST(DayAudio, WhooshesBySpeedAndTheMissRule) {
         r.dir->strike->swipe_ended.emit();
         EXPECT_EQ(r.said.size(), peak >= 1.0 ? 1u : 0u) << peak;
     }
+}
+
+TEST(DayAudio, HazardsSoundWithTheirBounceAndTheGnomeWhispers) {
+    struct Case {
+        const char* kind;
+        DayDirector::Mode mode;
+        bool sounds;
+        double bounce_db;  // 99: no bounce layer
+        bool whisper;
+    } cases[] = {
+        {"stone", DayDirector::Mode::Walk, true, -5.0, false},
+        {"rebar", DayDirector::Mode::Walk, true, -9.0, false},
+        {"flowers", DayDirector::Mode::Walk, true, 99.0, false},
+        {"gnome", DayDirector::Mode::Walk, true, 99.0, true},
+        {"rebar", DayDirector::Mode::Lost, true, -9.0, false},  // the hit that lost the day
+        {"stone", DayDirector::Mode::Encounter, false, 99.0, false},
+    };
+    for (const Case& c : cases) {
+        LayerRig r;
+        r.run->day_running = true;
+        r.dir->mode = c.mode;
+        std::unique_ptr<Hazard> hazard = Hazard::make(c.kind);
+        r.dir->slicer->hazard_hit.emit(hazard.get(), hazard->layer());
+        EXPECT_EQ(r.db_of(c.kind) < 50.0, c.sounds) << c.kind;
+        EXPECT_NEAR(r.db_of("bounce"), c.bounce_db, 1e-4) << c.kind;
+        // The director says its own word on the hit first; the whisper is the layer's.
+        EXPECT_EQ(std::count(r.said.begin(), r.said.end(), "gnome_whisper"), c.whisper ? 1 : 0) << c.kind;
+    }
+}
+
+TEST(DayAudio, CoinsRingOnlyForARiseDuringTheDay) {
+    LayerRig r;
+    r.run->coins = 10;
+    r.dir->mode = DayDirector::Mode::Idle;  // the shed: no coin, but the count is taken
+    r.run->coins = 30;
+    r.run->coins_changed.emit();
+    EXPECT_GT(r.db_of("coin"), 50.0);
+    r.dir->mode = DayDirector::Mode::Walk;
+    r.run->coins = 25;  // spent: no coin
+    r.run->coins_changed.emit();
+    EXPECT_GT(r.db_of("coin"), 50.0);
+    r.run->coins = 26;
+    r.run->coins_changed.emit();
+    EXPECT_NEAR(r.db_of("coin"), 0.0, 1e-4);
 }
 
 TEST(DayAudio, StiffSticksSoundLowerAndStubsHigher) {
