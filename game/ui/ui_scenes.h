@@ -1,5 +1,6 @@
 // ui_scenes.h: the prefabricated scenes of the interface: the title screen
-// (scenes/ui/title) and the day-over page (scenes/ui/day_over). Each is the page's bare root;
+// (scenes/ui/title), the day-over page (scenes/ui/day_over) and the encounter dialogue
+// (scenes/ui/encounter). Each is the page's bare root;
 // the page builds its children in code when it enters the tree. Each factory builds a fresh
 // page the caller owns.
 #pragma once
