@@ -4,11 +4,14 @@
 // out.json -- --director-day 1` (any user argument "--director-day N") shows it in place of
 // the main scene; the dump's "director" section tells the mode and the distance.
 // Without the day world's prefab it lays a street, a sun and fog into the director's bare
-// world and keeps the street centred on the walker.
+// world and keeps the street centred on the walker. When the HUD's scene is registered the
+// day shows under its HUD (on a layer "Interface"), handed to the director as the main
+// screen does.
 #pragma once
 #include "engine/core/node.h"
 
 class DayDirector;
+class Hud;
 class Street;
 
 class DirectorDayPreview : public Node {
@@ -16,6 +19,7 @@ public:
     explicit DirectorDayPreview(int day);
     const char* get_class_name() const override { return "DirectorDayPreview"; }
     DayDirector* get_director() const { return director_; }
+    Hud* get_hud() const { return hud_; }
 
 protected:
     void on_ready() override;
@@ -26,5 +30,6 @@ private:
 
     int day_ = 1;
     DayDirector* director_ = nullptr;
+    Hud* hud_ = nullptr;
     Street* street_ = nullptr;
 };

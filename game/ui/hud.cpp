@@ -448,8 +448,12 @@ void Hud::place_news_band_() {
         banner_->set_pivot_offset(banner_->get_size() * 0.5f);
         top += h + 10.0f;
     }
-    bubble_->set_position({lefty_ ? right - width : left, top});
-    bubble_->set_size({width, 160.0f});
+    // A wide desktop view has little room under the strip: a bubble under a banner would run
+    // off the bottom, so it is held on screen (over the banner's lower part).
+    const float bubble_h = 160.0f;
+    const float y = std::max(0.0f, std::min(top, get_size().y - bubble_h - 8.0f));
+    bubble_->set_position({lefty_ ? right - width : left, y});
+    bubble_->set_size({width, bubble_h});
 }
 
 // ---- Modes -------------------------------------------------------------------------------
@@ -739,6 +743,12 @@ std::string Hud::coins_text() const {
     return str_printf("%d коп.", r ? r->coins : 0);
 }
 
+std::string Hud::rage_text() const {
+    const RunState* r = run_.get();
+    if (!r || !r->rage_active) return "Раж";
+    return str_printf("Раж! %d с", static_cast<int>(std::ceil(r->rage_real_left() - 1e-9)));
+}
+
 // ---- The frame ---------------------------------------------------------------------------
 
 void Hud::on_process(double delta) {
@@ -833,9 +843,7 @@ void Hud::paint_rage_(Canvas& c, glm::vec2 size) const {
         const float x = inner.position.x + inner.size.x * static_cast<float>(i) / static_cast<float>(parts);
         c.draw_line({x, inner.position.y}, {x, inner.position.y + inner.size.y}, {0.0f, 0.0f, 0.0f, 0.35f}, 2.0f);
     }
-    const std::string text =
-        r->rage_active ? str_printf("Раж! %d с", static_cast<int>(std::ceil(r->rage_real_left() - 1e-9))) : "Раж";
-    text_in(c, *this, frame, text, 40.0f, HAlign::Center, UiKit::WHITE, 9.0f);
+    text_in(c, *this, frame, rage_text(), 40.0f, HAlign::Center, UiKit::WHITE, 9.0f);
 }
 
 void Hud::paint_chips_(Canvas& c, glm::vec2 size) const {

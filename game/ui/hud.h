@@ -247,6 +247,7 @@ public:
     std::string stamp_text() const;  // empty while the stamp is hidden
     std::string level_text() const;  // "Уровень %d"
     std::string coins_text() const;  // "%d коп."
+    std::string rage_text() const;   // "Раж! %d с" while rage is on, else "Раж"
     int shown_level() const { return shown_level_; }
     double shown_xp() const { return shown_xp_; }
     double exit_armed_left() const { return exit_armed_; }
