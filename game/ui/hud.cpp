@@ -383,7 +383,8 @@ void Hud::layout_() {
     place(centre_, {strip_l, T - 6.0f}, {std::max(0.0f, strip_r - strip_l), STRIP_H});
     centre_->layout();
     refit_centre_back_();
-    place(zen_, {L, T + 10.0f}, {std::max(0.0f, R - L), 140.0f});
+    // The counter keeps clear of the pause button, as the strip does.
+    place(zen_, {strip_l, T + 10.0f}, {std::max(0.0f, strip_r - strip_l), 140.0f});
 
     refresh_exit_();
     mode_tag_->set_horizontal_alignment(lefty_ ? HAlign::Right : HAlign::Left);
@@ -411,7 +412,8 @@ float Hud::stamp_line() const {
         if (auto* row = dynamic_cast<Control*>(bubble_->find_child("Row", false))) row_h = row->get_combined_minimum_size().y;
         y = std::max(y, std::min(bubble_->get_position().y + row_h + 8.0f, 0.84f * H - 130.0f));
     }
-    return y;
+    // On a wide view the HUD is short enough that the line above falls off the screen.
+    return std::min(y, 0.84f * H - 130.0f);
 }
 
 void Hud::place_news_band_() {
@@ -449,9 +451,13 @@ void Hud::place_news_band_() {
         top += h + 10.0f;
     }
     // A wide desktop view has little room under the strip: a bubble under a banner would run
-    // off the bottom, so it is held on screen (over the banner's lower part).
+    // off the bottom, or under the exit button and mode tag, so it is held above them (over
+    // the banner's lower part).
     const float bubble_h = 160.0f;
-    const float y = std::max(0.0f, std::min(top, get_size().y - bubble_h - 8.0f));
+    float floor = get_size().y;
+    for (const Control* c : {static_cast<const Control*>(mode_tag_), static_cast<const Control*>(exit_)})
+        if (c->is_visible()) floor = std::min(floor, c->get_position().y);
+    const float y = std::max(0.0f, std::min(top, floor - bubble_h - 8.0f));
     bubble_->set_position({lefty_ ? right - width : left, y});
     bubble_->set_size({width, bubble_h});
 }

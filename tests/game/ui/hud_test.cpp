@@ -284,6 +284,14 @@ TEST(HudLayout, WideViewsScaleAndKeepMargins) {
         EXPECT_NEAR(f.hud->get_position().y, view.y * c.margin.y, 0.01f);
         EXPECT_NEAR(f.hud->get_size().x * c.scale, view.x * (1.0f - 2.0f * c.margin.x), 0.05f);
         EXPECT_NEAR(f.hud->get_size().y * c.scale, view.y * (1.0f - 2.0f * c.margin.y), 0.05f);
+        // The stamp line and the bubble under a banner stay on the screen (a short wide HUD
+        // would put them below it).
+        f.hud->show_banner("Находка", "Газировка залпом: двадцать секунд бежит быстрее.");
+        f.ui.frames(2);
+        const float H = f.hud->get_size().y;
+        EXPECT_LE(f.hud->stamp_line() + 130.0f, H);
+        const Control* bubble = f.hud->get_bubble();
+        EXPECT_LE(bubble->get_position().y + bubble->get_size().y, H);
         // Nothing of the HUD's fixed parts leaves the view.
         for (Control* part : {static_cast<Control*>(f.hud->get_face()), static_cast<Control*>(f.hud->get_stick_plate()),
                               static_cast<Control*>(f.hud->get_purse()), f.hud->get_centre()}) {
