@@ -20,8 +20,10 @@
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
+#include "game/ui/card_gallery.h"
 #include "game/ui/hud_preview.h"
 #include "game/ui/widget_gallery.h"
+#include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -44,10 +46,18 @@ std::unique_ptr<Node> make_main_scene() {
         // The game's interface kit and drawn widgets on one page (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--widget-gallery") return make_widget_gallery();
+        // The cards, plates, skill buttons, faces and speech bubbles on one page (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--card-gallery") return make_card_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--face-gallery") return make_face_gallery();
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return StreetPreview::from_args(app->get_config().user_args);
+        // A walk whose swings mow the verge (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--grass-preview") return GrassPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")

@@ -194,7 +194,10 @@ bool DayDirector::is_boost_find(const std::string& kind) { return kind == "tar" 
 
 // ---- Set-up ----------------------------------------------------------------------------
 
-DayDirector::DayDirector() : Node("DayDirector") { set_process(true); }
+DayDirector::DayDirector() : Node("DayDirector") {
+    set_process(true);
+    fun_rng_.randomize();
+}
 
 DayDirector::~DayDirector() = default;
 
@@ -279,6 +282,9 @@ void DayDirector::build_children_() {
 
     tracker->swipe_started.connect(this, &DayDirector::on_aim_started_);
     tracker->swipe_step.connect(this, &DayDirector::on_aim_step_);
+    tracker->swipe_ended.connect(this, [this] {
+        if (aim_line) aim_line->release();
+    });
     strike->aim_cancelled.connect(this, &DayDirector::on_aim_cancelled_);
     strike->swipe_started.connect(this, &DayDirector::on_swipe_started_);
     strike->swing_started.connect(this, [this](std::vector<glm::vec3> points, double lead, double pass) {
@@ -414,6 +420,13 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
     stick_lesson_.clear();
     forgive_burns_ = 0;
     burn_lesson_taught_ = false;
+    burn_lesson_.reset();
+    burn_lesson_out_ = false;
+    burn_springs_ = 0;
+    burn_again_ = -1.0;
+    lesson_now_.clear();
+    lesson_wait_ = 0.0;
+    path_first_ = false;
     progress_shown_ = -1.0;
     peak_weeds = 0;
     peak_things = 0;
@@ -565,17 +578,27 @@ double DayDirector::stretch_m() const {
     return m > 0.0 ? m : 48.0;
 }
 
+namespace {
+// The visible area: the director's view_size, else the render window's; zero when unknown.
+glm::vec2 visible_size(glm::vec2 size) {
+    if (size.x > 0.0f && size.y > 0.0f) return size;
+    RenderServer* rs = RenderServer::get_active();
+    if (!rs) return glm::vec2(0.0f);
+    const glm::ivec2 w = rs->get_window_size();
+    return glm::vec2(static_cast<float>(w.x), static_cast<float>(w.y));
+}
+}  // namespace
+
 bool DayDirector::wide_view() const {
     if (!is_inside_tree()) return false;
-    glm::vec2 size = view_size;
-    if (!(size.x > 0.0f && size.y > 0.0f)) {
-        RenderServer* rs = RenderServer::get_active();
-        if (!rs) return false;
-        const glm::ivec2 w = rs->get_window_size();
-        size = glm::vec2(static_cast<float>(w.x), static_cast<float>(w.y));
-    }
+    const glm::vec2 size = visible_size(view_size);
     if (!(size.y > 0.0f)) return false;
     return size.x >= 1.2f * size.y;
+}
+
+bool DayDirector::view_is_portrait_() const {
+    const glm::vec2 size = visible_size(view_size);
+    return size.x > 0.0f && size.x < size.y;
 }
 
 DayDirector::LiveThing* DayDirector::find_live(const Node* node) const {

@@ -11,9 +11,10 @@
 // Units: metres along the day's walk (d; the walker's z is -d), seconds, degrees in data.
 // The class is split by concern: day_director.cpp (set-up, starts, stop, resume, queries),
 // day_director_walk.cpp (the step and the walk), day_director_stretches.cpp (plans, spawning,
-// growing, freeing, scoring) and day_director_hits.cpp (voice requests, the stick hand-over,
-// cues, the clean-up and the hooks the hits, forks and lessons plug into).
-// Left out here: village turns, forks, encounters' dialogue and staging, the bet, the boss
+// growing, freeing, scoring), day_director_hits.cpp (swings and hits with their feedback,
+// voice requests, the stick hand-over, cues and the clean-up) and day_director_forks.cpp
+// (forks with their signposts and the blink, the tutorial's lessons and glints).
+// Left out here: village turns, encounters' dialogue and staging, the bet, the boss
 // fight, the head turn, the skills and the street events come with their own classes; until
 // then their hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
@@ -41,6 +42,7 @@
 #include "game/run/stretch_plan.h"
 #include "game/shared/hit_result.h"
 
+class ColorRect;
 class DayWorld;
 class FxBank;
 class Hud;
@@ -51,6 +53,8 @@ class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class StickRig;
+class SwipeHint;
 class SwipeLine;
 class SwipeTracker;
 class VoiceDirector;
@@ -103,6 +107,18 @@ struct DirectorState {
     static DirectorState from_dict(const Dict& d, bool* has_seed = nullptr);
 };
 
+// A fork (or, on village days, a junction) waiting ahead: the two ways its bushes offer.
+// Made by DayDirector::offer_fork_, emptied once a way is chosen.
+struct ForkOffer {
+    double d = 0.0;     // day distance of the two bushes
+    std::string left;   // a path id of the day's `paths` (a street id at a village junction)
+    std::string right;
+    bool chosen = false;
+    std::optional<bool> called;  // the fork line was said (absent until then)
+    std::optional<int> j;        // village days only: the route junction's index
+    bool is_empty() const { return left.empty() && right.empty(); }
+};
+
 class DayDirector : public Node {
 public:
     enum class Mode { Idle, Walk, Fork, Encounter, Bet, Boss, Done, Lost, Garden };
@@ -132,6 +148,40 @@ public:
     static constexpr int LANE_KEEP_POINTS = 64;
     static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
+    // Hits.
+    static constexpr double WHIFF_GAP = 4.0;
+    static constexpr double GUN_WORD_CHANCE = 0.35;
+    static constexpr double BOSS_POPUP_SIZE = 0.5;
+    static constexpr glm::vec3 POPUP_CLEAN{1.0f, 0.92f, 0.3f};
+    static constexpr glm::vec3 POPUP_MOW{0.6f, 1.0f, 0.4f};
+    static constexpr glm::vec3 POPUP_BAD{1.0f, 0.35f, 0.3f};
+    static constexpr glm::vec3 POPUP_FIND{0.7f, 0.9f, 1.0f};
+    static constexpr glm::vec3 POPUP_CRACK{1.0f, 0.86f, 0.7f};
+    // Weight of a cut weed: the stick's jolt and the vibration's length (1.0 when unlisted).
+    static double heft(const std::string& kind);
+    // The word popped when a find is taken ("Находка" when unlisted).
+    static std::string find_name(const std::string& kind);
+    // Forks and signposts.
+    static constexpr double FORK_CALL = 7.0;
+    static constexpr double TUTORIAL_FORK_WAIT = 40.0;
+    static constexpr double BUSH_X = 0.42;
+    static constexpr double BUSH_BEFORE = 1.0;
+    static constexpr double SIGN_W = 0.74;
+    static constexpr double SIGN_BACK = 1.1;
+    static constexpr double SIGN_LINE_M = 0.104;
+    static constexpr double SIGN_TOP = 1.04;
+    static constexpr double SIGN_IN = 0.06;
+    static constexpr double SIGN_SPACING = -10.0;
+    static constexpr double SIGN_PORTRAIT_SCALE = 0.78;
+    static constexpr double SIGN_PORTRAIT_LEFT = 0.06;
+    static constexpr double BLINK_IN = 0.2;     // to black, when the theme switches
+    static constexpr double BLINK_HOLD = 0.25;  // black until
+    static constexpr double BLINK_END = 0.55;
+    // Tutorial lessons.
+    static constexpr double LESSON_AGAIN_SEC = 7.0;
+    static constexpr int BURN_SPRINGS = 4;
+    static constexpr double BURN_RESPRING_SEC = 2.5;
+    static constexpr double GLINT_PERIOD = 1.1;
     // Par worth of a planned weed; any other kind is worth 5.
     static int weed_points(const std::string& kind);
     static bool is_big_weed(const std::string& kind);  // burdock, reed, thistle
@@ -184,7 +234,9 @@ public:
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Handle<FxBank> fx;     // the app-wide `Fx`, likewise
     Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
-    Handle<Hud> hud;        // the in-day overlay, handed over by the main screen (may be none)
+    Handle<Hud> hud;               // the in-day overlay, handed over by the main screen (may be none)
+    Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
+    Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;
@@ -268,6 +320,26 @@ public:
     void grow(Node3D* node);
     // Drops one live record: its object leaves the index and is freed at the end of the frame.
     void drop_entry(LiveThing& entry);
+    // The HUD's stick button: the next spare into the hand; false when none could be.
+    bool swap_to_spare();
+    // The skills zero the strike's cut count at a spin's start and end.
+    void reset_swipe_cuts() { swipe_cuts_ = 0; }
+    // The vibration setting and the device's ability (found out once per run).
+    bool can_vibrate();
+    // The fork or junction waiting ahead; an empty record when none.
+    ForkOffer get_fork() const { return fork_ ? *fork_ : ForkOffer{}; }
+    // Builds a fork bush with its signpost (a label with a line break gets the tall board).
+    std::unique_ptr<WeedStalk> make_bush(int side, const std::string& label) const;
+    // The text height of a long signpost board, metres.
+    static double sign_height(const std::string& label);
+    // The tutorial's kids mode: the setting `no_burns` is on.
+    bool kids_mode() const;
+    // Lesson and hint state, for tests and the state dump.
+    const std::string& lesson_now() const { return lesson_now_; }
+    int burn_springs() const { return burn_springs_; }
+    WeedStalk* burn_lesson() const;
+    int glint_count() const { return static_cast<int>(glints_.size()); }
+    double blink_time() const { return blink_; }
 
 protected:
     void on_enter_tree() override;
@@ -341,12 +413,37 @@ private:
     void on_pickup_hit_(Pickup* pickup);
     void on_air_cut_(glm::vec3 a, glm::vec3 b, double speed);
     void on_level_up_(int level);
-    // Hooks of the fork, the lessons and the tutorial (their issue fills them in).
-    void step_blink_(double delta);
+    void whiff_();
+    void popup_(const std::string& text, const glm::vec3& at, const glm::vec3& color);
+    void burst_(const std::string& kind, const glm::vec3& at, const glm::vec3& dir);
+    void shake_(double px);
+    void vibrate_(int msec);
+    void hint_stop_();
+    void hint_start_();
+    void hint_point_at_(Node3D* thing);
+    // The stick rig's moves; each skipped while the rig is missing.
+    StickRig* hands_() const;
+    void rig_impact_(double strength);
+    void rig_kick_(double strength);
+    void rig_break_();
+    void rig_rest_();
+    glm::vec3 rig_tip_() const;
+    void forget_live_(LiveThing* entry);
+
+    // -- forks, the blink, lessons and glints (day_director_forks.cpp)
+    bool fork_waits_() const { return fork_ && !fork_->chosen; }
     void offer_fork_(double at_d);
+    void step_fork_(double delta);
+    void choose_fork_(int side);
+    void fork_line_();
+    void step_blink_(double delta);
     void step_lesson_(const std::string& lesson, double delta);
     void step_tutorial_(double delta);
     void spring_nettle_();
+    void add_glint_(Node3D* over);
+    void step_glints_(double delta);
+    bool tutorial_() const;
+    bool view_is_portrait_() const;  // the visible area is taller than wide
     // The day world's services; each does nothing until the day world offers it.
     Street* street_() const;
     void world_set_progress_(double t);
@@ -382,6 +479,30 @@ private:
     int forgive_burns_ = 0;
     bool burn_lesson_taught_ = false;
 
+    // The strike now playing.
+    int swipe_cuts_ = 0;
+    int swipe_clean_ = 0;
+    bool swipe_touched_ = false;
+    glm::vec3 swipe_point_{0.0f};
+    // Kept for the run.
+    double whiff_at_ = -100.0;
+    int vibrate_ok_ = -1;  // -1 not yet known, 0 no, 1 yes
+    Random fun_rng_;       // the gun's words only: never the day's generator
+
+    // Tutorial lessons and glints.
+    std::string lesson_now_;
+    double lesson_wait_ = 0.0;
+    Handle<WeedStalk> burn_lesson_;
+    bool burn_lesson_out_ = false;  // a lesson nettle was sprung and is not yet cut or taught
+    int burn_springs_ = 0;
+    double burn_again_ = -1.0;
+    struct Glint {
+        Handle<Node3D> node;
+        Handle<Node3D> over;
+        double t = 0.0;
+    };
+    std::vector<Glint> glints_;
+
     // Plans and things.
     std::deque<StretchItem> queue_;
     std::vector<std::unique_ptr<LiveThing>> live_;
@@ -402,8 +523,11 @@ private:
     PathConfig path_;
     bool has_path_ = false;
     int path_left_ = 0;
-    bool fork_pending_ = false;  // a fork offer waits ahead (the fork issue sets it)
-    double fork_d_ = 0.0;
+    std::optional<ForkOffer> fork_;
+    double fork_timer_ = 0.0;
+    double blink_ = -1.0;  // time into the blink; -1 when off
+    std::string blink_theme_;
+    bool path_first_ = false;  // the first meeting after a fork may be the path's own
     glm::vec3 boss_centre_{0.0f};
     bool boss_spawned_ = false;
 

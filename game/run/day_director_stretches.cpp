@@ -6,7 +6,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
-#include "game/fx/stick_rig.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -128,7 +127,7 @@ void DayDirector::begin_stretch_(int index) {
             path_id.clear();
         }
     }
-    fork_pending_ = false;
+    fork_.reset();
     if (fork_due_(index)) offer_fork_(stretch_end_);
 
     if (has_boss_() && index == stretch_count() - 1) {
@@ -228,8 +227,8 @@ StretchReport DayDirector::make_report_(int stars) {
 void DayDirector::finish_day_() {
     mode = Mode::Done;
     tracker->set_touch_enabled(false);
-    if (StickRig* hands = rig ? rig->get_stick_rig() : nullptr) hands->rest();
-    // TODO: stop the swipe hint once it exists.
+    hint_stop_();
+    rig_rest_();
     day_finished.emit();
 }
 
@@ -239,7 +238,8 @@ void DayDirector::on_day_lost_(const std::string&) {
     rig->speed = 0.0;
     rig->look_toward(rig->get_global_position(), 0.0);
     tracker->set_touch_enabled(false);
-    // TODO: stop the swipe hint and hide the encounter page once they exist.
+    hint_stop_();
+    // TODO: hide the encounter page once it exists.
     say(is_daily() ? "daily_end_fail" : "day_end_fail", true);
 }
 
@@ -264,8 +264,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
     } else if (item.type == "pickup") {
         made = Pickup::make(find_for_need(item.kind, item.d));
     } else if (item.type == "bush") {
-        // TODO: the signpost and its label come with the forks.
-        made = WeedFactory::make_fork_bush();
+        made = make_bush(item.side < 0.0 ? -1 : 1, item.label);
     } else if (item.type == "cue") {
         auto entry = std::make_unique<LiveThing>();
         entry->item = item;
@@ -291,7 +290,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
     entry->d = item.d;
     by_node_[node->get_instance_id()] = entry.get();
     live_.push_back(std::move(entry));
-    // TODO: a glint for items marked `glint` (the lessons' issue).
+    if (item.glint) add_glint_(node);
     if (item.type == "boss") {
         boss_centre_ = node->get_position();
         boss_spawned_ = true;
@@ -356,7 +355,7 @@ void DayDirector::plan_encounter_(int index) {
     // TODO: without the encounter stage nothing is planned here; until it exists the
     // director plans at every stretch start, so the meeting memory and the resume point
     // already carry what the stage will show.
-    if (index + 1 >= stretch_count() || fork_pending_) return;
+    if (index + 1 >= stretch_count() || fork_waits_()) return;
     const std::string id = pick_encounter_();
     if (id.empty()) return;
     encounter_next_ = id;

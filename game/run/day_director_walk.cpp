@@ -51,9 +51,9 @@ void DayDirector::step(double delta) {
 
     switch (mode) {
         case Mode::Walk: walk_step_(delta); break;
-        // TODO: the fork wait, the encounter stage, the bet, the boss fight and the garden
-        // raid set the walker's speed here once they exist; until then the walker stands.
-        case Mode::Fork:
+        case Mode::Fork: step_fork_(delta); break;
+        // TODO: the encounter stage, the bet, the boss fight and the garden raid set the
+        // walker's speed here once they exist; until then the walker stands.
         case Mode::Encounter:
         case Mode::Bet:
         case Mode::Boss:
@@ -119,12 +119,13 @@ void DayDirector::walk_step_(double delta) {
     check_burns_();
     if (mode != Mode::Walk) return;
 
-    if (fork_pending_ && distance >= fork_d_ - FORK_STOP) {
+    if (fork_waits_() && distance >= fork_->d - FORK_STOP) {
         mode = Mode::Fork;
+        fork_timer_ = 0.0;
         rig->speed = 0.0;
         return;
     }
-    if (!next_built_ && !fork_pending_ && stretch + 1 < stretch_count() &&
+    if (!next_built_ && !fork_waits_() && stretch + 1 < stretch_count() &&
         distance >= stretch_end_ - cfg.get_real("spawn_ahead_m", 24.0))
         build_next_();
     if (distance >= stretch_end_) on_stretch_end_();
@@ -183,17 +184,22 @@ double DayDirector::slow_for_stick_(double speed, double delta) {
     stick_lesson_.clear();
     if (best && best->item.hold) {
         stick_lesson_ = best->item.lesson.empty() ? std::string("tut_stick") : best->item.lesson;
-        // TODO: the swipe hint points at the stick once the hint exists.
-        pointed_stick_ = Handle<Pickup>(best_pickup);
+        if (pointed_stick_.get() != best_pickup) {
+            pointed_stick_ = Handle<Pickup>(best_pickup);
+            hint_point_at_(best_pickup);
+        }
         return std::min(speed, best_ahead <= STICK_STOP_AT ? 0.0 : STICK_SLOW_SPEED);
     }
     if (!best) {
-        pointed_stick_.reset();  // TODO: and the hint stops pointing
+        if (pointed_stick_.get()) hint_stop_();
+        pointed_stick_.reset();
         return speed;
     }
     RunState* r = run.get();
-    if (r && r->sticks_ever < STICK_HINT_UNTIL && pointed_stick_.get() != best_pickup)
-        pointed_stick_ = Handle<Pickup>(best_pickup);  // TODO: hint.point_at(stick)
+    if (r && r->sticks_ever < STICK_HINT_UNTIL && pointed_stick_.get() != best_pickup) {
+        pointed_stick_ = Handle<Pickup>(best_pickup);
+        hint_point_at_(best_pickup);
+    }
     double& budget = stick_budgets_[best_pickup->get_instance_id()];
     if (budget >= STICK_SLOW_SEC) return speed;
     budget += delta;
@@ -220,7 +226,12 @@ void DayDirector::check_burns_() {
 
         entry.burned = true;
         const bool lesson_weed = entry.item.lesson_burn;
-        if (lesson_weed) burn_lesson_taught_ = true;  // TODO: the lesson itself ends here too
+        if (lesson_weed) {
+            burn_lesson_taught_ = true;
+            burn_lesson_.reset();
+            burn_lesson_out_ = false;
+            burn_again_ = -1.0;
+        }
         burned.emit(weed);
         // Before the burn counts, so the flash shows also when a plaster takes it.
         if (Hud* h = hud.get()) h->flash_burn();
@@ -238,7 +249,7 @@ void DayDirector::check_burns_() {
 bool DayDirector::head_free() const {
     if (mode != Mode::Walk && mode != Mode::Bet) return false;
     // TODO: DayTurns.lean_locked() before a village junction.
-    if (fork_pending_ && distance >= fork_d_ - FORK_STOP - HEAD_FORK_CALM) return false;
+    if (fork_waits_() && distance >= fork_->d - FORK_STOP - HEAD_FORK_CALM) return false;
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
 #include "engine/ui/canvas_layer.h"
@@ -26,6 +28,7 @@ void DirectorDayPreview::on_ready() {
     auto director = std::make_unique<DayDirector>();
     director->config_override["no_burns"] = true;
     director_ = add_child(std::move(director));
+    if (App* app = engine_services().app) relabel_paths_(app->get_config().user_args);
     if (!director_->day_world()) add_bare_world_();
     if (tree->get_scenes().has("scenes/ui/hud")) {
         auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
@@ -38,10 +41,45 @@ void DirectorDayPreview::on_ready() {
             hud_->set_mode("day");
         }
     }
+    director_->fork_offered.connect(this, [](std::string left, std::string right) {
+        log_print("DayDirector: fork offered: " + left + " | " + right);
+    });
+    director_->fork_taken.connect(this, [this](int side, std::string path) {
+        log_print(str_printf("DayDirector: fork taken at %.1f m: side %d, %s", director_->distance, side, path.c_str()));
+    });
     director_->day_finished.connect(this, [this] {
         log_print(str_printf("DayDirector: day %d done after %.1f m", director_->day, director_->distance));
     });
     director_->start_day(day_);
+}
+
+void DirectorDayPreview::relabel_paths_(const std::vector<std::string>& args) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--fork-label") continue;
+        const std::string& spec = args[i + 1];
+        const size_t eq = spec.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            log_warning("DirectorDayPreview: --fork-label wants ID=TEXT; ignored");
+            continue;
+        }
+        const std::string id = spec.substr(0, eq);
+        std::string text;
+        for (size_t k = eq + 1; k < spec.size(); ++k) {
+            if (spec[k] == '\\' && k + 1 < spec.size() && spec[k + 1] == 'n') {
+                text += '\n';
+                ++k;
+            } else {
+                text += spec[k];
+            }
+        }
+        OrderedDict& table = director_->table;
+        if (!table.is_object() || !table.contains("paths") || !table["paths"].is_object() ||
+            !table["paths"].contains(id) || !table["paths"][id].is_object()) {
+            log_warning("DirectorDayPreview: no path '" + id + "' in the day table; --fork-label ignored");
+            continue;
+        }
+        table["paths"][id]["label"] = text;
+    }
 }
 
 void DirectorDayPreview::add_bare_world_() {
@@ -69,5 +107,11 @@ void DirectorDayPreview::add_bare_world_() {
 }
 
 void DirectorDayPreview::on_process(double) {
+    frame_ += 1;
+    if (director_ && director_->mode == DayDirector::Mode::Fork && !at_fork_) {
+        at_fork_ = true;
+        log_print(str_printf("DayDirector: standing at the fork from frame %d", frame_));
+    }
+    if (director_ && director_->mode != DayDirector::Mode::Fork) at_fork_ = false;
     if (street_ && director_ && director_->rig) street_->set_center(director_->rig->get_position());
 }

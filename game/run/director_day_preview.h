@@ -7,7 +7,12 @@
 // world and keeps the street centred on the walker. When the HUD's scene is registered the
 // day shows under its HUD (on a layer "Interface"), handed to the director as the main
 // screen does.
+// A user argument "--fork-label ID=TEXT" gives the day table's path ID the sign TEXT ("\n"
+// written as backslash-n breaks a line), to look at the tall signposts of a fork.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/core/node.h"
 
 class DayDirector;
@@ -27,9 +32,12 @@ protected:
 
 private:
     void add_bare_world_();
+    void relabel_paths_(const std::vector<std::string>& args);
 
     int day_ = 1;
     DayDirector* director_ = nullptr;
     Hud* hud_ = nullptr;
     Street* street_ = nullptr;
+    int frame_ = 0;
+    bool at_fork_ = false;
 };

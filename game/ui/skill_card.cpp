@@ -15,15 +15,21 @@ namespace {
 glm::vec4 mixed(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
 glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-// Centred lines wrapped to `width`, their tops from `top`; returns the height used.
-float centred_text(Canvas& cv, Font* font, const std::string& text, float px, float left, float width, float top,
-                   int max_lines, glm::vec4 color) {
-    if (!font || text.empty()) return 0.0f;
+WrappedText wrapped(const Font* font, const std::string& text, float px, float width, int max_lines) {
     TextWrapOptions o;
     o.size = px;
     o.max_width = width;
     o.max_lines = max_lines;
-    const WrappedText w = wrap_text(font, text, o);
+    return wrap_text(font, text, o);
+}
+
+constexpr float BOTTOM_PAD = 16.0f;
+
+// Centred lines wrapped to `width`, their tops from `top`; returns the height used.
+float centred_text(Canvas& cv, Font* font, const std::string& text, float px, float left, float width, float top,
+                   int max_lines, glm::vec4 color) {
+    if (!font || text.empty()) return 0.0f;
+    const WrappedText w = wrapped(font, text, px, width, max_lines);
     const float line_h = font->get_height(px);
     float y = top;
     for (const TextLine& line : w.lines) {
@@ -51,7 +57,28 @@ void SkillCard::show_state(State new_state) {
     state_ = new_state;
     set_disabled(state_ == State::LOCKED || state_ == State::OWNED);
     set_process(state_ == State::OFFERED || state_ == State::ARMED);
+    refit();
     queue_redraw();
+}
+
+float SkillCard::needed_height() const {
+    const Font* font = get_theme_font();
+    const float width = std::max(0.0f, get_size().x - 28.0f);
+    if (!font || width <= 0.0f) return HEIGHT;
+    float h = 16.0f + 2.0f * DISC_R + 6.0f;
+    if (!title_text().empty()) h += wrapped(font, title_text(), NAME_PX, width, 2).height;
+    if (!lower_text().empty()) h += 4.0f + wrapped(font, lower_text(), ABOUT_PX, width, 3).height;
+    return std::max(HEIGHT, std::ceil(h + BOTTOM_PAD));
+}
+
+void SkillCard::on_resized() {
+    TapButton::on_resized();
+    refit();
+}
+
+void SkillCard::refit() {
+    const float h = needed_height();
+    if (std::fabs(h - get_custom_minimum_size().y) > 0.5f) set_custom_minimum_size({get_custom_minimum_size().x, h});
 }
 
 const std::string& SkillCard::title_text() const { return SkillArt::title(skill); }

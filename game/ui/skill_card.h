@@ -4,7 +4,8 @@
 // a pulsing rim) and ARMED (tapped once: "Нажми ещё раз — и он твой.") take them. The
 // summary page sets every card's state when it refreshes its row and resets its debounce.
 // Contract: a TapButton that clears its text and styles and draws everything itself, at
-// least HEIGHT high, taking the free width and clipping to its rectangle; the per-frame
+// least HEIGHT high (taller when a narrow card's wrapped texts need it), taking the free
+// width and clipping to its rectangle; the per-frame
 // update (the pulse, scaled frame time) runs only while OFFERED or ARMED. Main thread only.
 #pragma once
 #include <string>
@@ -39,12 +40,17 @@ public:
     glm::vec4 rim_color() const;
     float rim_width() const;
     float icon_opacity() const;
+    // The height its disc and wrapped texts take at the present width (at least HEIGHT).
+    float needed_height() const;
 
 protected:
     void on_process(double delta) override;
     void on_draw(Canvas& canvas) override;
+    void on_resized() override;
 
 private:
+    void refit();
+
     State state_ = State::LOCKED;
     double clock_ = 0.0;
 };

@@ -215,8 +215,10 @@ void SpeechBubble::fit_text(const std::string& text) {
     text_->set_text(text);
     const StyleBox* panel = bubble_->get_theme_stylebox("panel");
     const float pad = panel ? panel->get_margin(Side::Left) + panel->get_margin(Side::Right) : 0.0f;
+    // A hidden bubble may not have been laid out yet: its least size stands in for its size.
+    const float width = std::max(get_size().x, get_custom_minimum_size().x);
     const float free_w =
-        std::max(200.0f, get_size().x - face_->get_combined_minimum_size().x - row_->get_theme_constant("separation") - pad);
+        std::max(200.0f, width - face_->get_combined_minimum_size().x - row_->get_theme_constant("separation") - pad);
     const Font* font = text_->get_theme_font();
     const float text_w = (font ? font->measure(text, text_px_) : 0.0f) + text_->get_theme_constant("outline_size") + 2.0f;
     text_->set_custom_minimum_size({std::ceil(std::min(text_w, free_w)), 0.0f});

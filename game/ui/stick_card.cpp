@@ -89,8 +89,10 @@ StickCard::StickCard() {
     head->set_mouse_filter(MouseFilter::Ignore);
     name_ = head->add_child(card_label(NAME_PX, UiKit::INK, false));
     name_->set_name("Name");
-    note_ = head->add_child(card_label(NOTE_PX, UiKit::GREEN, false));
+    // The note wraps to one line with an ellipsis, so a long one never widens the card.
+    note_ = head->add_child(card_label(NOTE_PX, UiKit::GREEN, true));
     note_->set_name("Note");
+    note_->set_max_lines_visible(1);
     note_->set_h_size_flags(size_flags::expand_fill);
     note_->set_horizontal_alignment(HAlign::Right);
     note_->hide();

@@ -7,7 +7,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "game/meta/run_state.h"
 #include "game/ui/ui_kit.h"
@@ -91,7 +90,7 @@ void paint_sword(Canvas& cv, const Axis& ax, glm::vec4 color, glm::vec4 shade, f
     std::vector<glm::vec2> blade{ax.at(g, -10.0f), ax.at(g, 10.0f)};
     if (broken) {
         blade.push_back(ax.at(end, 8.0f));
-        blade.push_back(ax.at(end + 4.0f / ax.len * ax.k * 0.0f, 3.0f));
+        blade.push_back(ax.at(end, 3.0f));
         blade.push_back(ax.at(end - 0.03f, 0.0f));
         blade.push_back(ax.at(end + 0.02f, -4.0f));
         blade.push_back(ax.at(end - 0.01f, -8.0f));
@@ -108,10 +107,9 @@ void paint_sword(Canvas& cv, const Axis& ax, glm::vec4 color, glm::vec4 shade, f
     cv.draw_polygon_outlined(guard, shade, UiKit::INK, rim);
 }
 
-void paint_pole(Canvas& cv, const Axis& ax, glm::vec4 color, glm::vec4 shade, float end, bool broken) {
+void paint_pole(Canvas& cv, const Axis& ax, glm::vec4 color, float end, bool broken) {
     const float rim = ax.w(2.5f);
     const glm::vec4 rubber{0.14f, 0.14f, 0.16f, 1.0f};
-    (void)shade;
     // The wrist loop hangs by the grip.
     cv.draw_arc(ax.at(0.02f, 11.0f), ax.w(11.0f), 0.0f, 6.2832f, 20, UiKit::INK, ax.w(5.5f), true);
     cv.draw_arc(ax.at(0.02f, 11.0f), ax.w(11.0f), 0.0f, 6.2832f, 20, {0.86f, 0.16f, 0.14f, 1.0f}, ax.w(3.0f), true);
@@ -124,10 +122,8 @@ void paint_pole(Canvas& cv, const Axis& ax, glm::vec4 color, glm::vec4 shade, fl
                  true);
     rod(cv, ax.a, ax.at(0.22f), ax.w(11.0f), rim, rubber);
     if (!broken) {
-        const glm::vec2 ring = ax.at(0.86f);
         cv.draw_line(ax.at(0.86f, -15.0f), ax.at(0.86f, 15.0f), UiKit::INK, ax.w(9.0f), true);
         cv.draw_line(ax.at(0.86f, -13.0f), ax.at(0.86f, 13.0f), {1.0f, 0.84f, 0.16f, 1.0f}, ax.w(4.5f), true);
-        (void)ring;
     }
 }
 
@@ -275,7 +271,7 @@ void StickIcon::paint(Canvas& canvas, std::string_view kind, glm::vec4 color, gl
     if (kind == "sword") {
         paint_sword(canvas, ax, color, shade, end, broken);
     } else if (kind == "pole") {
-        paint_pole(canvas, ax, color, shade, end, broken);
+        paint_pole(canvas, ax, color, end, broken);
     } else if (kind == "gun") {
         paint_gun(canvas, ax, color, shade, end, broken);
     } else {

@@ -271,7 +271,7 @@ Shape head_shape(float hx, bool puff) {
     Shape skull = ellipse({hx, 0.5f}, {0.295f, 0.3f});
     Shape jaw = ellipse({hx, 0.655f}, {0.25f, 0.22f});
     Shape h = unite(skull, jaw, 0.06f);
-    if (puff) h = unite(h, circle({hx + 0.175f, 0.655f}, 0.13f), 0.06f);
+    if (puff) h = unite(h, circle({hx + 0.19f, 0.635f}, 0.12f), 0.05f);
     return h;
 }
 
@@ -446,7 +446,8 @@ void mouth(Canvas& cv, V m, const Expr& e) {
         }
         case Mouth::Chew: {
             // Lips pressed, pushed to the full cheek's side, chewing.
-            cv.fill(stroke({P(-0.035f, 0.008f), P(0.0f, -0.004f), P(0.03f, 0.01f), P(0.07f, -0.006f)}, 0.013f, 0.011f),
+            cv.fill(stroke({P(-0.02f, 0.004f), P(0.02f, -0.008f), P(0.055f, 0.008f), P(0.085f, -0.012f)}, 0.013f,
+                           0.011f),
                     INK);
             cv.fill(stroke({P(0.0f, 0.035f), P(0.035f, 0.042f)}, 0.006f, 0.004f), alpha(INK, 0.5f));
             break;
@@ -500,6 +501,11 @@ void face(Canvas& cv, const Expr& e) {
             cv.fill(circle(c, r), C{0.86f, 0.2f, 0.16f, 0.85f}, &head);
             cv.fill(circle({c.x - r * 0.3f, c.y - r * 0.3f}, r * 0.35f), C{1.0f, 0.7f, 0.65f, 0.8f}, &head);
         }
+    }
+    if (e.puff) {
+        // The full cheek shines where the gum pushes it out.
+        cv.fill(stroke({{hx + 0.2f, 0.57f}, {hx + 0.26f, 0.6f}, {hx + 0.275f, 0.66f}}, 0.012f, 0.02f),
+                C{1.0f, 0.93f, 0.85f, 0.8f}, &head);
     }
     hair(cv, hx, head);
     // Nose: a button with a shine.
