@@ -1,5 +1,6 @@
 #include "tools/check_data/data_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -7,7 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
 #include "game/run/day_route.h"
+#include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
+#include "game/ui/encounter_panel.h"
+#include "game/world/npc_builder.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ constexpr const char* map_file = "data/village_1985.json";
 constexpr const char* days_file = "data/days_1985.json";
 constexpr const char* sfx_file = "data/sfx.json";
 constexpr const char* lines_file = "data/lines_1985.json";
+constexpr const char* encounters_file = "data/encounters_1985.json";
 constexpr const char* stars_file = "tools/film/stars.json";
 constexpr const char* voice_era = "1985";
 
@@ -185,10 +190,106 @@ std::vector<std::string> check_days_against_village(const OrderedDict& days, con
     return out;
 }
 
-std::vector<std::string> check_encounters(const OrderedDict& days, const OrderedDict& encounters) {
+std::vector<std::string> check_encounters(const OrderedDict& days, const OrderedDict& encounters,
+                                          const OrderedDict& lines, const ResourceTest& exists) {
     std::vector<std::string> out;
-    if (!encounters.is_object() || !days.is_object()) return out;
-    const OrderedDict known = dict::get_object(encounters, "encounters");
+    if (encounters.is_null()) return out;
+    const auto problem = [&](const std::string& what) { out.push_back(std::string(encounters_file) + ": " + what); };
+    const OrderedDict* list = dict::find(encounters, "encounters");
+    if (!list || !list->is_array()) {
+        problem("not an object with an array \"encounters\"");
+        return out;
+    }
+    // Every full line id of the voice lines file, so that no two lines share a recording.
+    std::map<std::string, std::string> ids;  // id -> where
+    if (lines.is_object())
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (it.value().is_array())
+                for (const OrderedDict& line : it.value())
+                    if (line.is_object() && !dict::get_string(line, "id").empty())
+                        ids.emplace(dict::get_string(line, "id"), std::string(lines_file));
+    std::set<std::string> kinds(NpcBuilder::KINDS().begin(), NpcBuilder::KINDS().end());
+    kinds.insert(NpcBuilder::CRITTERS().begin(), NpcBuilder::CRITTERS().end());
+    const std::vector<std::string>& outcomes = EncounterPanel::OUTCOMES();
+    const auto has_lines = [](const OrderedDict& rec, const char* key) {
+        const OrderedDict* v = dict::find(rec, key);
+        return v && v->is_array() && !v->empty();
+    };
+    std::set<std::string> known;
+    for (const OrderedDict& rec : *list) {
+        const std::string id = rec.is_object() ? dict::get_string(rec, "id") : "";
+        if (id.empty()) {
+            problem("a record without an id");
+            continue;
+        }
+        if (!known.insert(id).second) problem("encounter " + id + " is given twice");
+        const std::string npc = dict::get_string(rec, "npc");
+        if (!kinds.count(npc)) problem("encounter " + id + ": the neighbour kind " + npc + " is no Npc kind");
+        const auto line_id = [&](const std::string& lid, const std::string& where) {
+            if (!is_file_name(lid)) problem("encounter " + id + ": the line id " + lid + " is no file name");
+            auto [it, fresh] = ids.emplace(lid, "encounter " + id);
+            if (!fresh) problem("encounter " + id + ": the line " + lid + " of " + where + " repeats an id of " + it->second);
+            if (!exists) return;
+            const std::string base = std::string("audio/vo/") + voice_era + "/" + lid;
+            if (!exists(base + ".ogg")) problem("line " + lid + " has no recording " + base + ".ogg");
+        };
+        std::set<std::string> stored;  // the ids that `use` may name
+        if (const OrderedDict* own = dict::find(rec, "lines"); own && own->is_array())
+            for (const OrderedDict& l : *own)
+                if (l.is_object()) stored.insert(dict::get_string(l, "id"));
+        // Every line anywhere in the record: full ones are voiced, references must resolve.
+        std::vector<std::pair<std::string, const OrderedDict*>> stack;
+        for (auto it = rec.begin(); it != rec.end(); ++it)
+            if (it.key() != "choices") stack.push_back({it.key(), &it.value()});
+        while (!stack.empty()) {
+            auto [key, node] = stack.back();
+            stack.pop_back();
+            if (node->is_array()) {
+                for (const OrderedDict& v : *node) stack.push_back({key, &v});
+                continue;
+            }
+            if (!node->is_object()) continue;
+            if (const OrderedDict* use = dict::find(*node, "use"); use && use->is_string()) {
+                if (!stored.count(use->get<std::string>()))
+                    problem("encounter " + id + ": " + key + " uses " + use->get<std::string>() + ", which its lines lack");
+                continue;
+            }
+            const OrderedDict* lid = dict::find(*node, "id");
+            const OrderedDict* text = dict::find(*node, "text");
+            if (lid && lid->is_string() && text && text->is_string()) {
+                line_id(lid->get<std::string>(), key);
+                continue;
+            }
+            for (auto it = node->begin(); it != node->end(); ++it) stack.push_back({key, &it.value()});
+        }
+        const OrderedDict choices = dict::get_array(rec, "choices");
+        if (id == "geese") continue;  // met in the street, never talked to
+        bool free = false;
+        for (const OrderedDict& c : choices) {
+            const std::string cid = dict::get_string(c, "id");
+            const std::string outcome = dict::get_string(c, "outcome", "leave");
+            const int64_t cost = dict::get_int(c, "cost", 0);
+            line_id(id + "_c_" + cid, "its answers");
+            if (std::find(outcomes.begin(), outcomes.end(), outcome) == outcomes.end())
+                problem("encounter " + id + ": answer " + cid + " has the unknown outcome " + outcome);
+            if (cost < 0) problem("encounter " + id + ": answer " + cid + " costs less than nothing");
+            free = free || cost == 0;
+            if (outcome.rfind("buy_", 0) == 0 && outcome != "buy_stick") {
+                const int price = RunState::price_of(outcome.substr(4));
+                if (price != cost)
+                    problem(str_printf("encounter %s: answer %s costs %d, but the drink costs %d", id.c_str(), cid.c_str(),
+                                       static_cast<int>(cost), price));
+            }
+        }
+        if (!free) problem("encounter " + id + " has no answer that costs nothing");
+        if (!has_lines(rec, "talks") && !has_lines(rec, "lines")) problem("encounter " + id + " has no talk");
+        for (const char* key : {"greets", "hails", "byes"})
+            if (!has_lines(rec, key)) problem("encounter " + id + " has no " + key);
+        if (id == "garden" || id == "watchman")
+            for (const char* key : {"wins", "fails"})
+                if (!has_lines(rec, key)) problem("encounter " + id + " has no " + key + " for its street event");
+    }
+    if (!days.is_object()) return out;
     const size_t day_count = static_cast<size_t>(StretchBuilder::day_count(days));
     std::set<std::string> named;
     for (size_t i = 0; i < day_count; ++i) {
@@ -196,9 +297,12 @@ std::vector<std::string> check_encounters(const OrderedDict& days, const Ordered
         for (const char* key : {"encounters", "once", "intro", "repeat"})
             if (const OrderedDict* v = dict::find(cfg, key))
                 for (const std::string& e : strings_of(*v)) named.insert(e);
+        if (const OrderedDict* fixed = dict::find(cfg, "fixed_encounters"); fixed && fixed->is_object())
+            for (auto it = fixed->begin(); it != fixed->end(); ++it)
+                if (it.value().is_string()) named.insert(it.value().get<std::string>());
     }
     for (const std::string& e : named)
-        if (!known.contains(e)) out.push_back("data/encounters_1985.json: no encounter " + e + " named by the day table");
+        if (!known.count(e)) problem("no encounter " + e + " named by the day table");
     return out;
 }
 
@@ -394,7 +498,7 @@ std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
     out.insert(out.end(), days.begin(), days.end());
-    const std::vector<std::string> enc = check_encounters(data.days, data.encounters);
+    const std::vector<std::string> enc = check_encounters(data.days, data.encounters, data.lines, data.exists);
     out.insert(out.end(), enc.begin(), enc.end());
     const std::vector<std::string> sounds = check_sounds(data.sfx, data.exists);
     out.insert(out.end(), sounds.begin(), sounds.end());

@@ -35,8 +35,14 @@ std::vector<std::string> check_village(const VillageMap& village);
 // The map against the day table: every way has a path, every encounter of the table can be met
 // on a street, wished themes exist, the tutorial walk covers day 1.
 std::vector<std::string> check_days_against_village(const OrderedDict& days, const VillageMap& village);
-// Encounter ids of the day table against the encounter file (skipped when it is absent).
-std::vector<std::string> check_encounters(const OrderedDict& days, const OrderedDict& encounters);
+// The encounter file (skipped when absent): an array of records with ids, Npc kinds,
+// known outcomes, costs of at least 0 with one free answer per talking record and the drinks
+// at the run state's price, talk, greets, hails and byes (wins and fails for the street
+// events), `use` references that resolve, and line ids (answers "<id>_c_<choice>" included)
+// unique across it and the voice lines, with their recordings when `exists` is given; and
+// every encounter the day table names is a record.
+std::vector<std::string> check_encounters(const OrderedDict& days, const OrderedDict& encounters,
+                                          const OrderedDict& lines = OrderedDict(), const ResourceTest& exists = {});
 
 // The sound names the game plays (every one must be in the manifest) and the voice events it
 // asks for (every one must have a pool), for the map's street themes (corner lines).

@@ -39,8 +39,58 @@ TEST(DataChecks, NamesEachProblemOfAMapAndATable) {
     EXPECT_TRUE(mentions(table, "day 1: wished theme swamp2 is on no street"));
     EXPECT_FALSE(mentions(table, "no path for the map's way houses"));
 
-    const OrderedDict encounters = {{"encounters", {{"kiosk", OrderedDict::object()}}}};
+    const OrderedDict encounters = {{"encounters", OrderedDict::array({{{"id", "kiosk"}, {"npc", "kiosk"}}})}};
     EXPECT_TRUE(mentions(check_encounters(days, encounters), "no encounter grandpa"));
+}
+
+TEST(DataChecks, NamesEachProblemOfTheEncounters) {
+    const auto line = [](const std::string& id) { return OrderedDict{{"id", id}, {"text", "Строка."}}; };
+    const auto one = [&](const std::string& id) { return OrderedDict::array({line(id)}); };
+    const OrderedDict kiosk = {
+        {"id", "kiosk"},
+        {"npc", "kiosk"},
+        {"talks", OrderedDict::array({{{"say", OrderedDict::array({line("k_t"), {{"use", "k_missing"}}})}}})},
+        {"choices", OrderedDict::array({{{"id", "soda"}, {"text", "Газировку"}, {"outcome", "buy_soda"}, {"cost", 2}},
+                                        {{"id", "odd"}, {"text", "Ну"}, {"outcome", "fly_away"}, {"cost", -1}}})},
+        {"greets", one("day_start_1")},
+        {"hails", one("k_t")},
+        {"byes", one("k_b")}};
+    const OrderedDict garden = {{"id", "garden"},
+                                {"npc", "gardener"},
+                                {"lines", one("g_t")},
+                                {"choices", OrderedDict::array({{{"id", "no"}, {"text", "Нет"}}})},
+                                {"greets", one("g_g")},
+                                {"hails", one("g_h")},
+                                {"byes", one("kiosk_c_soda")},
+                                {"wins", one("g_w")}};
+    const OrderedDict days = {{"days", OrderedDict::array({{{"fixed_encounters", {{"1", "grandpa"}}}}})}};
+    const OrderedDict lines = {{"day_start", OrderedDict::array({line("day_start_1")})}};
+    const std::vector<std::string> out = check_encounters(
+        days, {{"encounters", OrderedDict::array({kiosk, garden, {{"npc", "dog"}}, {{"id", "geese"}, {"npc", "geese"}}})}},
+        lines, [](const std::string& p) { return p.find("k_t") != std::string::npos; });
+    const char* expected[] = {
+        "kiosk: answer soda costs 2, but the drink costs 3",
+        "kiosk: answer odd has the unknown outcome fly_away",
+        "kiosk: answer odd costs less than nothing",
+        "encounter kiosk has no answer that costs nothing",
+        "kiosk: talks uses k_missing, which its lines lack",
+        "kiosk: the line day_start_1 of greets repeats an id of data/lines_1985.json",
+        "kiosk: the line k_t of",
+        "garden: the line kiosk_c_soda of byes repeats an id of encounter kiosk",
+        "garden: the neighbour kind gardener is no Npc kind",
+        "encounter garden has no fails for its street event",
+        "line k_b has no recording audio/vo/1985/k_b.ogg",
+        "a record without an id",
+        "no encounter grandpa named by the day table",
+    };
+    for (const char* e : expected) EXPECT_TRUE(mentions(out, e)) << e;
+    EXPECT_FALSE(mentions(out, "garden has no answer that costs nothing")) << "no cost is free";
+    EXPECT_FALSE(mentions(out, "garden has no talk")) << "its own lines are its talk";
+    EXPECT_FALSE(mentions(out, "geese")) << "the geese have no talk";
+    EXPECT_FALSE(mentions(out, "k_t has no recording"));
+
+    EXPECT_TRUE(mentions(check_encounters(days, {{"encounters", OrderedDict::object()}}), "not an object with an array"));
+    EXPECT_TRUE(check_encounters(days, OrderedDict()).empty()) << "an absent file is not checked";
 }
 
 TEST(DataChecks, NamesEachProblemOfTheSoundManifest) {
