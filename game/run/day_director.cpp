@@ -24,6 +24,7 @@
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
@@ -319,6 +320,8 @@ void DayDirector::build_children_() {
     // staging's own connection.
     stretch_started.connect(this, &DayDirector::plan_encounter_);
 }
+
+void DayDirector::bind_encounter_panel(EncounterPanel* panel) { encounter_panel = Handle<EncounterPanel>(panel); }
 
 void DayDirector::set_quality(int level) {
     quality_ = level;

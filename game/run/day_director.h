@@ -44,6 +44,7 @@
 
 class ColorRect;
 class DayWorld;
+class EncounterPanel;
 class FxBank;
 class Hud;
 class JuiceFx;
@@ -238,6 +239,7 @@ public:
     Handle<Hud> hud;               // the in-day overlay, handed over by the main screen (may be none)
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
+    Handle<EncounterPanel> encounter_panel;  // the encounter page, from bind_encounter_panel (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
     WalkRig* rig = nullptr;
     SwipeTracker* tracker = nullptr;
@@ -276,6 +278,11 @@ public:
     DirectorState resume_state() const;
     // Picture quality 0 (lighter) or 1: the grass density of the day world's fields.
     void set_quality(int level);
+    // The main screen hands over the encounter page once at start-up, before it connects its
+    // own listeners; the director keeps it (and hides it when a day is lost).
+    // TODO(issue 36): connect `chosen`, create EncounterStage and bind the page to it, and
+    // move the director's own stretch_started planning here; StreetEvents come with issue 39.
+    void bind_encounter_panel(EncounterPanel* panel);
 
     // ---- The frame ------------------------------------------------------------------
     void step(double delta);

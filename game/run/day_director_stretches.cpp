@@ -11,6 +11,7 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/run/stretch_builder.h"
+#include "game/ui/encounter_panel.h"
 #include "game/strike/hazard.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_factory.h"
@@ -242,7 +243,8 @@ void DayDirector::on_day_lost_(const std::string&) {
     rig->look_toward(rig->get_global_position(), 0.0);
     tracker->set_touch_enabled(false);
     hint_stop_();
-    // TODO: hide the encounter page once it exists.
+    // Hiding the page drops an open dialogue without an answer.
+    if (EncounterPanel* page = encounter_panel.get()) page->set_visible(false);
     say(is_daily() ? "daily_end_fail" : "day_end_fail", true);
 }
 

@@ -17,6 +17,7 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/ui/encounter_panel.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/swipe_tracker.h"
@@ -326,9 +327,15 @@ TEST(DayDirector, BurnsLoseTheDayAndTheWalkerStands) {
     f.run->max_burns = 2;
     f.put("weed", "nettle", 0.6);
     f.put("weed", "nettle", 1.6);
+    auto* page = f.tree.get_root()->add_child(std::make_unique<EncounterPanel>());
+    page->driven = true;
+    f.dir->bind_encounter_panel(page);
+    page->present("kiosk");
+    ASSERT_TRUE(page->is_open());
     f.frames(60 * 8);
     EXPECT_EQ(f.dir->mode, DayDirector::Mode::Lost);
     EXPECT_FALSE(f.run->day_running);
+    EXPECT_FALSE(page->is_open()) << "a lost day drops the dialogue";
     const double d = f.dir->distance;
     f.frames(60);
     EXPECT_DOUBLE_EQ(f.dir->distance, d);
