@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/encounter_preview.h"
 #include "game/ui/hud_preview.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
@@ -88,6 +89,12 @@ std::unique_ptr<Node> make_main_scene() {
                 const auto& args = app->get_config().user_args;
                 const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
                 return make_npc_gallery(named ? args[i + 1] : std::string(), StreetPreview::progress_from_args(args));
+            }
+        // One encounter's dialogue at its answers, before its neighbour (for frame grabs).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--encounter-preview") {
+                const auto& args = app->get_config().user_args;
+                return make_encounter_preview(i + 1 < args.size() ? args[i + 1] : std::string("kiosk"));
             }
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
