@@ -76,6 +76,19 @@ class VoiceSplit(unittest.TestCase):
         self.assertEqual(entries, ["k_1|p"])
         self.assertEqual(self.recipe("k_1")["voice"], voice_split.VOICES["kiosk"], "voice, not the shown name")
 
+    def test_an_encounter_array_voices_answers_and_speakers(self):
+        entries, _ = self.split({"encounters": [
+            {"id": "kiosk", "voice": "kiosk", "speaker": "Тётя Зина",
+             "lines": [{"id": "k_t", "text": "Пей."}],
+             "talks": [{"say": [{"use": "k_t"}, {"id": "k_me", "text": "Ага.", "who": "hero"}]}],
+             "greets": [{"id": "k_g", "text": "Здрасьте!"}],
+             "choices": [{"id": "soda", "text": "Газировку (3 коп.)", "cost": 3}]}]}, flat=True)
+        self.assertEqual(sorted(entries), ["k_g|p", "k_me|p", "k_t|p", "kiosk_c_soda|p"])
+        self.assertEqual(self.recipe("k_t")["voice"], voice_split.VOICES["kiosk"])
+        for hero in ("k_me", "k_g", "kiosk_c_soda"):
+            self.assertEqual(self.recipe(hero)["voice"], voice_split.VOICES["hero"], hero)
+        self.assertEqual(self.recipe("kiosk_c_soda")["say"], "Газировку", "the price is only shown")
+
 
 class Speakable(unittest.TestCase):
     def test_only_what_the_voice_reads(self):
