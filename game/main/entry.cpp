@@ -20,6 +20,7 @@
 #include "game/main/app_objects.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
+#include "game/ui/page_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
@@ -43,6 +44,9 @@ std::unique_ptr<Node> make_main_scene() {
         // The game's interface kit and drawn widgets on one page (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--widget-gallery") return make_widget_gallery();
+        // One menu page over the street, filled from a sample profile (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
