@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/page_preview.h"
+#include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
@@ -47,6 +48,9 @@ std::unique_ptr<Node> make_main_scene() {
         // One menu page over the street, filled from a sample profile (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
+        // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
