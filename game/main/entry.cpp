@@ -1,5 +1,5 @@
 // entry.cpp: the game binary's entry point. Reads the command line, boots the App with the
-// main scene ("scenes/main" when the game registered it, else the stand-in), and runs it:
+// main scene ("scenes/main", the main screen), and runs it:
 // in a window, headless (--headless, see engine/testing/headless_driver.h) or in the page.
 #include <cstdlib>
 #include <memory>
@@ -11,7 +11,6 @@
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/testing/headless_driver.h"
-#include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/audio/sound_preview.h"
 #include "game/fx/fx_preview.h"
@@ -24,10 +23,7 @@
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/street_preview.h"
-#if __has_include("game/scenes.h")
 #include "game/scenes.h"
-#define BURY_HAVE_GAME_SCENES 1
-#endif
 
 namespace {
 
@@ -36,9 +32,7 @@ std::unique_ptr<Node> make_main_scene() {
     if (app) {
         make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
-#ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
-#endif
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
@@ -81,11 +75,10 @@ std::unique_ptr<Node> make_main_scene() {
                 const int day = i + 1 < user_args.size() ? std::atoi(user_args[i + 1].c_str()) : 1;
                 return std::make_unique<DirectorDayPreview>(day);
             }
-        if (scenes.has("scenes/main")) {
-            if (auto scene = scenes.instantiate("scenes/main")) return scene;
-        }
+        return make_main_screen(app->get_tree());
     }
-    return std::make_unique<StandinScene>();
+    log_error("MainScreen: no app to start in");
+    return std::make_unique<Node>("Main");
 }
 
 }  // namespace
