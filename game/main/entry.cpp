@@ -1,7 +1,9 @@
 // entry.cpp: the game binary's entry point. Reads the command line, boots the App with the
 // main scene ("scenes/main", the main screen), and runs it:
 // in a window, headless (--headless, see engine/testing/headless_driver.h) or in the page.
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "game/fx/stick_rig_preview.h"
 #include "game/fx/strike_preview.h"
 #include "game/main/app_objects.h"
+#include "game/main/command_line.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/page_preview.h"
@@ -85,12 +88,20 @@ std::unique_ptr<Node> make_main_scene() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (CommandLine::wants_help(args)) {
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
     const DriverArgs parsed = parse_driver_args(args);
     if (!parsed.error.empty()) {
         log_error("Driver: " + parsed.error);
         return 2;
     }
     const DriverOptions& options = parsed.options;
+    if (const std::optional<std::string> flag = CommandLine::unknown_flag(options.user_args)) {
+        log_error("buryanoboy: unknown flag " + *flag + " (see --help)");
+        return 2;
+    }
     if (options.headless) return run_headless(options, make_main_scene);
 
     AppConfig config;

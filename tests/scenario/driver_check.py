@@ -9,6 +9,8 @@
 2. A scripted tap at the centre of the listed Play button starts the day: the screen is DAY,
    the director walks and the frame drew something.
 3. --input with a malformed third line: exit code 2 and the line named on stderr.
+4. --help prints the driver's and the game's flags and exits 0; an unknown flag is an error
+   that names it (exit code 2), also after "--".
 """
 import json
 import os
@@ -111,6 +113,15 @@ def main():
                          env=env, capture_output=True, text=True, timeout=60)
     assert run.returncode == 2, f"a malformed script gave exit code {run.returncode}"
     assert "line 3" in run.stderr and "tapp" in run.stderr, run.stderr
+
+    run = subprocess.run([binary, "--help"], env=env, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, f"--help gave exit code {run.returncode}"
+    for flag in ("--headless", "--frames", "--dump", "--hitch", "--director-day"):
+        assert flag in run.stdout, f"--help does not list {flag}: {run.stdout}"
+    for args in (["--headless", "--frames", "5", "--bogus"], ["--headless", "--frames", "5", "--", "--frame", "3"]):
+        run = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=60)
+        assert run.returncode == 2, f"{args} gave exit code {run.returncode}"
+        assert args[-1 if args[-1] == "--bogus" else -2] in run.stderr, run.stderr
     print("driver check: ok")
 
 
