@@ -10,6 +10,7 @@
 #include "engine/ui/containers.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/polygon_2d.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/theme.h"
 #include "engine/ui/ui_root.h"
@@ -119,6 +120,10 @@ std::unique_ptr<Node> make_ui_gallery(const std::string& res_root) {
     card->add_theme_stylebox_override("panel", card_style);
     auto* card_col = card->make_child<VBoxContainer>();
     card_col->add_theme_constant_override("separation", 16);
+    // A speech tail out of the card's top edge: a polygon takes its parent's coordinates.
+    auto* tail = card->make_child<Polygon2D>("Tail");
+    tail->set_color(paper);
+    tail->set_polygon({{70, 2}, {130, 2}, {84, -44}});
     auto* body = card_col->make_child<Label>(
         "Газировка залпом: двадцать секунд бежит быстрее, и палку не отбрасывает. Жуёт гудрон: минуту "
         "чистый срез выходит легче.");

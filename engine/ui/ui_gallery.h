@@ -1,5 +1,5 @@
 // ui_gallery.h: the interface layer's example scene, built from its public headers only, in
-// the order a page makes its calls: a layer, a backdrop, a column of panels, buttons in each
+// the order a page makes its calls: a layer, a backdrop, a column of panels (one with a polygon tail), buttons in each
 // state, wrapped, cut and outlined Russian text, a picture and a control that draws every
 // canvas primitive. `buryanoboy --headless --ui-gallery --grab 2:gallery.png` shows it.
 // Main thread only.

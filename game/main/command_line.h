@@ -1,7 +1,8 @@
 // command_line.h: the game's own command-line flags (what the driver leaves as user
 // arguments): the usage text of --help and the check that refuses a flag nobody reads.
 // A word that does not start with '-' (a flag's value, a script file's name) and a lone "--"
-// are always accepted; so is a negative number. Main thread only.
+// are always accepted; so is a negative number. A new flag of the game goes into the table
+// in command_line.cpp, or the binary refuses it. Main thread only.
 #pragma once
 #include <optional>
 #include <string>

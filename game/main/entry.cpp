@@ -24,7 +24,9 @@
 #include "game/strike/plant_gallery.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
+#include "game/ui/card_gallery.h"
 #include "game/ui/widget_gallery.h"
+#include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
 #include "game/scenes.h"
 
@@ -48,10 +50,18 @@ std::unique_ptr<Node> make_main_scene() {
         // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
+        // The cards, plates, skill buttons, faces and speech bubbles on one page (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--card-gallery") return make_card_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--face-gallery") return make_face_gallery();
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
                 return StreetPreview::from_args(app->get_config().user_args);
+        // A walk whose swings mow the verge (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--grass-preview") return GrassPreview::from_args(app->get_config().user_args);
         // The hands and the stick in the street, with one scripted swing (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--stick-preview")

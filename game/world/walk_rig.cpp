@@ -10,7 +10,9 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
 #include "game/fx/fx_scenes.h"
+#include "game/fx/blade_trail.h"
 #include "game/fx/stick_rig.h"
+#include "game/fx/swing_trail.h"
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
@@ -31,8 +33,7 @@ void WalkRig::on_enter_tree() {
     camera_->set_far(static_cast<float>(walker_view::FAR));
     camera_->make_current();
     adopt_hands_();
-    // TODO: the swing trail ("SwingTrail") and a new BladeTrail fed by the rig's blade_moved
-    // and swing_ended once the trails exist.
+    adopt_trails_();
 
     lean_ = lean_target_ = clamp_lean(get_position().x - lane_x);
     if (App* app = engine_services().app) {
@@ -116,6 +117,25 @@ void WalkRig::adopt_hands_() {
     hands_node_ = hands_ ? Handle<Node3D>(dynamic_cast<Node3D*>(node)) : Handle<Node3D>();
     if (!hands_node_) hands_ = nullptr;
 }
+
+void WalkRig::adopt_trails_() {
+    if (!swing_trail_) {
+        auto* found = dynamic_cast<SwingTrail*>(find_child(SwingTrail::NODE_NAME, false));
+        swing_trail_ = found ? found : add_child(std::make_unique<SwingTrail>());
+    }
+    // Ours alone, made once: a scene's own "BladeTrail" is not taken.
+    if (!blade_trail_) blade_trail_ = add_child(std::make_unique<BladeTrail>());
+    BladeTrail* blade = blade_trail_.get();
+    StickRig* rig = get_stick_rig();
+    if (!rig || rig == joined_rig_.get()) return;
+    joined_rig_ = rig;
+    rig->blade_moved.connect(blade, [blade](glm::vec3 inner, glm::vec3 outer) { blade->add(inner, outer); });
+    rig->swing_ended.connect(blade, [blade] { blade->end(); });
+}
+
+SwingTrail* WalkRig::get_trail() const { return swing_trail_.get(); }
+
+BladeTrail* WalkRig::get_blade_trail() const { return blade_trail_.get(); }
 
 WalkRig::Hands* WalkRig::get_hands() const { return hands_node_ ? hands_ : nullptr; }
 

@@ -5,7 +5,9 @@
 // planner measures from the same eye.
 // The hands are the camera's child "StickRig": the prefab's own when it brings one, else one
 // made from scenes/stick/stick_rig; the camera reads them through WalkRig::Hands (a child
-// that is no Hands leaves the camera as if the stick were at rest). Main thread only.
+// that is no Hands leaves the camera as if the stick were at rest). Beside the camera it holds
+// the two trails (game/fx): "SwingTrail" and "BladeTrail", the latter fed by the rig's blade
+// samples. Main thread only.
 #pragma once
 #include <glm/glm.hpp>
 
@@ -14,7 +16,9 @@
 #include "game/world/walker_view.h"
 
 class Camera3D;
+class BladeTrail;
 class StickRig;
+class SwingTrail;
 
 class WalkRig : public Node3D {
 public:
@@ -78,6 +82,10 @@ public:
     // The stick rig under the camera (nullptr before entering the tree or once it is gone).
     StickRig* get_stick_rig() const;
     Hands* get_hands() const;
+    // The swing trail (its scene's "SwingTrail" or one made; nothing feeds it) and the blade
+    // trail made here and joined to the stick rig's blade_moved and swing_ended.
+    SwingTrail* get_trail() const;
+    BladeTrail* get_blade_trail() const;
 
 protected:
     void on_enter_tree() override;
@@ -88,10 +96,14 @@ private:
     void on_view_resized(glm::ivec2 size) { fit_view(size.x, size.y); }
 
     void adopt_hands_();
+    void adopt_trails_();
 
     Camera3D* camera_ = nullptr;
     Handle<Node3D> hands_node_;  // the camera's "StickRig" child
     Hands* hands_ = nullptr;     // the same node as Hands; valid while hands_node_ is
+    Handle<SwingTrail> swing_trail_;
+    Handle<BladeTrail> blade_trail_;
+    Handle<StickRig> joined_rig_;  // the rig whose signals feed the blade trail
     double lean_ = 0.0;
     double lean_target_ = 0.0;
     double phase_ = 0.0;

@@ -29,7 +29,7 @@ std::unique_ptr<Node> make_walk_rig() {
 
 std::unique_ptr<Node> make_day_world(const SceneRegistry& scenes) {
     auto world = std::make_unique<DayWorld>();
-    world->add_child(std::make_unique<Street>());
+    Street* street = world->add_child(std::make_unique<Street>());
 
     std::unique_ptr<Node> made = scenes.instantiate(DayWorld::GRASS_PREFAB);
     std::unique_ptr<GrassField> grass(dynamic_cast<GrassField*>(made.get()));
@@ -37,6 +37,11 @@ std::unique_ptr<Node> make_day_world(const SceneRegistry& scenes) {
     else grass = std::make_unique<GrassField>();
     grass->set_name("GrassField");
     grass->blade_area = glm::vec2(PHONE_GRASS_WIDTH, grass->patch_size.y);
+    // The footpath stays bare: the grass gives way where the street lays its dirt.
+    grass->path_half_width = street->path_half_width;
+    grass->path_period = street->chunk_length;
+    // A summer verge is thick: at 10 a square metre the blades stand apart like spikes.
+    grass->set_density(60.0f);
     world->add_child(std::move(grass));
 
     auto sky = std::make_unique<DaySky>();

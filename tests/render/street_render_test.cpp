@@ -8,6 +8,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_server.h"
 #include "game/fx/stick_rig.h"
+#include "game/world/day_world.h"
+#include "game/world/grass_field.h"
 #include "game/world/street.h"
 #include "game/world/street_preview.h"
 #include "game/world/walk_rig.h"
@@ -27,6 +29,8 @@ TEST_F(StreetRender, StraightStreetLitTintedAndFogged) {
     Street* street = preview->get_street();
     // The street alone: the hands would stand over the footpath.
     if (StickRig* hands = preview->get_walker()->get_stick_rig()) hands->hide();
+    // ...and the grass would stand over the ground whose fog is measured.
+    for (GrassField* grass : preview->get_world()->get_fields()) grass->hide();
     // The street alone: a plain fog background in place of the painted sky, so the fog can be
     // measured against it, under a fixed low sun and the morning tint.
     EnvironmentData plain;

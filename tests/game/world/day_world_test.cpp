@@ -130,10 +130,11 @@ TEST(DayWorld, FollowsTheLastWalkerToEnterAndSkipsAFreedOne) {
         EXPECT_EQ(f.street->get_center_index(), static_cast<int64_t>(std::floor(-p.z / 16.0f)));
         const glm::vec3 motes = f.world->get_motes()->get_global_position();
         EXPECT_NEAR(glm::length(motes - (p + DayWorld::MOTES_OFFSET)), 0.0f, 1e-4f);
-        // follow_x is on in the fixture: the window sits at the focus point from the walker.
+        // follow_x is on in the fixture: the window sits at the focus point from the walker,
+        // on the nearest texel corner (20 m / 256).
         const glm::vec3 c = f.main->get_center();
-        EXPECT_NEAR(c.x, p.x - 0.5f, 1e-4f);
-        EXPECT_NEAR(c.z, p.z - 9.0f, 1e-4f);
+        EXPECT_NEAR(c.x, p.x - 0.5f, 0.04f);
+        EXPECT_NEAR(c.z, p.z - 9.0f, 0.04f);
     };
 
     WalkRig* first = f.add_walker({0.3f, 0.0f, -40.0f});
@@ -245,7 +246,7 @@ TEST(DayWorld, MakeMainAndCutsReachEveryVisibleField) {
     const glm::vec3 old_centre = f.main->get_center();
     f.add_walker({0.0f, 0.0f, -50.0f});
     EXPECT_EQ(f.main->get_center(), old_centre);
-    EXPECT_NEAR(side->get_center().z, -50.0f - 9.0f, 1e-4f);
+    EXPECT_NEAR(side->get_center().z, -50.0f - 9.0f, 0.04f);  // a texel corner
 }
 
 TEST(DayWorld, DensityIsSetOnlyWhereItDiffers) {

@@ -62,7 +62,7 @@ TEST(WalkRig, EntersTreeWithCurrentCameraAtEyeAndPitch) {
     own_cam->set_name(WalkRig::CAMERA_NAME);
     WalkRig* rig = tree.get_root()->add_child(std::move(owned));
     EXPECT_EQ(rig->get_camera(), own_cam);
-    EXPECT_EQ(rig->get_child_count(), 1);
+    EXPECT_EQ(rig->find_children_by_class("Camera3D", false).size(), 1u);
 }
 
 TEST(WalkRig, AdvanceWalksSpeedTimesDeltaAlongParentMinusZ) {

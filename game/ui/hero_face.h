@@ -1,0 +1,110 @@
+// hero_face.h: HeroFace, the hero's square portrait: one of eight expressions shown as a
+// picture (art/face/<picture>.jpg), a timed expression over the lasting base, idle glances
+// toward the nearest weed, a pop when the picture changes, small shakes for pain, rage and
+// chewing, red burn blotches from 3 burns on, and green antiseptic dabs (zelenka) on the
+// day-over page. The HUD shows one in its corner, the title a big grinning one, the day-over
+// page a sad one with dabs; the speech bubble shows its picture for the hero's lines.
+// Contract: pictures are loaded once per name into one cache shared by every face and the
+// bubble (a missing file is remembered as missing and falls back to the expression's own
+// picture, then `idle`, then an empty framed square). Times are the scaled frame time; the
+// face draws in the largest square centred in its rectangle (200 × 200 asked when nothing
+// sets a size), ignores the pointer and clips to itself. Main thread only.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/random.h"
+#include "engine/ui/control.h"
+
+class CanvasTexture;
+
+class HeroFace : public Control {
+public:
+    static constexpr std::array<const char*, 8> EXPRESSIONS = {"idle", "look_left", "look_right", "grin",
+                                                               "pain", "chew",      "rage",       "sad"};
+    // laugh and wow come only with a timed expression; itchy and itchy_pain stand in for idle,
+    // the looks and pain from BLOTCH_FROM burns on.
+    static constexpr std::array<const char*, 4> EXTRA_PICTURES = {"laugh", "wow", "itchy", "itchy_pain"};
+    static constexpr int BLOTCH_FROM = 3;
+    struct Mark {
+        float x, y, r;  // centre as fractions of the picture square, radius as a fraction of its width
+    };
+    static constexpr std::array<Mark, 9> BLOTCHES = {{{0.30f, 0.60f, 0.075f},
+                                                      {0.70f, 0.58f, 0.070f},
+                                                      {0.38f, 0.70f, 0.045f},
+                                                      {0.60f, 0.33f, 0.045f},
+                                                      {0.66f, 0.70f, 0.045f},
+                                                      {0.27f, 0.47f, 0.040f},
+                                                      {0.42f, 0.31f, 0.040f},
+                                                      {0.74f, 0.46f, 0.040f},
+                                                      {0.50f, 0.80f, 0.040f}}};
+    static constexpr glm::vec4 SKY{0.56f, 0.8f, 0.95f, 1.0f};
+    static constexpr glm::vec4 FRAME{0.07f, 0.07f, 0.1f, 1.0f};
+    static constexpr glm::vec4 BURN{0.86f, 0.1f, 0.08f, 0.34f};
+    static constexpr glm::vec4 ZELENKA{0.1f, 0.62f, 0.32f, 0.78f};
+    static constexpr double POP_SEC = 0.16;
+    static constexpr double GLANCE_SEC = 0.8;
+    static constexpr double FIRST_GLANCE = 3.0;
+    static constexpr double ZOOM = 1.06;
+
+    HeroFace();
+    const char* get_class_name() const override { return "HeroFace"; }
+
+    static bool is_expression(std::string_view name);
+    static bool is_extra_picture(std::string_view name);
+
+    std::string base = "idle";
+    int burns = 0;
+    bool glances = true;
+    // Where the nearest weed stands: below 0 left, above 0 right, 0 no preference.
+    std::function<float()> glance_side;
+    bool zelenka = false;
+
+    // The lasting expression; ignored outside the eight or when it is the base already.
+    void set_base(const std::string& expr);
+    // A timed expression for max(0.05, sec) s; `picture_name` counts only when it is one of
+    // the extra pictures. Not an expression: ignored.
+    void show_for(const std::string& expr, double sec = 1.0, const std::string& picture_name = "");
+    void set_burns(int n);
+    void set_zelenka(bool on);
+    // The timed expression while one runs, else the base.
+    const std::string& current() const;
+    // The name of the picture to show (an extra picture, the itchy stand-ins, or current()).
+    std::string picture() const;
+    // Red blotches and green dabs drawn over the picture shown now.
+    int blotch_count() const;
+    int dab_count() const;
+    double get_timed_left() const { return timed_left_; }
+    double get_glance_left() const { return glance_left_; }
+    double get_pop_left() const { return pop_left_; }
+    // The window of a picture of `size` pixels drawn now (zoom, shake, pop; kept inside).
+    CanvasRect picture_window(glm::vec2 size) const;
+    Random& get_random() { return rng_; }
+
+    // The cached picture art/face/<picture_name>.jpg, or nullptr (remembered) when missing.
+    static std::shared_ptr<CanvasTexture> texture_of(const std::string& picture_name);
+    // The same cache by resource path; `quiet` skips the warning for an expected miss.
+    static std::shared_ptr<CanvasTexture> cached_picture(const std::string& path, bool quiet = false);
+    static void clear_cache_for_testing();
+
+protected:
+    void on_process(double delta) override;
+    void on_draw(Canvas& canvas) override;
+
+private:
+    std::string timed_;
+    std::string timed_picture_;
+    double timed_left_ = 0.0;
+    double clock_ = 0.0;
+    double glance_left_ = FIRST_GLANCE;
+    double pop_left_ = 0.0;
+    std::string last_drawn_;
+    bool drawn_once_ = false;
+    Random rng_;
+};

@@ -1,0 +1,120 @@
+// The walked grass field drawn on llvmpipe, from the walker's eye in the day world's prefab: the
+// grass shader compiles and reads every parameter the field sets, the verge shows grass beside a
+// bare footpath, a mown swath shows and stays where it was cut while the window scrolls on, the
+// mask goes up once a frame however many cuts came, and a zero share draws no tufts.
+#include <cmath>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/multi_mesh_instance_3d.h"
+#include "game/world/day_world.h"
+#include "game/world/grass_field.h"
+#include "game/world/street.h"
+#include "game/world/street_preview.h"
+#include "game/world/walk_rig.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+using GrassRender = RenderFixture;
+
+constexpr int W = 270, H = 480;  // a phone held upright
+
+float difference(const glm::vec4& a, const glm::vec4& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+struct Walk {
+    SceneTree tree;
+    StreetPreview* preview = nullptr;
+    GrassField* grass = nullptr;
+    WalkRig* walker = nullptr;
+    explicit Walk(double progress) {
+        preview = tree.get_root()->add_child(std::make_unique<StreetPreview>(progress));
+        walker = preview->get_walker();
+        grass = preview->get_world()->get_grass();
+        walker->speed = 0.0;
+        tree.process_frame(1.0 / 60.0);
+    }
+    void step_to(float z) {
+        walker->set_position({walker->get_position().x, 0.0f, z});
+        tree.process_frame(1.0 / 60.0);
+    }
+};
+
+TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
+    LogCapture log;
+    Walk walk(0.35);
+    GrassField* g = walk.grass;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(log.count_containing("shaders/"), 0);
+    const MaterialHandle m = g->get_material();
+    for (const char* p : {"cut_mask", "field_size", "edge_fade", "path_half_width", "path_period", "tint",
+                          "blade_area", "center", "center_uv", "yield_rect", "yield_on", "cross_z", "to_map"})
+        EXPECT_TRUE(server().material_has_param(m, p)) << p;
+    EXPECT_GT(g->get_tuft_count(), 2000);
+    EXPECT_TRUE(g->get_blades()->is_top_level());
+
+    walk.step_to(0.0f);
+    const GrabbedFrame before = render(W, H);
+    keep(before, "grass_before");
+    // The verge beside the path is lighter and greener than the dark ground the grass stands on.
+    auto seen = [&](const glm::vec3& p) { return server().unproject_position(p, glm::vec2(W, H)); };
+    const glm::vec4 verge = before.mean_around(seen({-1.4f, 0.0f, -5.0f}), 8);
+    const glm::vec4 path = before.mean_around(seen({Street::path_x(-2.5f), 0.0f, -2.5f}), 8);
+    EXPECT_GT(verge.g, verge.r);
+    EXPECT_GT(verge.g, verge.b + 30.0f);
+    EXPECT_GT(path.r, path.g) << "the footpath is left bare";
+
+    // A broad swath across the left verge, from several cuts in one frame: one upload.
+    const int uploads = g->get_upload_count();
+    for (float z = -4.6f; z >= -6.4f; z -= 0.45f) g->cut_segment({-2.6f, 0.0f, z}, {-0.6f, 0.0f, z}, 0.5f);
+    walk.tree.process_frame(1.0 / 60.0);
+    EXPECT_EQ(g->get_upload_count(), uploads + 1);
+    walk.tree.process_frame(1.0 / 60.0);
+    EXPECT_EQ(g->get_upload_count(), uploads + 1) << "nothing changed, nothing sent";
+    const GrabbedFrame cut = render(W, H);
+    keep(cut, "grass_cut");
+    const glm::vec2 swath = server().unproject_position({-1.1f, 0.0f, -5.5f}, glm::vec2(W, H));
+    const glm::vec2 uncut = server().unproject_position({-1.1f, 0.0f, -9.5f}, glm::vec2(W, H));
+    EXPECT_GT(difference(cut.mean_around(swath, 6), before.mean_around(swath, 6)), 20.0f);
+    EXPECT_LT(difference(cut.mean_around(uncut, 4), before.mean_around(uncut, 4)), 6.0f);
+
+    // Two metres on, the window has scrolled 26 texels; the swath lies nearer, where it was cut.
+    walk.step_to(-2.0f);
+    ASSERT_TRUE(g->is_cut_at({-1.1f, 0.0f, -5.5f}));
+    const GrabbedFrame walked = render(W, H);
+    keep(walked, "grass_walked");
+    g->clear_cuts();
+    walk.tree.process_frame(1.0 / 60.0);
+    const GrabbedFrame walked_clean = render(W, H);
+    const glm::vec2 swath_now = server().unproject_position({-1.1f, 0.0f, -5.5f}, glm::vec2(W, H));
+    EXPECT_GT(swath_now.y, swath.y + 20.0f);
+    EXPECT_GT(difference(walked.mean_around(swath_now, 6), walked_clean.mean_around(swath_now, 6)), 20.0f);
+
+    // A crossing path and a yield rectangle each thin the grass where they lie, and only there.
+    const GrabbedFrame plain = render(W, H);
+    // Seen from the eye over the grass in front: look at the height of the tufts.
+    const glm::vec2 crossing = server().unproject_position({-1.2f, 0.2f, -5.5f}, glm::vec2(W, H));
+    const glm::vec2 yielding = server().unproject_position({0.9f, 0.2f, -7.0f}, glm::vec2(W, H));
+    g->set_cross_path(-5.5f);
+    g->set_yield({0.5f, -8.0f, 2.0f, 2.0f});
+    const GrabbedFrame junction = render(W, H);
+    keep(junction, "grass_junction");
+    EXPECT_GT(difference(junction.mean_around(crossing, 5), plain.mean_around(crossing, 5)), 20.0f);
+    EXPECT_GT(difference(junction.mean_around(yielding, 5), plain.mean_around(yielding, 5)), 20.0f);
+    const glm::vec2 elsewhere = server().unproject_position({-1.2f, 0.2f, -9.5f}, glm::vec2(W, H));
+    EXPECT_LT(difference(junction.mean_around(elsewhere, 4), plain.mean_around(elsewhere, 4)), 6.0f);
+    g->set_cross_path(INFINITY);
+    g->set_yield(glm::vec4(0.0f));
+
+    // A zero share draws no tufts: far fewer triangles in the frame.
+    const int with_grass = server().get_stats().triangles;
+    g->set_share(0.0f);
+    render(W, H);
+    EXPECT_EQ(with_grass - server().get_stats().triangles, g->get_tuft_count() * GrassField::TUFT_TRIANGLES);
+}
+
+}  // namespace
