@@ -289,6 +289,10 @@ Dict MainScreen::visible_buttons() const {
         if (!b->is_visible_in_tree() || b->is_disabled() || b->get_mouse_filter() == MouseFilter::Ignore) continue;
         const CanvasRect r = b->get_global_rect();
         if (r.size.x <= 0.0f || r.size.y <= 0.0f) continue;
+        // A button pushed out of the window shows nothing to tap.
+        const glm::vec2 centre_px = (r.position + r.size * 0.5f) * scale;
+        const glm::vec2 window(ui_root->get_window_size());
+        if (centre_px.x < 0.0f || centre_px.y < 0.0f || centre_px.x >= window.x || centre_px.y >= window.y) continue;
         // It takes a tap only when nothing above it covers its centre.
         const std::vector<Control*> hit = ui_root->controls_at(r.position + r.size * 0.5f);
         if (hit.empty() || !is_inside(hit.front(), b)) continue;

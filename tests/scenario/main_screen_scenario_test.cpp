@@ -153,7 +153,7 @@ TEST(MainScreenScenario, AWonStoryDayWalksHomeFadingToBlackThenTheTitleFadesIn) 
 }
 
 TEST(MainScreenScenario, ALostDayShowsTheDayOverPageAndRetryStartsTheSameDay) {
-    Game g;
+    Game g({.size = {540, 960}});  // a phone held upright
     ASSERT_TRUE(g.h.ok());
     g.run->days_done = 1;
     g.main->start_day(2);
