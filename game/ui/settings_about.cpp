@@ -87,7 +87,7 @@ void SettingsPage::build_about_(VBoxContainer* col) {
     licence_text_->set_name("LicenceText");
 }
 
-void SettingsPage::build_about_buttons_(HBoxContainer* foot) {
+void SettingsPage::build_about_buttons_(BoxContainer* foot) {
     // In the foot, so a landscape page keeps its height for the cards.
     prev_notice_ = foot->add_child(UiKit::button("‹", UiKit::PAPER, UiKit::BUTTON_PX, 120.0f));
     prev_notice_->set_h_size_flags(size_flags::expand_fill);

@@ -138,8 +138,9 @@ SettingsPage::SwitchMark::SwitchMark() : Control("SwitchMark") {
 
 void SettingsPage::SwitchMark::set_on(bool on) {
     const bool first = knob_ < 0.0f;
-    on_ = on;
     const float to = on ? 1.0f : 0.0f;
+    if (!first && on == on_ && knob_ == to) return;  // a refresh that changes nothing
+    on_ = on;
     if (first || !is_inside_tree() || !is_visible_in_tree()) {
         set_knob_(to);
         return;
@@ -201,10 +202,30 @@ void SettingsPage::build_() {
     shade.a = 0.96f;
     UiKit::backdrop(this, shade);
     VBoxContainer* col = UiKit::column(this);
+    col_ = col;
     head_ = col->add_child(UiKit::outlined("Настройки", UiKit::HEAD_PX));
     head_->set_horizontal_alignment(HAlign::Center);
 
-    settings_view_ = col->make_child<VBoxContainer>();
+    // Stacked while narrow; on a wide page the foot moves into a side column, so the rows
+    // keep the height.
+    body_ = col->make_child<BoxContainer>(true);
+    body_->set_name("Body");
+    body_->set_v_size_flags(size_flags::expand_fill);
+    body_->add_theme_constant_override("separation", 28.0f);
+    body_->set_mouse_filter(MouseFilter::Ignore);
+    side_ = body_->make_child<VBoxContainer>();
+    side_->set_name("Side");
+    side_->set_custom_minimum_size({360.0f, 0.0f});
+    side_->add_theme_constant_override("separation", 20.0f);
+    side_->set_mouse_filter(MouseFilter::Ignore);
+    side_->add_child(UiKit::spacer());
+    views_ = body_->make_child<VBoxContainer>();
+    views_->set_name("Views");
+    views_->set_h_size_flags(size_flags::expand_fill);
+    views_->set_v_size_flags(size_flags::expand_fill);
+    views_->set_mouse_filter(MouseFilter::Ignore);
+
+    settings_view_ = views_->make_child<VBoxContainer>();
     settings_view_->set_name("SettingsView");
     settings_view_->set_v_size_flags(size_flags::expand_fill);
     settings_view_->add_theme_constant_override("separation", 20.0f);
@@ -212,6 +233,7 @@ void SettingsPage::build_() {
     tabs_ = settings_view_->add_child(UiKit::tabs(TAB_NAMES(), [this](int i) { show_tab(i); }));
     rows_scroll_ = settings_view_->make_child<ScrollBox>();
     rows_scroll_->set_v_size_flags(size_flags::expand_fill);
+    rows_scroll_->resized.connect(this, [this] { set_grid_columns_(); });
     VBoxContainer* grids = stack(rows_scroll_, 0.0f);
     for (size_t t = 0; t < TAB_NAMES().size(); ++t) {
         auto* grid = grids->make_child<GridContainer>();
@@ -228,9 +250,10 @@ void SettingsPage::build_() {
         else build_choice_(grid, spec);
     }
 
-    build_about_(col);
+    build_about_(views_);
 
-    auto* foot = col->make_child<HBoxContainer>();
+    auto* foot = col->make_child<BoxContainer>(false);
+    foot_ = foot;
     foot->set_name("Foot");
     foot->add_theme_constant_override("separation", 20.0f);
     foot->set_mouse_filter(MouseFilter::Ignore);
@@ -245,10 +268,12 @@ void SettingsPage::build_() {
     back_button_->tapped.connect(this, [this] { back(); });
 
     if (PageHolder* holder = UiKit::holder_of(col))
-        holder->wide_changed.connect(this, [this](bool) {
+        holder->wide_changed.connect(this, [this](bool wide) {
+            arrange_(wide);
             set_grid_columns_();
             fit_short_();
         });
+    arrange_(UiKit::is_wide_page(col));
     set_grid_columns_();
     show_about_(false);
 }
@@ -369,8 +394,26 @@ void SettingsPage::build_choice_(GridContainer* grid, const RowSpec& spec) {
 }
 
 void SettingsPage::set_grid_columns_() {
-    const int columns = UiKit::is_wide_page(rows_scroll_) ? 2 : 1;
-    for (GridContainer* g : grids_) g->set_columns(columns);
+    // Two columns once a wide page leaves the rows room for two readable ones.
+    const bool room = rows_scroll_ && rows_scroll_->get_size().x >= TWO_COLUMNS_W;
+    const int columns = UiKit::is_wide_page(rows_scroll_) && room ? 2 : 1;
+    for (GridContainer* g : grids_)
+        if (g->get_columns() != columns) g->set_columns(columns);
+}
+
+void SettingsPage::arrange_(bool wide) {
+    auto move_to = [](Control* part, Node* to, int index) {
+        if (!part || !to) return;
+        if (part->get_parent() != to) {
+            std::unique_ptr<Node> owned = part->get_parent()->remove_child(part);
+            to->add_child(std::move(owned));
+        }
+        to->move_child(part, index < 0 ? to->get_child_count() - 1 : index);
+    };
+    body_->set_vertical(!wide);
+    side_->set_visible(wide);
+    move_to(foot_, wide ? static_cast<Node*>(side_) : col_, -1);
+    foot_->set_vertical(wide);
 }
 
 // ---- Showing ------------------------------------------------------------------------------

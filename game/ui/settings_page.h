@@ -24,6 +24,7 @@
 #include "engine/core/signal.h"
 #include "engine/ui/control.h"
 
+class BoxContainer;
 class GridContainer;
 class Label;
 class PanelContainer;
@@ -88,6 +89,7 @@ public:
     static constexpr float ROW_H = 150.0f;
     static constexpr float LICENCE_PX = 30.0f;
     static constexpr float LICENCE_SHORT_PX = 26.0f;
+    static constexpr float TWO_COLUMNS_W = 1100.0f;  // the least width of the rows for two columns
 
     static const std::vector<std::string>& TAB_NAMES();
     // Every row in table order.
@@ -175,11 +177,12 @@ private:
     void build_slider_(GridContainer* grid, const RowSpec& spec);
     void build_choice_(GridContainer* grid, const RowSpec& spec);
     void build_about_(VBoxContainer* col);
-    void build_about_buttons_(HBoxContainer* foot);
+    void build_about_buttons_(BoxContainer* foot);
     void refresh_();
     void toggle_(const std::string& key);
     void store_(const std::string& key, const Dict& value);
     void set_grid_columns_();
+    void arrange_(bool wide);
     void show_about_(bool on);
     void show_licence_(bool on);
     void fit_short_();
@@ -190,6 +193,11 @@ private:
     bool built_ = false;
     int refit_frames_ = 0;
     Label* head_ = nullptr;
+    VBoxContainer* col_ = nullptr;
+    BoxContainer* body_ = nullptr;
+    VBoxContainer* side_ = nullptr;
+    VBoxContainer* views_ = nullptr;
+    BoxContainer* foot_ = nullptr;
     VBoxContainer* settings_view_ = nullptr;
     HBoxContainer* tabs_ = nullptr;
     ScrollBox* rows_scroll_ = nullptr;

@@ -335,13 +335,41 @@ TEST(SettingsPage, StaysInsideTheViewInPortraitAndLandscape) {
     for (glm::ivec2 window : {glm::ivec2{1080, 1920}, glm::ivec2{1920, 1080}, glm::ivec2{2400, 1080}}) {
         SettingsFixture f(window);
         const glm::vec2 view = f.ui->get_view_size();
+        // The last tab has the most in its foot.
         for (int step = 0; step < 3; ++step) {
+            if (step == 0) f.page->show_tab(2);
             if (step == 1) f.page->open_about();
             if (step == 2) f.page->open_licence();
             f.settle();
             const CanvasRect back = f.page->get_back_button()->get_global_rect();
             EXPECT_LE(back.position.y + back.size.y, view.y + 0.5f) << window.x << " step " << step;
             EXPECT_GE(back.position.y, view.y * 0.5f) << window.x << " step " << step;
+            const CanvasRect about = f.page->get_about_button()->get_global_rect();
+            if (step == 0) {
+                EXPECT_LE(about.position.y + about.size.y, view.y + 0.5f) << window.x;
+            }
         }
     }
+}
+
+TEST(SettingsPage, APhoneHeldLandscapeShowsTheHeadOnlyOnTheAboutPage) {
+    UiKit::set_handheld_override(1);
+    SettingsFixture f({2400, 1080});
+    EXPECT_FALSE(f.page->get_head()->is_visible()) << "settings tabs";
+    f.page->open_about();
+    EXPECT_TRUE(f.page->get_head()->is_visible());
+    EXPECT_EQ(f.page->get_head()->get_text(), "Об игре");
+    f.page->open_licence();
+    EXPECT_FALSE(f.page->get_head()->is_visible()) << "licence page";
+    EXPECT_FLOAT_EQ(f.page->get_licence_label()->get_theme_font_size(), SettingsPage::LICENCE_SHORT_PX);
+    f.page->back();
+    EXPECT_TRUE(f.page->get_head()->is_visible());
+
+    // A phone held upright is not short.
+    UiKit::set_handheld_override(1);
+    SettingsFixture tall({1080, 2400});
+    EXPECT_TRUE(tall.page->get_head()->is_visible());
+    tall.page->open_licence();
+    EXPECT_TRUE(tall.page->get_head()->is_visible());
+    EXPECT_FLOAT_EQ(tall.page->get_licence_label()->get_theme_font_size(), SettingsPage::LICENCE_PX);
 }
