@@ -315,6 +315,7 @@ void MainScreen::add_dump_sections_() {
         const RenderServer* rs = engine_services().render;
         out["draw_calls"] = rs ? rs->get_stats().draw_calls : 0;
         out["triangles"] = rs ? rs->get_stats().triangles : 0;
+        out["scale"] = rs ? static_cast<double>(rs->get_render_scale()) : 1.0;
     });
 }
 

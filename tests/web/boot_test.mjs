@@ -1,7 +1,8 @@
 // The web build in headless Chromium, played as a player would: the page loads from a local
 // server, gets a WebGL2 context and opens on the title over the live street (a non-blank
 // canvas that keeps moving); a mouse click on the Play button that window.buryanoboyDump()
-// lists starts the day, scripted mouse swipes cut a weed, and no console error is logged.
+// lists starts the day, scripted mouse swipes cut a weed; on a phone page the diagnostics
+// query sets the render scale and a finger on Play starts the day; no console error is logged.
 // Usage: node boot_test.mjs --site build/web --serve web/serve.py
 import kit from './support/web_test_kit.cjs';
 
@@ -104,6 +105,26 @@ try {
     }
     check(cuts > 0, 'no weed was cut by the scripted swipes');
   }
+
+  // A phone: the page's diagnostics query sets the 3D render scale (logged), and a finger
+  // on Play starts the day.
+  const phone = await (await browser.newContext({ viewport: { width: 320, height: 480 }, hasTouch: true })).newPage();
+  phone.on('console', (m) => { if (m.type() === 'error' && !/favicon\.ico|GPU stall/.test(m.text())) errors.push(m.text()); else logs.push(m.text()); });
+  phone.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  await phone.goto(url + 'index.html?hitch&scale=0.5');
+  const phoneTitle = await waitForScreen(phone, 'TITLE', 60);
+  check(phoneTitle, 'the phone never reached the title');
+  check(logs.some((t) => /^HITCHMARK 3d scale 0\.5 window \(\d+, \d+\)/.test(t)), 'no HITCHMARK line for the render scale');
+  check(phoneTitle && phoneTitle.render.scale === 0.5, `the render scale is ${phoneTitle && phoneTitle.render.scale}`);
+  const phonePlay = phoneTitle && phoneTitle.buttons.find((b) => /^Играть/.test(b.text));
+  check(phonePlay, 'the phone title lists no Play button');
+  if (phonePlay) {
+    const [x, y, w, h] = phonePlay.rect;
+    const at = await pagePoint(phone, phoneTitle, x + w / 2, y + h / 2);
+    await phone.touchscreen.tap(at.x, at.y);
+    check(await waitForScreen(phone, 'DAY', 15), 'a finger on Play did not start the day');
+  }
+
   check(!logs.concat(errors).some((t) => /Aborted|abort\(/i.test(t)), 'the runtime aborted');
   const glTrouble = warnings.filter((w) => /RenderServer: (GL error|shader .* does not compile|the built-in programs)/.test(w));
   check(glTrouble.length === 0, 'the renderer reported: ' + glTrouble.join(' | '));
