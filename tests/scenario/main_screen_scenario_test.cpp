@@ -113,7 +113,8 @@ TEST(MainScreenScenario, OpensOnTheTitleOverTheStreetAndPlayStartsADay) {
     EXPECT_TRUE(g.director().rig->get_camera()->is_current());
     EXPECT_TRUE(hands->is_visible());
     // The title's buttons are gone from the list; the walker moves on.
-    for (const Dict& b : g.h.dump()["buttons"]) EXPECT_NE(b["text"].get<std::string>().rfind("Играть", 0), 0u);
+    const Dict in_day = g.h.dump();
+    for (const Dict& b : in_day["buttons"]) EXPECT_NE(b["text"].get<std::string>().rfind("Играть", 0), 0u);
     // The first swipe sets the walker going.
     const double d = g.director().distance;
     g.h.swipe({0.2f, 0.75f}, {0.8f, 0.65f}, 0.25);
