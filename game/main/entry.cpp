@@ -27,6 +27,7 @@
 #include "game/ui/card_gallery.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
+#include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
 #include "game/scenes.h"
 
@@ -77,6 +78,13 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--strike-preview") return make_strike_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
+        // The neighbours with their settings (all, or one kind on both sides).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--npc-gallery") {
+                const auto& args = app->get_config().user_args;
+                const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+                return make_npc_gallery(named ? args[i + 1] : std::string(), StreetPreview::progress_from_args(args));
+            }
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
             if (app->get_config().user_args[i] == "--sound-preview")
