@@ -44,7 +44,7 @@ void MainScreen::start_day(int index, bool preview) {
     to_street_("day");
     director->start_day(index);
     hud_mode_("day");
-    // TODO(issue 42): with DayDirector::get_route and the map page, a village day opens the
+    // TODO(issues 38, 42): with DayDirector::get_route and the map page, a village day opens the
     // route preview here when `preview` and `day_preview` are on (touch off, the HUD's news
     // held for "map").
     (void)preview;
@@ -85,7 +85,7 @@ void MainScreen::open_shed() {
 
 void MainScreen::open_day_map() {
     if (state != State::Day || !map_page || map_page->is_visible()) return;
-    // TODO(issue 42): with DayDirector::get_route: in WALK or FORK, map_page->open_day(director),
+    // TODO(issues 38, 42): with DayDirector::get_route: in WALK or FORK, map_page->open_day(director),
     // the voice event "map_open", touch off and the HUD's news held for "map".
 }
 

@@ -82,6 +82,7 @@ try {
   check(first.colours >= 20, `the title looks blank (${first.colours} colours)`);
   check(first.hash !== second.hash, 'the picture did not change: the main loop is not running');
 
+  check(title && title.render.scale === 1, `the render scale is ${title && title.render.scale}, not 1`);
   const play = title && title.buttons.find((b) => /^Играть/.test(b.text));
   check(play, 'the title lists no Play button: ' + JSON.stringify(title && title.buttons));
   let cuts = 0;
