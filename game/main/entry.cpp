@@ -22,9 +22,10 @@
 #include "game/main/command_line.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
+#include "game/ui/card_gallery.h"
+#include "game/ui/hud_preview.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
-#include "game/ui/card_gallery.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
 #include "game/world/npc_gallery.h"
@@ -45,17 +46,17 @@ std::unique_ptr<Node> make_main_scene() {
         // The game's interface kit and drawn widgets on one page (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--widget-gallery") return make_widget_gallery();
+        // The cards, plates, skill buttons, faces and speech bubbles on one page (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--card-gallery") return make_card_gallery();
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--face-gallery") return make_face_gallery();
         // One menu page over the street, filled from a sample profile (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
         // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
-        // The cards, plates, skill buttons, faces and speech bubbles on one page (for frame grabs).
-        for (const std::string& a : app->get_config().user_args)
-            if (a == "--card-gallery") return make_card_gallery();
-        for (const std::string& a : app->get_config().user_args)
-            if (a == "--face-gallery") return make_face_gallery();
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
@@ -96,6 +97,10 @@ std::unique_ptr<Node> make_main_scene() {
                 const int day = i + 1 < user_args.size() ? std::atoi(user_args[i + 1].c_str()) : 1;
                 return std::make_unique<DirectorDayPreview>(day);
             }
+        // The HUD over a walked day with scripted run-state events (for frame grabs).
+        for (size_t i = 0; i < user_args.size(); ++i)
+            if (user_args[i] == "--hud-preview")
+                return std::make_unique<HudPreview>(i + 1 < user_args.size() ? user_args[i + 1] : "day");
         return make_main_screen(app->get_tree());
     }
     log_error("MainScreen: no app to start in");

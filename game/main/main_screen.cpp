@@ -27,6 +27,7 @@
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
 #include "game/ui/game_settings.h"
+#include "game/ui/hud.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
@@ -115,6 +116,7 @@ void MainScreen::on_enter_tree() {
         title_camera_ = director->world->add_child(std::move(camera));
     }
     // 6. The director's pages.
+    director->hud = Handle<Hud>(hud);
     director->hint = Handle<SwipeHint>(hint);
     director->blink_rect = Handle<ColorRect>(blink_rect_);
     // TODO(issue 35): director->bind_encounter_panel(encounter), before the connections, so
@@ -148,7 +150,11 @@ void MainScreen::on_exit_tree() {
 void MainScreen::build_ui_() {
     SceneRegistry& scenes = get_tree()->get_scenes();
     ui_ = add_child(std::make_unique<CanvasLayer>("Ui", UI_LAYER));
-    // 1. TODO(issue 26): hud = ui_->add_child(instance_page<Hud>(scenes, "scenes/ui/hud")).
+    // 1. The HUD.
+    if (Hud* page = instance_page<Hud>(scenes, "scenes/ui/hud")) {
+        hud = ui_->add_child(std::unique_ptr<Hud>(page));
+        hud->hide();
+    }
     // 2. The swipe hint.
     hint = ui_->add_child(std::make_unique<SwipeHint>());
     hint->set_name("SwipeHint");
@@ -216,17 +222,19 @@ void MainScreen::connect_signals_() {
     title->shed_pressed.connect(this, [this] { open_shed(); });                            // 8
     // 9. TODO(issue 41): evening->shed_pressed -> open_shed().
     // 10. TODO(issue 43): shed->start_pressed -> on_shed_start_().
-    // 11. TODO(issue 26): hud->stick_pressed -> director->swap_to_spare().
-    // 12. TODO(issue 26): hud->exit_pressed -> on_hud_exit_().
-    // Between 12 and 13: TODO(issue 26): hud->set_minimap_source(director).
-    // 13. TODO(issue 26): hud->map_pressed -> open_day_map().
+    if (hud) {
+        hud->stick_pressed.connect(this, [this] { director->swap_to_spare(); });  // 11
+        hud->exit_pressed.connect(this, [this] { on_hud_exit_(); });              // 12
+        hud->set_minimap_source(director);
+        hud->map_pressed.connect(this, [this] { open_day_map(); });  // 13
+    }
     // 14. TODO(issue 43): shed->map_pressed -> map_page->open_profile(run).
     // 15. TODO(issue 42): map_page->closed -> on_map_closed_().
     daily_panel->start_pressed.connect(this, [this] { start_daily(); });                   // 16
     daily_panel->back_pressed.connect(this, [this] { on_daily_back_(); });                 // 17
     if (RunState* r = run.get())
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_(key, value); });  // 18
-    // 19. TODO(issue 26): hud->pause_pressed -> open_pause().
+    if (hud) hud->pause_pressed.connect(this, [this] { open_pause(); });  // 19
     pause->resumed.connect(this, [this] { on_pause_resumed_(); });                         // 20
     pause->home_pressed.connect(this, [this] { on_pause_home_(); });                       // 21
     // 22. TODO(issue 41): evening->finished -> on_evening_finished_().

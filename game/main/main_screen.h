@@ -13,7 +13,7 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the HUD, the encounter, evening, shed and map pages) have one place
+// Pages of later issues (the encounter, evening, shed and map pages) have one place
 // each: a member below that stays null until its page exists, a line in build_ui_() and
 // their connections in connect_signals_(). Every use of them is guarded.
 #pragma once
@@ -34,6 +34,7 @@ class Control;
 class DailyPanel;
 class DayDirector;
 class DayOverPanel;
+class Hud;
 class Label;
 class PausePanel;
 class SceneRegistry;
@@ -75,8 +76,7 @@ public:
     PausePanel* pause = nullptr;
     SwipeHint* hint = nullptr;
     Label* debug_label = nullptr;
-    // TODO(issue 26): the Hud, from "scenes/ui/hud". Until then a day plays without it.
-    Control* hud = nullptr;
+    Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
     // TODO(issue 35): the EncounterPanel, from "scenes/ui/encounter".
     Control* encounter = nullptr;
     // TODO(issue 41): the EveningScene, from "scenes/ui/evening"; until then the evening
@@ -168,7 +168,7 @@ private:
     void place_title_camera_();
     void fade_in_();
     void set_touch_(bool on);
-    // The HUD's one place (TODO(issue 26)): each does nothing until the HUD exists.
+    // The HUD's calls, each skipped without a HUD.
     void hud_show_(bool on);
     void hud_mode_(const std::string& mode, bool counted = false);
     void hud_hold_(const std::string& reason, bool on);

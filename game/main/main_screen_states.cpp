@@ -19,8 +19,9 @@
 #include "game/run/day_director.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/ui/daily_panel.h"
+#include "game/ui/hud.h"
 #include "game/ui/day_over_panel.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/voice/voice_director.h"
@@ -325,7 +326,7 @@ void MainScreen::step(double delta) {
                state == State::Daily) {
         director->step(delta);
     }
-    // TODO(issue 26): hud->minimap_hidden = shown(encounter).
+    if (hud) hud->minimap_hidden = shown(encounter);
     if (fade_left_ > 0.0) {
         fade_left_ = std::max(0.0, fade_left_ - delta);
         fade_alpha_ = fade_left_ / FADE_IN_SEC;
@@ -416,13 +417,16 @@ void MainScreen::watch_speed(double delta, double fps) {
     }
 }
 
-// ---- The HUD's one place ------------------------------------------------------------------
-// TODO(issue 26): with the Hud: show or hide it, Hud::set_mode and Hud::hold_news.
+// ---- The HUD ------------------------------------------------------------------------------
 
 void MainScreen::hud_show_(bool on) {
     if (hud) hud->set_visible(on);
 }
 
-void MainScreen::hud_mode_(const std::string&, bool) {}
+void MainScreen::hud_mode_(const std::string& mode, bool counted) {
+    if (hud) hud->set_mode(mode, counted);
+}
 
-void MainScreen::hud_hold_(const std::string&, bool) {}
+void MainScreen::hud_hold_(const std::string& reason, bool on) {
+    if (hud) hud->hold_news(reason, on);
+}

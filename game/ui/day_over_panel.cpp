@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/hero_face.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
 
@@ -87,7 +87,7 @@ void DayOverPanel::build_() {
     const auto [first, second] = UiKit::split(col, 40);
     col->add_child(UiKit::spacer(24, false));
 
-    auto face = std::make_unique<FaceStandin>();  // TODO(issue 24): HeroFace
+    auto face = std::make_unique<HeroFace>();
     face->set_custom_minimum_size({300, 300});
     face->set_h_size_flags(size_flags::shrink_center);
     face->set_base("sad");
@@ -120,7 +120,7 @@ void DayOverPanel::present(const std::string& reason, const DaySummary& summary)
     const Dict& table = REASONS();
     reason_->set_text(UiKit::pick(table.contains(reason) ? table[reason] : table["default"], bleep_()));
     kept_->set_text(kept_text(summary));
-    face_->zelenka = true;
+    face_->set_zelenka(true);
     face_->set_burns(std::max(3, summary.burns));
 
     pending_ = VoiceLine{};

@@ -19,7 +19,7 @@
 #include "game/meta/run_state.h"
 #include "game/voice/voice_director.h"
 
-class FaceStandin;
+class HeroFace;
 class Label;
 class TapButton;
 
@@ -45,7 +45,7 @@ public:
     std::string get_kept_text() const;
     std::string get_mother_text() const;  // empty while the label is hidden
     TapButton* get_retry_button() const { return retry_; }
-    FaceStandin* get_face() const { return face_; }
+    HeroFace* get_face() const { return face_; }
     bool has_pending_line() const { return !pending_.is_empty(); }
 
 protected:
@@ -64,6 +64,6 @@ private:
     Label* reason_ = nullptr;
     Label* kept_ = nullptr;
     Label* mother_ = nullptr;
-    FaceStandin* face_ = nullptr;
+    HeroFace* face_ = nullptr;
     TapButton* retry_ = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/ui/page_holder.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
 
@@ -88,7 +88,7 @@ void PausePanel::build_() {
     });
     col->add_child(UiKit::spacer());
 
-    auto settings = std::make_unique<SettingsStandin>();  // TODO(issue 25): SettingsPage
+    auto settings = std::make_unique<SettingsPage>();
     settings->run = run;
     settings->voice = voice;
     settings_ = add_child(std::move(settings));

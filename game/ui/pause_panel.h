@@ -16,7 +16,7 @@
 
 class Label;
 class RunState;
-class SettingsStandin;
+class SettingsPage;
 class TapButton;
 class VBoxContainer;
 class VoiceDirector;
@@ -44,7 +44,7 @@ public:
     Signal<> home_pressed;
 
     // --- read-only, for tests and the driver ---
-    SettingsStandin* get_settings() const { return settings_; }
+    SettingsPage* get_settings() const { return settings_; }
     TapButton* get_play_on_button() const { return play_on_; }
     TapButton* get_settings_button() const { return settings_button_; }
     TapButton* get_home_button() const { return home_; }
@@ -72,5 +72,5 @@ private:
     TapButton* home_ = nullptr;
     TapButton* stay_ = nullptr;
     TapButton* go_home_ = nullptr;
-    SettingsStandin* settings_ = nullptr;
+    SettingsPage* settings_ = nullptr;
 };

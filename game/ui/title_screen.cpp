@@ -4,13 +4,17 @@
 #include <span>
 
 #include "engine/core/log.h"
+#include "engine/platform/features.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "game/analytics/telemetry.h"
 #include "game/meta/daily_board.h"
 #include "game/meta/run_state.h"
+#include "game/ui/game_settings.h"
+#include "game/ui/hero_face.h"
 #include "game/ui/page_holder.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
 
@@ -83,7 +87,7 @@ int TitleScreen::quality() const {
     const Dict q = setting_("quality");
     return q.is_number() ? q.get<int>() : 1;
 }
-bool TitleScreen::share() const { return share_standin(); }
+bool TitleScreen::share() const { return Telemetry::shared(); }
 
 // ---- Operations ------------------------------------------------------------------------------
 
@@ -97,7 +101,8 @@ void TitleScreen::open_settings() {
 }
 
 void TitleScreen::ask_quit() {
-    if (!quit_) return;
+    // A browser page cannot quit its tab: the question is never asked there.
+    if (!quit_ || Features::has("web")) return;
     quit_->show();
     quit_stay_->reset_debounce();
     quit_yes_->reset_debounce();
@@ -126,10 +131,10 @@ void TitleScreen::build_() {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     if (!run) run = UiKit::find_run(this);
     if (!voice) voice = UiKit::find_voice(this);
-    apply_all_standin(run, voice);  // TODO(issue 25): GameSettings::apply_all(run, voice)
+    GameSettings::apply_all(run, voice);
     build_content_();
 
-    auto settings = std::make_unique<SettingsStandin>();  // TODO(issue 25): SettingsPage
+    auto settings = std::make_unique<SettingsPage>();
     settings->run = run;
     settings->voice = voice;
     settings_ = add_child(std::move(settings));
@@ -155,21 +160,21 @@ void TitleScreen::build_content_() {
     const auto [first, second] = UiKit::split(col, 60);
     col->add_child(UiKit::spacer(30, false));
 
-    first->add_child(UiKit::spacer());
+    // Each side centres its content in the height it gets (spacers would cost two gaps each).
+    first->set_alignment(BoxAlignment::Center);
+    second->set_alignment(BoxAlignment::Center);
     title_ = centred(first->add_child(UiKit::outlined("", UiKit::TITLE_PX, TITLE_YELLOW)));
     title_->set_name("Title");
     title_->set_autowrap(true);
     auto* sub = centred(first->add_child(UiKit::outlined("Лето 1985 года. Палка, крапива и Серёга.", UiKit::BODY_PX)));
     sub->set_autowrap(true);
-    auto face = std::make_unique<FaceStandin>();  // TODO(issue 24): HeroFace
+    auto face = std::make_unique<HeroFace>();
     face->set_custom_minimum_size({460, 460});
     face->set_h_size_flags(size_flags::shrink_center);
     face->set_v_size_flags(size_flags::expand_fill);
     face->set_base("grin");
     face_ = first->add_child(std::move(face));
-    first->add_child(UiKit::spacer());
 
-    second->add_child(UiKit::spacer());
     resume_ = second->add_child(UiKit::button("", UiKit::GREEN, 60, 170));
     resume_->set_name("Resume");
     resume_->tapped.connect(this, [this] { resume_pressed.emit(); });
@@ -199,7 +204,6 @@ void TitleScreen::build_content_() {
     auto* note = centred(second->add_child(
         UiKit::outlined("18+. В игре ругаются. Мат можно запикать в настройках.", UiKit::SMALL_PX)));
     note->set_autowrap(true);
-    second->add_child(UiKit::spacer());
 }
 
 std::unique_ptr<TapButton> TitleScreen::make_mode_button_(const char* head, glm::vec4 color, Label** sub,

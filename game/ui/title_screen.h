@@ -21,8 +21,8 @@ class Label;
 class RunState;
 class TapButton;
 class VoiceDirector;
-class FaceStandin;
-class SettingsStandin;
+class HeroFace;
+class SettingsPage;
 
 class TitleScreen : public Control {
 public:
@@ -40,6 +40,7 @@ public:
     // The story day Play starts (0: none offered); refreshes a built page.
     void set_day(int day);
     void open_settings();
+    // Shows the quit question (never in the browser build).
     void ask_quit();
     void close_quit();
     bool is_asking_quit() const;
@@ -67,7 +68,7 @@ public:
     Signal<bool> share_changed;
 
     // --- read-only, for tests and the driver ---
-    SettingsStandin* get_settings() const { return settings_; }  // the main screen reads `visible`, calls back()
+    SettingsPage* get_settings() const { return settings_; }  // the main screen reads `visible`, calls back()
     TapButton* get_resume_button() const { return resume_; }
     TapButton* get_play_button() const { return play_; }
     TapButton* get_shed_button() const { return shed_; }
@@ -77,7 +78,7 @@ public:
     TapButton* get_quit_stay_button() const { return quit_stay_; }
     TapButton* get_quit_yes_button() const { return quit_yes_; }
     Control* get_quit_layer() const { return quit_; }
-    FaceStandin* get_face() const { return face_; }
+    HeroFace* get_face() const { return face_; }
     std::string get_title_text() const;
     std::string get_zen_subtitle() const;
     std::string get_daily_subtitle() const;
@@ -101,7 +102,7 @@ private:
     double mode_left_ = MODE_REFRESH_SEC;
 
     Label* title_ = nullptr;
-    FaceStandin* face_ = nullptr;
+    HeroFace* face_ = nullptr;
     TapButton* resume_ = nullptr;
     TapButton* play_ = nullptr;
     TapButton* shed_ = nullptr;
@@ -112,7 +113,7 @@ private:
     Control* daily_box_ = nullptr;
     Label* zen_sub_ = nullptr;
     Label* daily_sub_ = nullptr;
-    SettingsStandin* settings_ = nullptr;
+    SettingsPage* settings_ = nullptr;
     Control* quit_ = nullptr;
     TapButton* quit_stay_ = nullptr;
     TapButton* quit_yes_ = nullptr;

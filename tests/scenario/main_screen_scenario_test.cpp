@@ -24,6 +24,7 @@
 #include "game/ui/tap_button.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
+#include "game/ui/hud.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/world/walk_rig.h"
@@ -44,12 +45,12 @@ struct Game {
         return o;
     }
     DayDirector& director() { return *main->director; }
-    // Taps the centre of the first listed button whose text starts with `text`; false when
-    // the dump lists none.
-    bool tap(const std::string& text) {
+    // Taps the centre of the first listed button whose text starts with `text` (or, with
+    // `by_class`, whose class is `text`); false when the dump lists none.
+    bool tap(const std::string& text, bool by_class = false) {
         const Dict buttons = h.dump()["buttons"];
         for (const Dict& b : buttons) {
-            if (b["text"].get<std::string>().rfind(text, 0) != 0) continue;
+            if (by_class ? b["class"] != text : b["text"].get<std::string>().rfind(text, 0) != 0) continue;
             const glm::vec2 size = h.app().get_window_size();
             const glm::vec2 centre(b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2,
                                    b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2);
@@ -120,6 +121,12 @@ TEST(MainScreenScenario, OpensOnTheTitleOverTheStreetAndPlayStartsADay) {
     g.h.swipe({0.2f, 0.75f}, {0.8f, 0.65f}, 0.25);
     g.h.step_seconds(2.0);
     EXPECT_GT(g.director().distance, d);
+    // The HUD's pause button, tapped where the dump lists it, pauses the day.
+    ASSERT_TRUE(g.main->hud && g.main->hud->is_visible());
+    ASSERT_TRUE(g.tap("HudPauseButton", true)) << g.h.dump()["buttons"].dump();
+    EXPECT_TRUE(g.main->is_paused());
+    ASSERT_TRUE(g.tap("Играть дальше")) << g.h.dump()["buttons"].dump();
+    EXPECT_FALSE(g.main->is_paused());
 }
 
 TEST(MainScreenScenario, AWonStoryDayWalksHomeFadingToBlackThenTheTitleFadesIn) {

@@ -92,13 +92,17 @@ try {
     await page.mouse.click(at.x, at.y);
     const day = await waitForScreen(page, 'DAY', 15);
     check(day, 'a click on Play did not start the day');
-    // Swipes across the grass ahead until a weed falls.
-    for (let i = 0; day && i < 12 && cuts === 0; ++i) {
+    // Swipes across the grass ahead until a weed falls; each drag step waits a little, so a
+    // slow frame rate (a busy machine) still sees the stroke.
+    for (let i = 0; day && i < 30 && cuts === 0; ++i) {
       const from = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.8 : 0.2), day.window[1] * 0.72);
       const to = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.2 : 0.8), day.window[1] * 0.62);
       await page.mouse.move(from.x, from.y);
       await page.mouse.down();
-      await page.mouse.move(to.x, to.y, { steps: 12 });
+      for (let k = 1; k <= 10; ++k) {
+        await page.mouse.move(from.x + (to.x - from.x) * k / 10, from.y + (to.y - from.y) * k / 10);
+        await page.waitForTimeout(25);
+      }
       await page.mouse.up();
       await page.waitForTimeout(900);
       const d = await dump(page);

@@ -9,7 +9,7 @@
 
 #include "engine/resources/resources.h"
 #include "game/ui/day_over_panel.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/hero_face.h"
 #include "game/ui/tap_button.h"
 #include "tests/game/ui/page_fixture.h"
 
@@ -113,12 +113,17 @@ TEST(DayOverPanel, ReasonsFaceAndRetry) {
     EXPECT_EQ(silent.page->get_reason_text(), cases[0].text) << "no voice: the plain text";
     EXPECT_EQ(silent.page->get_mother_text(), "");
 
-    for (int burns : {0, 3, 5}) {
+    // Burns at least 3, so even a day lost with no stick shows the dabs.
+    const int dabs[][2] = {{0, 3}, {3, 3}, {4, 5}, {5, 7}, {6, 9}, {8, 9}};
+    for (const auto& [burns, shown] : dabs) {
         DaySummary s;
         s.burns = burns;
         rig.page->present("burns", s);
-        EXPECT_TRUE(rig.page->get_face()->zelenka);
-        EXPECT_EQ(rig.page->get_face()->get_burns(), std::max(3, burns));
+        const HeroFace& face = *rig.page->get_face();
+        EXPECT_TRUE(face.zelenka);
+        EXPECT_EQ(face.base, "sad");
+        EXPECT_FALSE(face.glances);
+        EXPECT_EQ(face.dab_count(), shown) << burns << " burns";
     }
 
     EXPECT_TRUE(rig.page->is_visible());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/page_standins.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/tap_button.h"
 #include "tests/game/ui/page_fixture.h"
@@ -91,11 +91,22 @@ TEST(PausePanel, MenuWarningAndBack) {
     EXPECT_EQ(p.get_head_text(), "Пауза");
     EXPECT_TRUE(rig.heard.empty());
 
+    // The settings open on their licence view step back one view at a time.
     rig.tap(p.get_settings_button());
-    EXPECT_TRUE(p.get_settings()->is_visible());
+    SettingsPage& s = *p.get_settings();
+    EXPECT_TRUE(s.is_visible());
+    s.open_about();
+    s.open_licence();
     p.back();
-    EXPECT_FALSE(p.get_settings()->is_visible()) << "the settings step back first";
+    EXPECT_TRUE(s.is_about_open());
+    EXPECT_FALSE(s.is_licence_open());
+    p.back();
+    EXPECT_FALSE(s.is_about_open());
+    EXPECT_TRUE(s.is_visible());
+    p.back();
+    EXPECT_FALSE(s.is_visible());
     EXPECT_TRUE(p.is_open());
+    EXPECT_TRUE(rig.heard.empty());
     p.back();
     EXPECT_FALSE(p.is_open());
     p.back();

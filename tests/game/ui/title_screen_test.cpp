@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/core/scene_registry.h"
+#include "engine/platform/features.h"
 #include "engine/ui/label.h"
-#include "game/ui/page_standins.h"
+#include "game/ui/hero_face.h"
+#include "game/ui/settings_page.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_scenes.h"
@@ -79,6 +81,7 @@ TEST(TitleScreen, ButtonsFollowProgressAndTheResumePoint) {
             EXPECT_EQ(t.get_daily_subtitle(), TitleScreen::LOCKED_HINT) << c.what;
         }
         EXPECT_EQ(t.get_title_text(), "Бурьянобой") << c.what;
+        EXPECT_EQ(t.get_face()->current(), "grin") << c.what;
     }
 }
 
@@ -123,17 +126,17 @@ TEST(TitleScreen, TheSwearingSwitchSwitchesTheTitleAndTheSettingSignals) {
     t.bleep_changed.connect(nullptr, [&](bool on) { order.push_back(on ? "bleep on" : "bleep off"); });
     t.quality_changed.connect(nullptr, [&](int level) { order.push_back("quality " + std::to_string(level)); });
 
-    // The hosted settings page stores the value, then tells its host.
-    rig.run->set_setting("bleep", true);
-    t.get_settings()->changed.emit("bleep", true);
+    // Taps on the hosted settings page's rows: it stores the value, then tells its host.
+    t.open_settings();
+    rig.tap(t.get_settings()->get_row("bleep"));
     EXPECT_EQ(t.get_title_text(), "Бурьяногон");
     EXPECT_TRUE(t.bleep());
-    rig.run->set_setting("bleep", false);
-    t.get_settings()->changed.emit("bleep", false);
+    rig.tap(t.get_settings()->get_row("bleep"));
     EXPECT_EQ(t.get_title_text(), "Бурьянобой");
-    rig.run->set_setting("quality", 0);
-    t.get_settings()->changed.emit("quality", 0);
-    t.get_settings()->changed.emit("vol_sfx", 0.5);
+    t.get_settings()->show_tab(2);
+    rig.tap(t.get_settings()->get_row("quality"));
+    t.get_settings()->show_tab(1);
+    rig.tap(t.get_settings()->get_bar_button("vol_sfx", -1));
     EXPECT_EQ(order, (std::vector<std::string>{"setting bleep", "bleep on", "setting bleep", "bleep off",
                                                "setting quality", "quality 0", "setting vol_sfx"}));
     EXPECT_EQ(t.quality(), 0);
@@ -194,6 +197,11 @@ TEST(TitleScreen, TheQuitQuestion) {
     rig.tap(t.get_quit_yes_button());
     EXPECT_FALSE(t.is_asking_quit());
     EXPECT_EQ(rig.heard, (std::vector<std::string>{"quit"}));
+
+    Features::set_tags_override(std::vector<std::string>{"web"});
+    t.ask_quit();
+    Features::set_tags_override(std::nullopt);
+    EXPECT_FALSE(t.is_asking_quit()) << "never in the browser build";
 }
 
 TEST(UiScenes, TheTitleAndDayOverLayoutsAreTheirPagesFoundByClassName) {
