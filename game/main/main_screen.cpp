@@ -26,6 +26,7 @@
 #include "game/run/swipe_hint.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/game_settings.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_panel.h"
@@ -119,8 +120,9 @@ void MainScreen::on_enter_tree() {
     director->hud = Handle<Hud>(hud);
     director->hint = Handle<SwipeHint>(hint);
     director->blink_rect = Handle<ColorRect>(blink_rect_);
-    // TODO(issue 35): director->bind_encounter_panel(encounter), before the connections, so
-    // the encounter staging and planning hear stretch_started before the resume save.
+    // Before the connections, so the encounter staging and planning hear stretch_started
+    // before the resume save.
+    director->bind_encounter_panel(encounter);
     // 7. The connections.
     connect_signals_();
     // 8. Settings through the title's readers.
@@ -166,7 +168,12 @@ void MainScreen::build_ui_() {
     debug_label = ui_->add_child(std::move(label));
     // 4. The blink rectangle.
     blink_rect_ = ui_->add_child(black_rect_("Blink"));
-    // 5. TODO(issue 35): the encounter page, from "scenes/ui/encounter".
+    // 5. The encounter page.
+    EncounterPanel* made_page = instance_page<EncounterPanel>(scenes, "scenes/ui/encounter");
+    std::unique_ptr<EncounterPanel> encounter_page(made_page ? made_page : new EncounterPanel());
+    encounter_page->run = run;
+    encounter_page->voice = voice;
+    encounter = ui_->add_child(std::move(encounter_page));
     // 6. The day-over page.
     if (DayOverPanel* page = instance_page<DayOverPanel>(scenes, "scenes/ui/day_over")) {
         page->voice = voice.get();

@@ -34,6 +34,7 @@ class Control;
 class DailyPanel;
 class DayDirector;
 class DayOverPanel;
+class EncounterPanel;
 class Hud;
 class Label;
 class PausePanel;
@@ -77,8 +78,7 @@ public:
     SwipeHint* hint = nullptr;
     Label* debug_label = nullptr;
     Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
-    // TODO(issue 35): the EncounterPanel, from "scenes/ui/encounter".
-    Control* encounter = nullptr;
+    EncounterPanel* encounter = nullptr;  // from "scenes/ui/encounter", or made in code
     // TODO(issue 41): the EveningScene, from "scenes/ui/evening"; until then the evening
     // ends as it opens and the title follows.
     Control* evening = nullptr;

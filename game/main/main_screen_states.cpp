@@ -21,6 +21,7 @@
 #include "game/ui/daily_panel.h"
 #include "game/ui/hud.h"
 #include "game/ui/day_over_panel.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
@@ -247,8 +248,8 @@ void MainScreen::on_map_closed_() {
 
 void MainScreen::on_pause_resumed_() {
     hud_hold_("pause", false);
-    // TODO(issue 35): also not while the encounter page is open (EncounterPanel::is_open).
-    if (state == State::Day && director->is_playing()) set_touch_(true);
+    // An open dialogue keeps the swipes off until its answer.
+    if (state == State::Day && director->is_playing() && !encounter->is_open()) set_touch_(true);
 }
 
 void MainScreen::on_pause_home_() {
@@ -258,7 +259,7 @@ void MainScreen::on_pause_home_() {
         leave_run_();
         return;
     }
-    // TODO(issue 35): encounter->abort().
+    encounter->abort();
     if (r->can_resume()) {
         r->leave_day();
     } else {

@@ -25,7 +25,9 @@
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
 #include "game/ui/hud.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/pause_panel.h"
+#include "game/voice/voice_director.h"
 #include "game/ui/title_screen.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
@@ -247,6 +249,35 @@ TEST(MainScreenScenario, PauseHomeEndsAFirstStretchButKeepsALaterOne) {
             EXPECT_EQ(g.director().stretch, 1);
         }
     }
+}
+
+TEST(MainScreenScenario, AnOpenDialogueHidesTheMinimapKeepsSwipesOffAndEndsWhenTheDayIsLeft) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    ASSERT_NE(g.main->encounter, nullptr);
+    ASSERT_NE(g.main->hud, nullptr);
+    EXPECT_EQ(g.director().encounter_panel.get(), g.main->encounter) << "the director keeps the page";
+    ASSERT_TRUE(g.main->encounter->has_encounter("kiosk")) << "the shipped encounters are read";
+    g.main->start_day(1);
+    g.h.step_seconds(0.3);
+    EXPECT_FALSE(g.main->hud->minimap_hidden);
+    g.main->encounter->present("kiosk");
+    g.h.step(2);
+    EXPECT_TRUE(g.main->hud->minimap_hidden);
+    g.main->open_pause();
+    g.h.step(2);
+    g.main->pause->resume();
+    g.h.step(2);
+    EXPECT_FALSE(g.director().tracker->is_touch_enabled()) << "no swipes until the dialogue is answered";
+    g.main->open_pause();
+    g.h.step(2);
+    g.main->pause->home_pressed.emit();
+    EXPECT_EQ(g.main->state, State::Title);
+    EXPECT_FALSE(g.main->encounter->is_open());
+    EXPECT_FALSE(g.main->encounter->is_visible());
+    const VoiceDirector* voice = g.h.tree().get_app_object<VoiceDirector>("Voice");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->hold);
 }
 
 TEST(MainScreenScenario, TheBackChainInEveryState) {
