@@ -12,27 +12,41 @@ namespace {
 
 int folded_channels(int channels) { return channels >= 2 ? 2 : 1; }
 
-// The comment header's count of comments, or -1 when there is none to read. stb_vorbis
-// allocates a list of that many before reading one, and crashes (or, with the memory
-// overcommitted, spins for minutes) on a count near 2^31: a count the file cannot hold
-// turns the file away first.
-int64_t comment_count(const uint8_t* data, size_t size) {
+// Whether the comment header's lengths are ones the file can hold. stb_vorbis allocates each
+// length it reads before reading the text, and crashes (or, with memory overcommitted, spins
+// for minutes) on a count or a length near 2^31. The walk reads the packet as if it were in
+// one page: a header large enough to cross pages (cover art) may be turned away, which none
+// of our sounds has.
+bool comments_sound(const uint8_t* data, size_t size) {
     static const uint8_t tag[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
     const uint8_t* at = std::search(data, data + size, tag, tag + 7);
-    if (at == data + size) return -1;
-    auto le32 = [&](size_t off) -> int64_t {
-        if (off > static_cast<size_t>(data + size - at) || data + size - at - off < 4) return -1;
-        const uint8_t* p = at + off;
-        return int64_t(p[0]) | int64_t(p[1]) << 8 | int64_t(p[2]) << 16 | int64_t(p[3]) << 24;
+    if (at == data + size) return true;  // stb_vorbis turns it away itself
+    size_t off = static_cast<size_t>(at - data) + 7;
+    auto le32 = [&](int64_t& out) {
+        if (size - off < 4) return false;
+        const uint8_t* p = data + off;
+        out = int64_t(p[0]) | int64_t(p[1]) << 8 | int64_t(p[2]) << 16 | int64_t(p[3]) << 24;
+        off += 4;
+        return true;
     };
-    const int64_t vendor = le32(7);
-    if (vendor < 0 || vendor > static_cast<int64_t>(size)) return -1;
-    return le32(11 + static_cast<size_t>(vendor));
+    int64_t vendor = 0, count = 0;
+    if (!le32(vendor)) return true;
+    if (vendor > static_cast<int64_t>(size)) return false;
+    off += static_cast<size_t>(std::min<int64_t>(vendor, static_cast<int64_t>(size - off)));
+    if (!le32(count)) return true;
+    if (count > static_cast<int64_t>(size / 4)) return false;  // each takes at least 4 bytes
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t len = 0;
+        if (!le32(len)) return true;  // the rest is past the file: stb_vorbis reads zeros
+        if (len > static_cast<int64_t>(size)) return false;
+        off += static_cast<size_t>(std::min<int64_t>(len, static_cast<int64_t>(size - off)));
+    }
+    return true;
 }
 
 stb_vorbis* open_checked(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
-    if (comment_count(data, size) > static_cast<int64_t>(size / 4)) return nullptr;  // 4+ bytes each
+    if (!comments_sound(data, size)) return nullptr;
     int error = 0;
     return stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
 }
