@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/evening_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
 #include "game/world/street_preview.h"
@@ -50,6 +51,9 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--card-gallery") return make_card_gallery();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--face-gallery") return make_face_gallery();
+        // The evening after a story day, turned to --evening-page N (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--evening-preview") return make_evening_preview(app->get_config().user_args);
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")

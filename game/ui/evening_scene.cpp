@@ -103,7 +103,10 @@ void EveningScene::build_picture_layer_() {
     picture_layer_ = add_child(layer("PicturePage"));
     frame_ = picture_layer_->make_child<EveningFrame>();
     VBoxContainer* col = UiKit::column(picture_layer_, 40.0f, 24.0f);
-    if (PageHolder* holder = UiKit::holder_of(col)) holder->max_width = 760.0f;
+    if (PageHolder* holder = UiKit::holder_of(col)) {
+        holder->max_width = 760.0f;
+        holder->shrink_to_fit = true;
+    }
     col->add_child(UiKit::spacer(0.0f, true));
     auto* card = col->make_child<PanelContainer>();
     card->set_name("Card");
@@ -113,6 +116,9 @@ void EveningScene::build_picture_layer_() {
     narration_->set_name("Narration");
     remark_ = col->add_child(UiKit::label("", UiKit::SMALL_PX, REMARK));
     remark_->set_name("Remark");
+    // An ink outline keeps the remark readable where the shade over the picture is thin.
+    remark_->add_theme_color_override("font_outline_color", UiKit::INK);
+    remark_->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(UiKit::SMALL_PX)));
     col->add_child(UiKit::spacer(16.0f, false));
     next_button_ = col->add_child(UiKit::button("Дальше", UiKit::ACCENT, 56.0f, 150.0f));
     next_button_->set_name("Next");
