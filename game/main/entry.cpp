@@ -22,8 +22,12 @@
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
 #include "game/ui/evening_preview.h"
+#include "game/ui/hud_preview.h"
+#include "game/ui/page_preview.h"
+#include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
+#include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -54,6 +58,12 @@ std::unique_ptr<Node> make_main_scene() {
         // The evening after a story day, turned to --evening-page N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--evening-preview") return make_evening_preview(app->get_config().user_args);
+        // One menu page over the street, filled from a sample profile (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
+        // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
         // The street alone under the day's sky, at --progress (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--street-preview")
@@ -76,6 +86,13 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--strike-preview") return make_strike_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
+        // The neighbours with their settings (all, or one kind on both sides).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--npc-gallery") {
+                const auto& args = app->get_config().user_args;
+                const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+                return make_npc_gallery(named ? args[i + 1] : std::string(), StreetPreview::progress_from_args(args));
+            }
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
             if (app->get_config().user_args[i] == "--sound-preview")
@@ -87,6 +104,10 @@ std::unique_ptr<Node> make_main_scene() {
                 const int day = i + 1 < user_args.size() ? std::atoi(user_args[i + 1].c_str()) : 1;
                 return std::make_unique<DirectorDayPreview>(day);
             }
+        // The HUD over a walked day with scripted run-state events (for frame grabs).
+        for (size_t i = 0; i < user_args.size(); ++i)
+            if (user_args[i] == "--hud-preview")
+                return std::make_unique<HudPreview>(i + 1 < user_args.size() ? user_args[i + 1] : "day");
         if (scenes.has("scenes/main")) {
             if (auto scene = scenes.instantiate("scenes/main")) return scene;
         }

@@ -45,8 +45,10 @@
 class ColorRect;
 class DayWorld;
 class FxBank;
+class Hud;
 class JuiceFx;
 class Node3D;
+class Npc;
 class Pickup;
 class RunState;
 class Slicer;
@@ -233,6 +235,7 @@ public:
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Handle<FxBank> fx;     // the app-wide `Fx`, likewise
     Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
+    Handle<Hud> hud;               // the in-day overlay, handed over by the main screen (may be none)
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life
@@ -385,6 +388,7 @@ private:
     void finish_day_();
     void on_day_lost_(const std::string& reason);
     void spawn_ahead_();
+    std::unique_ptr<Npc> make_onlooker_(const StretchItem& item);
     void step_growing_(double delta);
     void free_behind_();
     StretchReport make_report_(int stars);
