@@ -58,7 +58,6 @@ void EveningScene::build_pockets_layer_() {
     owned->hide();
     pockets_layer_ = add_child(std::move(owned));
     VBoxContainer* col = UiKit::column(pockets_layer_, 40.0f, 24.0f);
-    if (PageHolder* holder = UiKit::holder_of(col)) holder->shrink_to_fit = true;
     Label* head = col->add_child(UiKit::label("Карманы", 60.0f, UiKit::ON_DARK));
     head->set_horizontal_alignment(HAlign::Center);
     const auto sides = UiKit::split(col, 36.0f);

@@ -103,10 +103,7 @@ void EveningScene::build_picture_layer_() {
     picture_layer_ = add_child(layer("PicturePage"));
     frame_ = picture_layer_->make_child<EveningFrame>();
     VBoxContainer* col = UiKit::column(picture_layer_, 40.0f, 24.0f);
-    if (PageHolder* holder = UiKit::holder_of(col)) {
-        holder->max_width = 760.0f;
-        holder->shrink_to_fit = true;
-    }
+    if (PageHolder* holder = UiKit::holder_of(col)) holder->max_width = 760.0f;
     col->add_child(UiKit::spacer(0.0f, true));
     auto* card = col->make_child<PanelContainer>();
     card->set_name("Card");

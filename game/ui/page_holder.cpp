@@ -57,9 +57,8 @@ PageHolder::Room PageHolder::room_() const {
 float PageHolder::best_scale_(const Room& room) const {
     const float low = UiKit::wide_scale(room.view);
     const float high = UiKit::wide_scale_max(room.view);
-    const float need = get_combined_minimum_size().y;
-    if (shrink_to_fit && need > 1.0f && room.size.y / need < low) return std::max(MIN_SHRINK, room.size.y / need);
     if (!(high > low + 0.001f)) return low;
+    const float need = get_combined_minimum_size().y;
     if (need <= 1.0f) return high;
     return std::clamp(room.size.y / need, low, high);
 }
@@ -69,25 +68,19 @@ void PageHolder::fit() {
     const Room room = room_();
     const float share = UiKit::wide_share(room.view);
     const bool wide = share >= 0.5f;
-    float k = best_scale_(room);
-    // A shrinking page is measured again at the width its new scale gives it.
-    for (int pass = 0; pass < (shrink_to_fit ? 3 : 1); ++pass) {
-        const glm::vec2 box = room.size / k;
-        float width = UiKit::COLUMN_W;
-        if (wide) {
-            const float from = std::min(UiKit::COLUMN_W * 1.6f, max_width);
-            const float to = std::min(box.x * 0.94f, max_width);
-            width = from + (to - from) * (share - 0.5f) * 2.0f;
-        }
-        width = std::min(width, box.x);
-        scale_ = k;
-        set_pivot_offset({0.0f, 0.0f});
-        set_scale({k, k});
-        set_size({width, box.y});
-        const float need = get_combined_minimum_size().y;
-        if (!shrink_to_fit || k <= MIN_SHRINK || need * k <= room.size.y + 0.5f) break;
-        k = std::max(MIN_SHRINK, room.size.y / need);
+    const float k = best_scale_(room);
+    const glm::vec2 box = room.size / k;
+    float width = UiKit::COLUMN_W;
+    if (wide) {
+        const float from = std::min(UiKit::COLUMN_W * 1.6f, max_width);
+        const float to = std::min(box.x * 0.94f, max_width);
+        width = from + (to - from) * (share - 0.5f) * 2.0f;
     }
+    width = std::min(width, box.x);
+    scale_ = k;
+    set_pivot_offset({0.0f, 0.0f});
+    set_scale({k, k});
+    set_size({width, box.y});
     const float shown_w = get_size().x * k;
     set_position({room.position.x + (room.size.x - shown_w) * 0.5f, room.position.y});
     if (wide != wide_) {

@@ -27,10 +27,6 @@ public:
 
     int margin = 48;  // set with the four margins by UiKit::column
     float max_width = UiKit::WIDE_COLUMN_W;  // the widest the column may grow, unscaled
-    // A page too tall for the wide scale may scale down to fit, never below MIN_SHRINK (the
-    // evening's pages on a landscape screen).
-    bool shrink_to_fit = false;
-    static constexpr float MIN_SHRINK = 0.75f;
 
     // The layout last announced (false before the first fit).
     bool is_wide() const { return wide_; }
