@@ -29,7 +29,7 @@ const C SKIN{0.99f, 0.8f, 0.63f};
 const C HAIR{0.5f, 0.29f, 0.13f};
 const float RIM = 0.004f;
 const float TABLE_LIFT = 0.12f;  // the table stands higher than the room's floor line, above the page's card
-const float BED_SHIFT = 0.2f;    // the bed stands nearer the middle, which a tall screen keeps
+const float BED_SHIFT = 0.3f;    // the bed stands nearer the middle, which a tall screen keeps
 
 Shape rect(float x0, float y0, float x1, float y1) { return polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
 
@@ -322,7 +322,14 @@ Canvas kitchen_room(int w) {
     for (float x = 0.025f; x < 1.0f; x += 0.2f)
         for (float y = 0.425f; y < H; y += 0.1f) cv.fill(rect(x - 0.015f, y - 0.015f, x + 0.015f, y + 0.015f), C{0.45f, 0.6f, 0.85f});
     window(cv, 0.4f, 0.06f, 0.64f, 0.36f, false);
-    curtain(cv, 0.38f, 0.66f, 0.04f, 0.13f, C{0.96f, 0.96f, 0.96f}, true);
+    // A short lace valance over the window.
+    Shape valance = rect(0.38f, 0.04f, 0.66f, 0.1f);
+    cv.inked(valance, C{0.97f, 0.97f, 0.97f}, INK, RIM);
+    for (float x = 0.395f; x < 0.66f; x += 0.03f) {
+        cv.inked(circle({x, 0.1f}, 0.012f), C{0.97f, 0.97f, 0.97f}, INK, RIM * 0.6f);
+        cv.fill(circle({x, 0.07f}, 0.005f), C{0.8f, 0.82f, 0.9f});
+    }
+    cv.fill(valance, C{0.97f, 0.97f, 0.97f});
     // A wall cupboard on the right and a shelf with a bread box.
     cv.inked(rect(0.72f, 0.05f, 0.98f, 0.3f), C{0.98f, 0.96f, 0.9f}, INK, RIM);
     cv.fill(line2({0.85f, 0.06f}, {0.85f, 0.29f}, 0.003f), INK);
