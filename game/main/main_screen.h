@@ -34,6 +34,7 @@ class Control;
 class DailyPanel;
 class DayDirector;
 class DayOverPanel;
+class EveningScene;
 class Hud;
 class Label;
 class PausePanel;
@@ -79,9 +80,7 @@ public:
     Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
     // TODO(issue 35): the EncounterPanel, from "scenes/ui/encounter".
     Control* encounter = nullptr;
-    // TODO(issue 41): the EveningScene, from "scenes/ui/evening"; until then the evening
-    // ends as it opens and the title follows.
-    Control* evening = nullptr;
+    EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
     // TODO(issue 43): the ShedPanel; until then Play starts the day at once.
     Control* shed = nullptr;
     // TODO(issue 42): the VillageMapPage (the day map and the route preview).

@@ -11,6 +11,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "game/ui/evening_scene.h"
 #include "game/audio/audio_buses.h"
 #include "game/audio/sfx_bank.h"
 #include "game/fx/stick_rig.h"
@@ -159,7 +160,7 @@ void MainScreen::open_evening_() {
     title_view_(false);
     hud_show_(false);
     SfxBank::enter("evening");
-    // TODO(issue 41): evening->play(summary). Until the evening exists it ends as it opens.
+    if (evening) evening->play(summary);
     fade_in_();
     if (!evening) on_evening_finished_();
 }
@@ -306,7 +307,7 @@ void MainScreen::go_back() {
     } else if (state == State::Daily && shown(daily_panel)) {
         show_title_();
     } else if (state == State::Evening) {
-        // TODO(issue 41): evening->back().
+        if (evening) evening->back();
     } else if (state == State::DayOver) {
         show_title_();
     } else if (state == State::Title && shown(title) && !Features::has("web")) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/core/node.h"
-#include "engine/core/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
 #include "game/meta/run_state.h"
 #include "game/ui/evening_scene.h"
@@ -17,11 +16,8 @@ public:
 
 protected:
     void on_ready() override {
-        // TODO: drop once the main screen (issue 28) makes `Run` among the app-wide objects.
-        if (!UiKit::find_run(this)) {
-            RunState* made = get_tree()->add_app_object(std::make_unique<RunState>());
-            made->load_profile();
-        }
+        // Without the main screen nobody has read the profile yet.
+        if (RunState* run = UiKit::find_run(this); run && !run->files) run->load_profile();
         auto* layer = make_child<CanvasLayer>("Pages", 1);
         auto* scene = layer->make_child<EveningScene>();
         DaySummary summary;
