@@ -13,7 +13,7 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the encounter, evening, shed and map pages) have one place
+// Pages of later issues (the encounter, shed and map pages) have one place
 // each: a member below that stays null until its page exists, a line in build_ui_() and
 // their connections in connect_signals_(). Every use of them is guarded.
 #pragma once
