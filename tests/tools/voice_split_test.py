@@ -88,6 +88,15 @@ class VoiceSplit(unittest.TestCase):
         for hero in ("k_me", "k_g", "kiosk_c_soda"):
             self.assertEqual(self.recipe(hero)["voice"], voice_split.VOICES["hero"], hero)
         self.assertEqual(self.recipe("kiosk_c_soda")["say"], "Газировку", "the price is only shown")
+    def test_evening_remarks_are_lines_when_voiced(self):
+        entries, _ = self.split({"table": [
+            {"id": "t_1", "text": "Ели щи.", "bg_speaker": "Мама", "bg": "Блин, горячо!", "bg_bleep": "Ой, горячо!",
+             "bg_voice": "mama"},
+            {"id": "t_2", "text": "Пили чай.", "bg_speaker": "Радио", "bg": "Концерт."},
+            {"id": "t_3", "text": "Спали.", "bg_voice": "papa"}]}, flat=True)
+        self.assertEqual(entries, ["t_1|p", "t_1_bg|pbs", "t_2|p", "t_3|p"], "shown-only and empty remarks make none")
+        self.assertEqual(self.recipe("t_1_bg")["voice"], voice_split.VOICES["mama"])
+        self.assertEqual(self.recipe("t_1_bg")["say_b"], "Ой, горячо!")
 
 
 class Speakable(unittest.TestCase):
