@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/scene_tree.h"
+#include "game/analytics/telemetry_node.h"
 #include "game/audio/sfx_bank.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
@@ -24,4 +25,6 @@ void make_app_objects(SceneTree& tree) {
     add_once<JuiceFx>(tree, "Juice");
     add_once<SfxBank>(tree, "Sfx");
     // TODO: `Prewarm` last, with the warm-up.
+    // After `Run`: its play watcher looks `Run` up once, when it starts.
+    add_once<TelemetryNode>(tree, "Telemetry");
 }
