@@ -21,9 +21,11 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
+#include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
 #if __has_include("game/scenes.h")
 #include "game/scenes.h"
@@ -51,6 +53,9 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--card-gallery") return make_card_gallery();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--face-gallery") return make_face_gallery();
+        // One menu page over the street, filled from a sample profile (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
         // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);
@@ -76,6 +81,13 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--strike-preview") return make_strike_preview();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--cut-preview") return make_cut_preview();  // a cut nettle and dandelions
+        // The neighbours with their settings (all, or one kind on both sides).
+        for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
+            if (app->get_config().user_args[i] == "--npc-gallery") {
+                const auto& args = app->get_config().user_args;
+                const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+                return make_npc_gallery(named ? args[i + 1] : std::string(), StreetPreview::progress_from_args(args));
+            }
         // A sound scene entered and one line said (for headless runs with --audio null).
         for (size_t i = 0; i < app->get_config().user_args.size(); ++i)
             if (app->get_config().user_args[i] == "--sound-preview")

@@ -47,6 +47,7 @@ class DayWorld;
 class FxBank;
 class JuiceFx;
 class Node3D;
+class Npc;
 class Pickup;
 class RunState;
 class Slicer;
@@ -385,6 +386,7 @@ private:
     void finish_day_();
     void on_day_lost_(const std::string& reason);
     void spawn_ahead_();
+    std::unique_ptr<Npc> make_onlooker_(const StretchItem& item);
     void step_growing_(double delta);
     void free_behind_();
     StretchReport make_report_(int stars);

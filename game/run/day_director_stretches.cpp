@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/scene/camera_3d.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -14,6 +15,8 @@
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_factory.h"
 #include "game/strike/weed_stalk.h"
+#include "game/world/npc.h"
+#include "game/world/npc_builder.h"
 #include "game/world/walk_rig.h"
 
 namespace {
@@ -265,6 +268,8 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         made = Pickup::make(find_for_need(item.kind, item.d));
     } else if (item.type == "bush") {
         made = make_bush(item.side < 0.0 ? -1 : 1, item.label);
+    } else if (item.type == "npc") {
+        made = make_onlooker_(item);
     } else if (item.type == "cue") {
         auto entry = std::make_unique<LiveThing>();
         entry->item = item;
@@ -272,7 +277,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         live_.push_back(std::move(entry));
         return nullptr;
     }
-    // TODO: the boss (the fight's issue) and onlookers (the neighbour builder) spawn nothing yet.
+    // TODO: the boss (the fight's issue) spawns nothing yet.
     if (!made) return nullptr;
 
     made->set_position(glm::vec3(static_cast<float>(item.x), 0.0f, static_cast<float>(-item.d)));
@@ -298,6 +303,15 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         grow(node);
     }
     return node;
+}
+
+// An onlooker watching the walk: people kinds only, given the voice and the walker's eye.
+std::unique_ptr<Npc> DayDirector::make_onlooker_(const StretchItem& item) {
+    if (!NpcBuilder::is_person(item.kind)) return nullptr;
+    auto npc = Npc::make(item.kind, item.side);
+    npc->voice = voice;
+    if (rig) npc->viewer = Handle<Node3D>(static_cast<Node3D*>(rig->get_camera()));
+    return npc;
 }
 
 void DayDirector::grow(Node3D* node) {

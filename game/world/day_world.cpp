@@ -21,15 +21,6 @@ namespace {
 
 bool near_equal(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, std::abs(a)); }
 
-// The village streets give the street its route frame; until the street takes one this
-// passes it by.
-template <class S>
-void frame_street(S* street, const Transform3D& frame) {
-    if constexpr (requires { street->set_frame(frame); }) {
-        if (street) street->set_frame(frame);
-    }
-}
-
 void switch_off_junction(GrassField& f) {
     f.set_yield(glm::vec4(0.0f));
     f.set_cross_path(INFINITY);
@@ -254,7 +245,7 @@ void DayWorld::set_grass_density(float density) {
 
 void DayWorld::set_frame(const Transform3D& frame, bool snap) {
     world_to_map_ = frame.affine_inverse();
-    frame_street(street_.get(), frame);
+    if (Street* street = street_.get()) street->set_frame(frame);
     for (GrassField* f : get_fields()) f->set_map_frame(world_to_map_);
     if (DaySky* sky = get_sky()) sky->set_heading(frame.basis.get_rotation_euler().y, snap);
 }

@@ -26,7 +26,7 @@ public:
         char32_t cp;
         uint8_t rows[7];
     };
-    static const std::vector<Glyph>& glyphs();  // GLYPHS: 43 entries
+    static const std::vector<Glyph>& glyphs();  // GLYPHS: 44 entries
     static const Glyph* glyph(char32_t cp);     // nullptr when the table lacks it
 
     Transform3D xf;           // placement of everything emitted from now on

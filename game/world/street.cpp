@@ -139,6 +139,8 @@ void Street::push_light() {
     rs->material_set_param(street_material_, "tint", glm::vec3(tint_));
     rs->material_set_param(ground_material_, "tint", glm::vec3(tint_));
     rs->material_set_param(street_material_, "water_color", glm::vec3(water_color_));
+    rs->material_set_param(street_material_, "to_map", to_map_.to_mat4());
+    rs->material_set_param(ground_material_, "to_map", to_map_.to_mat4());
 }
 
 void Street::set_night(float amount) {
@@ -174,6 +176,12 @@ void Street::on_process(double) { process_build_queue(); }
 
 void Street::set_center(const glm::vec3& world) {
     make_nodes();
+    if (village_) {
+        // The map places the pieces; the ground only follows, snapped so its mottling stays put.
+        const auto snap = [this](float v) { return std::round(v / chunk_length) * chunk_length; };
+        if (ground_) ground_->set_position({snap(world.x), 0.0f, snap(world.z)});
+        return;
+    }
     const int64_t index = floor_div(-world.z / chunk_length);
     if (built_ && index == center_) return;
     center_ = index;
@@ -218,6 +226,7 @@ std::string Street::theme_of_index(int64_t index) const {
 }
 
 std::string Street::get_theme_at(float world_z) const {
+    if (village_ && theme_provider) return theme_provider(-static_cast<double>(world_z));
     if (marks_.empty()) return is_theme(start_theme) ? start_theme : THEMES()[0];
     return theme_of_index(floor_div(-world_z / chunk_length));
 }
@@ -228,6 +237,7 @@ void Street::set_theme(std::string_view theme, bool immediate) {
         return;
     }
     make_nodes();
+    if (village_) return;  // the map decides the themes
     if (immediate || !built_) {
         marks_ = {{NO_INDEX, std::string(theme)}};
         if (built_) refresh();
@@ -288,20 +298,24 @@ const Street::Cached& Street::mesh_for(std::string_view theme, int variant) {
     const int64_t started = Hitch::begin();
     MeshKit kit;
     build_chunk_kit(theme, variant, kit);
+    const Cached& stored = store_kit(key, kit, -(chunk_length + 14.0f), 14.0f);
+    if (Hitch::on()) Hitch::end(started, "street " + key);  // the label only when timing
+    return stored;
+}
+
+const Street::Cached& Street::store_kit(const std::string& key, const MeshKit& kit, float z_lo, float z_hi) {
     Cached cached;
     cached.triangles = kit.triangle_count();
     RenderServer* rs = RenderServer::get_active();
     cached.mesh = kit.commit(rs);
     if (rs && cached.mesh) {
         RenderBounds box;
-        box.lo = {-90.0f, -1.0f, -(chunk_length + 14.0f)};
-        box.hi = {90.0f, 41.0f, 14.0f};
+        box.lo = {-90.0f, -1.0f, z_lo};
+        box.hi = {90.0f, 41.0f, z_hi};
         box.empty = false;
         rs->mesh_set_custom_bounds(cached.mesh, box);
     }
-    const Cached& stored = cache_.emplace(key, cached).first->second;
-    if (Hitch::on()) Hitch::end(started, "street " + key);  // the label only when timing
-    return stored;
+    return cache_.emplace(key, cached).first->second;
 }
 
 bool Street::process_build_queue() {
@@ -326,8 +340,16 @@ MeshHandle Street::get_cached_mesh(std::string_view key) const {
 
 int Street::get_triangle_count() const {
     int total = 2;
+    if (village_) {
+        for (const Piece& p : pieces_) total += get_cached_triangles(p.key);
+        return total;
+    }
     for (const Slot& s : slots_) total += get_cached_triangles(s.key);
     return total;
+}
+
+int Street::get_draw_count() const {
+    return (village_ ? static_cast<int>(pieces_.size()) : ring_size()) + 1;
 }
 
 // --- Frame helpers.

@@ -7,6 +7,10 @@
 // Also the shared ground of every chunk builder: the chunk frame (x right of the walk line,
 // y up, z from 0 at the near end to −chunk_length), the placement helpers, the palette, the
 // street shader's vertex kind codes and the seeding of a chunk's generator.
+// On a village day (street_village.cpp) the ring is hidden and the street shows the pieces the
+// turns logic lists, laid on the village map through the route frame: theme chunks, landmark
+// chunks (street_landmarks.cpp) and junction chunks (street_junctions.cpp), from one cache.
+// The village map is borrowed: it must outlive its use (set none before freeing it).
 // Works without a render server (builds and counts, draws nothing). Main thread only.
 #pragma once
 #include <cstdint>
@@ -24,8 +28,11 @@
 #include "engine/scene/node_3d.h"
 #include "game/world/day_lit.h"
 #include "game/world/mesh_kit.h"
+#include "game/world/village_chunks.h"
 
 class MeshInstance3D;
+class VillageMap;
+struct MapArms;
 
 class Street : public Node3D, public DayLit {
 public:
@@ -104,6 +111,37 @@ public:
     static std::string chunk_key(std::string_view theme, int variant);  // "garages:3"
     uint64_t chunk_seed(std::string_view theme, int variant) const;
 
+    // --- Village day (street_village.cpp).
+    // Per theme, the variants never used on the first or the last chunk of a map street.
+    static const std::map<std::string, std::vector<int>, std::less<>>& FAR_VARIANTS();
+    // Set by the turns logic when a village day begins; consulted only in village mode.
+    std::function<std::string(double d)> theme_provider;          // day distance -> theme
+    std::function<RouteChunkInfo(int64_t index)> chunk_provider;  // 16 m chunk of the walk
+    // A map enters village mode (the ring hides); none leaves it: every piece hidden, the frame
+    // back to identity and the ring laid out anew around the origin.
+    void set_village(const VillageMap* map);
+    bool is_village() const { return village_ != nullptr; }
+    const VillageMap* get_village() const { return village_; }
+    // The route frame, map space to the world: every shown piece stands at frame × its map
+    // placement; both materials get the inverse as to_map.
+    void set_frame(const Transform3D& frame);
+    const Transform3D& get_frame() const { return frame_; }
+    const Transform3D& get_to_map() const { return to_map_; }
+    // Shows exactly the listed pieces (by id; a later entry replaces an earlier one): a piece
+    // kept with the same key is left untouched, others go to the spare pool, which never frees.
+    void show_chunks(const std::vector<ChunkPlacement>& list);
+    // The cached or newly built mesh of any chunk key: "theme:variant", "jn:node", "lm:name".
+    MeshHandle mesh_for_key(std::string_view key);
+    // Builds every street chunk, landmark and junction of the map now; nothing without a map.
+    void prewarm_village();
+    std::string edge_chunk_key(std::string_view street, int k) const;
+    int edge_variant(std::string_view street, int k) const;
+    RouteChunkInfo route_chunk(int64_t index) const;  // empty off village mode or without a provider
+    std::vector<std::string> shown_ids() const;       // in the order they were shown
+    MeshInstance3D* shown_node(std::string_view id) const;
+    ChunkPlacement shown_entry(std::string_view id) const;  // {id, key, map}; all empty when not shown
+    int get_spare_count() const { return static_cast<int>(spares_.size()); }
+
     // --- Light of the day (groups day_night and day_tint).
     void set_night(float amount) override;
     void set_day_tint(const Color& tint) override;
@@ -113,7 +151,7 @@ public:
     // --- Diagnostics.
     int get_chunk_count() const { return ring_size(); }
     int get_triangle_count() const;
-    int get_draw_count() const { return ring_size() + 1; }
+    int get_draw_count() const;  // the ring (or the placed pieces) and the ground
 
     // --- Composers by theme; a theme without one is built by the dacha composer.
     void set_composer(std::string_view theme, Composer composer);
@@ -220,6 +258,66 @@ public:
     // The full kit of a theme chunk, as the cache would hold it (no render mesh).
     void build_chunk_kit(std::string_view theme, int variant, MeshKit& kit) const;
 
+    // --- Landmark chunks (street_landmarks.cpp): home, dk, crossing, boiler; any other name
+    // is an open field. Built with an identity base.
+    void build_landmark_kit(std::string_view name, MeshKit& kit) const;
+    void _chunk_home(MeshKit& k, Random& rng) const;
+    void _chunk_dk(MeshKit& k, Random& rng) const;
+    void _chunk_crossing(MeshKit& k, Random& rng) const;
+    void _chunk_field(MeshKit& k, Random& rng) const;
+    void _chunk_boiler(MeshKit& k, Random& rng) const;
+
+    // --- Junction chunks (street_junctions.cpp), composed from the village map's arms at a
+    // node in the junction frame (centre at (0, 0, −chunk_length / 2), −z north, +x east). The
+    // builders re-target straight-chunk builders through the base and reset it to identity.
+    // Without a map the kit stays empty.
+    void build_junction_kit(std::string_view node, MeshKit& kit);
+    // What a junction holds, decided from the map alone (no draws); _chunk_junction draws it.
+    struct JunctionPlan {
+        struct Arm {
+            std::string key;     // "n", "e", "s", "w"
+            std::string street;  // empty: no street leaves this way
+            std::string theme;   // the street's theme, or the closed mouth's
+            bool fence[2] = {false, false};  // side −1, +1 of the arm (right = _jright of its direction)
+            bool closed = false;             // a closing fence and a yard
+        };
+        struct Corner {
+            std::string k1, k2;  // the pair in the order n–e, e–s, s–w, w–n
+            bool skipped = false;  // on the water side
+            std::string theme;
+            std::string plate1, plate2;  // streets on its post (plate2 empty: one plate; both: no post)
+            std::string plate1_key;      // the arm along which the first plate runs
+        };
+        struct River {
+            bool ahead = false, behind = false, lane = false;
+        };
+        Arm arms[4];
+        Corner corners[4];
+        glm::vec3 river_dir{0.0f};  // zero without a river arm
+        glm::vec3 water{0.0f};
+        River river;
+        std::string lamp_key;  // the arm whose pole carries the lamp; empty without arms
+    };
+    JunctionPlan plan_junction(std::string_view node) const;
+    void _chunk_junction(MeshKit& k, Random& rng, std::string_view node);
+    void _junction_paths(MeshKit& k, const MapArms& arms, const glm::vec3& centre) const;
+    void _fence_line(MeshKit& k, Random& rng, std::string_view theme, const glm::vec3& a, const glm::vec3& b,
+                     int side);
+    void _junction_closed(MeshKit& k, Random& rng, const MapArms& arms, const glm::vec3& centre,
+                          const glm::vec3& u);
+    void _junction_corner(MeshKit& k, Random& rng, std::string_view theme, const glm::vec3& centre,
+                          const glm::vec3& diag) const;
+    void _junction_river(MeshKit& k, Random& rng, const MapArms& arms, const glm::vec3& centre,
+                         const glm::vec3& river_dir, const glm::vec3& water);
+    // street2 empty: one plate only.
+    void _name_plates(MeshKit& k, const glm::vec3& centre, const glm::vec3& u1, const glm::vec3& u2,
+                      std::string_view street1, std::string_view street2) const;
+    void _junction_poles(MeshKit& k, std::string_view node, const MapArms& arms, const glm::vec3& centre) const;
+    static glm::vec3 _jdir(std::string_view key);
+    static glm::vec3 _jright(const glm::vec3& u);
+    // A street name as its plate reads: upper-cased, without « and ».
+    static std::string plate_label(std::string_view name);
+
     // --- State for tests and tools.
     struct Slot {
         int64_t index = NO_INDEX;
@@ -252,7 +350,18 @@ private:
     void refresh();
     std::string theme_of_index(int64_t index) const;
     int raw_variant(int64_t index) const;
+    struct Piece {
+        std::string id;
+        std::string key;
+        Transform3D map;
+        MeshInstance3D* node = nullptr;  // our child
+    };
     const Cached& mesh_for(std::string_view theme, int variant);
+    const Cached& landmark_mesh(std::string_view name);
+    const Cached& junction_mesh(std::string_view node);
+    const Cached& cached_for_key(std::string_view key);
+    // Commits the kit under the key with the fixed culling box x ±90, y −1..41, z z_lo..z_hi.
+    const Cached& store_kit(const std::string& key, const MeshKit& kit, float z_lo, float z_hi);
     void push_light();
 
     std::vector<Slot> slots_;
@@ -272,4 +381,10 @@ private:
     Color tint_{1.0f, 1.0f, 1.0f, 1.0f};
     Color water_color_{0.36f, 0.52f, 0.66f, 1.0f};
     Transform3D base_;
+    // Village day.
+    const VillageMap* village_ = nullptr;
+    Transform3D frame_;
+    Transform3D to_map_;
+    std::vector<Piece> pieces_;  // shown, in the order they were shown
+    std::vector<MeshInstance3D*> spares_;
 };

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/render/glb_model.h"
 #include "engine/scene/model_instance.h"
-#include "tests/render/glb_writer.h"
+#include "tests/support/glb_writer.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/model_instance.h"
-#include "tests/render/glb_writer.h"
+#include "tests/support/glb_writer.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -140,4 +140,25 @@ TEST_F(StreetRender, TheFootpathReadsAsDryEarthAtEveryHour) {
     }
 }
 
+TEST_F(StreetRender, VillageJunctionKeepsItsDeeperBox) {
+    LogCapture log;
+    SceneTree tree;
+    StreetPreview* preview = add_bare_street_preview(tree, 0.2);
+    preview->stand_at_village("ploshchad");
+    tree.process_frame(1.0 / 60.0);
+    Street* street = preview->get_street();
+    ASSERT_TRUE(street->is_village());
+    const GrabbedFrame frame = render(320, 180);
+    keep(frame, "street_village_ploshchad");
+    EXPECT_EQ(log.count_containing("shaders/"), 0);
+    // The river bank of a junction reaches 40 m along the river and 90 m to the water.
+    const RenderBounds junction = server().mesh_get_bounds(street->get_cached_mesh("jn:ploshchad"));
+    EXPECT_EQ(junction.lo, glm::vec3(-90.0f, -1.0f, -106.0f));
+    EXPECT_EQ(junction.hi, glm::vec3(90.0f, 41.0f, 90.0f));
+    const RenderBounds home = server().mesh_get_bounds(street->get_cached_mesh("lm:home"));
+    EXPECT_EQ(home.lo, glm::vec3(-90.0f, -1.0f, -30.0f));
+    EXPECT_EQ(home.hi, glm::vec3(90.0f, 41.0f, 14.0f));
+    EXPECT_GE(server().get_stats().draw_calls, 8);
+}
+
 }  // namespace

@@ -14,13 +14,14 @@ Every part is a smooth tapered capsule or an ellipsoid; vertex colours (linear, 
 wants) carry the summer skin, paler palms, redder knuckles and pink nails; their alpha fades
 the wrist out toward the sleeve, so the bare stump never shows while the rig ghosts the hands
 and hides the sleeves during a swing. Faces wind
-counter-clockwise seen from outside (glTF's front). Nothing but this file decides the bytes.
+counter-clockwise seen from outside (glTF's front). Nothing but this file and the shared
+GLB writer (glb_kit.py) decides the bytes.
 Usage: hand_model.py OUTPUT.glb
 """
-import json
 import math
-import struct
 import sys
+
+from glb_kit import write_glb
 
 STICK_R = 0.019
 WRIST_OUT = (0.3, -0.06, 0.95)
@@ -66,10 +67,6 @@ def unit(a):
 
 def mix(a, b, t):
     return tuple(x + (y - x) * t for x, y in zip(a, b))
-
-
-def srgb_to_linear(c):
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
 
 
 # ---- the hand's frame -----------------------------------------------------------------------
@@ -320,78 +317,12 @@ def mirrored(mesh):
     return out
 
 
-# ---- GLB writing ----------------------------------------------------------------------------
-
-def write_glb(path, meshes):
-    blob = bytearray()
-    views = []
-    accessors = []
-
-    def push(data, target):
-        while len(blob) % 4:
-            blob.append(0)
-        offset = len(blob)
-        blob.extend(data)
-        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(data), "target": target})
-        return len(views) - 1
-
-    gltf_meshes = []
-    nodes = []
-    for name, mesh in meshes:
-        n = len(mesh.pos)
-        pos = b"".join(struct.pack("<3f", *p) for p in mesh.pos)
-        nrm = b"".join(struct.pack("<3f", *v) for v in mesh.nrm)
-        # Colours as normalised bytes (linear): a quarter of the floats' size.
-        col = b"".join(struct.pack("<4B", *(round(255 * min(max(x, 0.0), 1.0)) for x in (
-            *(srgb_to_linear(x) for x in c[:3]), c[3] if len(c) > 3 else 1.0))) for c in mesh.col)
-        big = n > 65535
-        idx = b"".join(struct.pack("<I" if big else "<H", i) for i in mesh.idx)
-        lo = [min(p[k] for p in mesh.pos) for k in range(3)]
-        hi = [max(p[k] for p in mesh.pos) for k in range(3)]
-        a_pos = len(accessors)
-        accessors.append({"bufferView": push(pos, 34962), "componentType": 5126, "count": n, "type": "VEC3",
-                          "min": lo, "max": hi})
-        accessors.append({"bufferView": push(nrm, 34962), "componentType": 5126, "count": n, "type": "VEC3"})
-        accessors.append({"bufferView": push(col, 34962), "componentType": 5121, "normalized": True, "count": n,
-                          "type": "VEC4"})
-        accessors.append({"bufferView": push(idx, 34963), "componentType": 5125 if big else 5123,
-                          "count": len(mesh.idx), "type": "SCALAR"})
-        gltf_meshes.append({"name": name, "primitives": [{
-            "attributes": {"POSITION": a_pos, "NORMAL": a_pos + 1, "COLOR_0": a_pos + 2},
-            "indices": a_pos + 3, "material": 0}]})
-        nodes.append({"name": name, "mesh": len(gltf_meshes) - 1})
-    while len(blob) % 4:
-        blob.append(0)
-    doc = {
-        "asset": {"version": "2.0", "generator": "buryanoboy tools/gen/hand_model.py"},
-        "scene": 0,
-        "scenes": [{"nodes": list(range(len(nodes)))}],
-        "nodes": nodes,
-        "meshes": gltf_meshes,
-        "materials": [{"name": "skin", "pbrMetallicRoughness": {
-            "baseColorFactor": [1.0, 1.0, 1.0, 1.0], "metallicFactor": 0.0, "roughnessFactor": 0.8}}],
-        "accessors": accessors,
-        "bufferViews": views,
-        "buffers": [{"byteLength": len(blob)}],
-    }
-    text = json.dumps(doc, separators=(",", ":"), sort_keys=True).encode("utf-8")
-    while len(text) % 4:
-        text += b" "
-    total = 12 + 8 + len(text) + 8 + len(blob)
-    with open(path, "wb") as f:
-        f.write(struct.pack("<4sII", b"glTF", 2, total))
-        f.write(struct.pack("<I4s", len(text), b"JSON"))
-        f.write(text)
-        f.write(struct.pack("<I4s", len(blob), b"BIN\0"))
-        f.write(bytes(blob))
-
-
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write("usage: hand_model.py OUTPUT.glb\n")
         return 2
     right = build_right_hand()
-    write_glb(sys.argv[1], [("HandR", right), ("HandL", mirrored(right))])
+    write_glb(sys.argv[1], [("HandR", right), ("HandL", mirrored(right))], "buryanoboy tools/gen/hand_model.py")
     return 0
 
 

@@ -177,6 +177,7 @@ TEST(DayWorld, PoolTakesReleasesAndResetsSpares) {
     f.world->set_frame(frame, true);
     const Transform3D to_map = frame.affine_inverse();
     for (GrassField* g : f.world->get_fields()) EXPECT_TRUE(g->get_map_frame().is_equal_approx(to_map)) << "hidden too";
+    EXPECT_TRUE(f.street->get_frame().is_equal_approx(frame));
 
     GrassField* a = f.world->take_field();
     GrassField* b = f.world->take_field();

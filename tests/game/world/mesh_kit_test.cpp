@@ -155,7 +155,8 @@ TEST(MeshKit, TextAdvancesAndWidthsByCodePoint) {
     };
     const Case cases[] = {
         {"КВАС", 24.0f, -1}, {"Т", 6.0f, 7}, {"-", 6.0f, 1}, {" ", 4.0f, 0}, {"к", 4.0f, 0},
-        {"", 0.0f, 0},       {"Ё", 4.0f, 0}, {"1985!", 30.0f, -1},
+        {"", 0.0f, 0},       {"Щ", 4.0f, 0}, {"1985!", 30.0f, -1},
+        {"Ё", 6.0f, 7},  // two dots over a squat Е, inside the 5 × 7 cell
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.s);
@@ -169,7 +170,7 @@ TEST(MeshKit, TextAdvancesAndWidthsByCodePoint) {
         expect_faces_consistent(k);
         for (const glm::vec3& n : k.data().normals) EXPECT_NEAR(n.z, 1.0f, 1e-6f);
     }
-    EXPECT_EQ(MeshKit::glyphs().size(), 43u);
+    EXPECT_EQ(MeshKit::glyphs().size(), 44u);
     EXPECT_EQ(MeshKit::glyph(U'Щ'), nullptr);
     // Letters stand below the origin and to its right: "Т"'s top bar spans 0..5 px at the top row.
     MeshKit k;
