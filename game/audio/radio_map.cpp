@@ -411,7 +411,10 @@ bool RadioMap::plan_chunk_(int64_t i) {
     if (start < FIRST_M) return true;
     Street* street = street_of(director_.get());
     std::optional<RouteChunkInfo> route;
-    if (route_chunk) route = route_chunk(i);
+    if (route_chunk)
+        route = route_chunk(i);
+    else if (street && street->is_village())
+        route = street->route_chunk(i);
     if (route && route->pending) return false;
 
     Random rng(stable_hash({day_seed, i, "radio"}));
@@ -430,7 +433,7 @@ bool RadioMap::plan_chunk_(int64_t i) {
     int layout = -1;
     Transform3D place(Basis(), glm::vec3(0.0f, 0.0f, static_cast<float>(-start)));
     if (route) {
-        if (route->empty) return true;
+        if (route->is_empty()) return true;
         theme = route->theme;
         layout = route->variant;
         place = route->xform;

@@ -32,6 +32,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/node.h"
 #include "engine/math/transform_3d.h"
+#include "game/world/village_chunks.h"
 
 class AudioPlayer3D;
 class AudioStream;
@@ -64,15 +65,6 @@ struct RadioSource {
     bool heard = false;
     std::shared_ptr<AudioStream> stream;  // the horn's music (a source with one is the horn)
     double target = -80.0;                // this tick's target level
-};
-
-// What stands at a 16 m chunk of a village walk.
-struct RouteChunkInfo {
-    bool empty = true;    // no street chunk there
-    bool pending = false;  // an undecided junction lies before it
-    std::string theme;
-    int variant = 0;
-    Transform3D xform;  // chunk-local points to world points
 };
 
 class RadioMap : public Node {
@@ -166,7 +158,7 @@ public:
     std::function<std::string(double chunk_z)> theme_of;
     std::function<int(int64_t index)> variant_of;
     // The village route's answer for a chunk; empty function or nullopt: not a village day.
-    // TODO(issue 37): ask the street itself (Street.is_village / route_chunk) once it has them.
+    // Set by tests; otherwise a village street answers through Street::route_chunk.
     std::function<std::optional<RouteChunkInfo>(int64_t index)> route_chunk;
     // The neighbour placed ahead for the coming meeting and its encounter id.
     // TODO(issue 36): read the director's "EncounterStage" (npc, npc_id) once it exists.

@@ -169,7 +169,7 @@ TEST(RadioMap, AChunkBehindAnOpenJunctionWaits) {
             info.pending = true;
             return info;
         }
-        info.empty = i == 2;  // junction ground
+        if (i == 2) return info;  // junction ground: nothing stands there
         info.theme = "garages";
         info.variant = 5;  // the open garage, chance 0.9
         info.xform.origin = glm::vec3(0.0f, 0.0f, -16.0f * static_cast<float>(i));
