@@ -45,6 +45,7 @@
 class ColorRect;
 class DayWorld;
 class FxBank;
+class Hud;
 class JuiceFx;
 class Node3D;
 class Npc;
@@ -234,6 +235,7 @@ public:
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Handle<FxBank> fx;     // the app-wide `Fx`, likewise
     Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
+    Handle<Hud> hud;               // the in-day overlay, handed over by the main screen (may be none)
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life

@@ -9,9 +9,11 @@
 #include "engine/platform/engine_services.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
+#include "engine/ui/canvas_layer.h"
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/ui/hud.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -29,6 +31,17 @@ void DirectorDayPreview::on_ready() {
     director_ = add_child(std::move(director));
     if (App* app = engine_services().app) relabel_paths_(app->get_config().user_args);
     if (!director_->day_world()) add_bare_world_();
+    if (tree->get_scenes().has("scenes/ui/hud")) {
+        auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/hud");
+        if (auto* hud = dynamic_cast<Hud*>(made.get())) {
+            made.release();
+            hud_ = layer->add_child(std::unique_ptr<Hud>(hud));
+            director_->hud = Handle<Hud>(hud_);
+            hud_->set_minimap_source(director_);
+            hud_->set_mode("day");
+        }
+    }
     director_->fork_offered.connect(this, [](std::string left, std::string right) {
         log_print("DayDirector: fork offered: " + left + " | " + right);
     });
