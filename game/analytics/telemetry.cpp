@@ -191,7 +191,8 @@ void vlog(const std::string& line) {
     if (st().verbose) log_print("[telemetry] " + line);
 }
 
-// Step 2's second half: the player's choice, capture mode, then the configuration.
+// Chooses the sink (at boot and when the player opts back in): the player's choice, capture
+// mode, then the configuration.
 void choose_sink() {
     State& s = st();
     if (!Telemetry::shared()) {
