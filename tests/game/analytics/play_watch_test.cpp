@@ -290,3 +290,23 @@ TEST(PlayWatch, NothingIsSentWhileStatisticsAreOff) {
     w.watch->tell_quit_point();
     EXPECT_TRUE(w.events().empty());
 }
+
+TEST(PlayWatch, ARealDayWalkedToItsEndGivesTheSameSequence) {
+    Watched w;
+    const OrderedDict empty = {{"stretches", 3}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                               {"targets_per_min", 0}, {"hazards", 0}, {"no_pickups", true}, {"stretch_m", 8.0},
+                               {"gnome_chance", 0.0}, {"no_burns", true}, {"encounters", OrderedDict::array()}};
+    w.dir->table = OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({empty})}};
+    w.dir->seed_override = 5;
+    w.run->start_day(1);
+    w.dir->start_day(1);
+    for (int guard = 0; w.dir->mode == DayDirector::Mode::Walk && guard < 60 * 300; ++guard) {
+        w.dir->step(1.0 / 60.0);
+        w.frame();
+    }
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"day_start", "stretch_end", "stretch_end", "stretch_end", "day_end"}));
+    EXPECT_EQ(w.last("day_end")["why"], "done");
+    EXPECT_EQ(w.last("day_end")["stretch"], 2);
+    EXPECT_EQ(w.last("day_start")["day"], 1);
+    EXPECT_EQ(w.watch->where(), "evening");
+}
