@@ -12,10 +12,10 @@
 // The class is split by concern: day_director.cpp (set-up, starts, stop, resume, queries),
 // day_director_walk.cpp (the step and the walk), day_director_stretches.cpp (plans, spawning,
 // growing, freeing, scoring), day_director_hits.cpp (swings and hits with their feedback,
-// voice requests, the stick hand-over, cues and the clean-up) and day_director_forks.cpp
-// (forks with their signposts and the blink, the tutorial's lessons and glints).
-// Left out here: village turns, encounters' dialogue and staging, the bet, the boss
-// fight, the head turn, the skills and the street events come with their own classes; until
+// voice requests, the stick hand-over, cues and the clean-up), day_director_forks.cpp
+// (forks with their signposts and the blink, the tutorial's lessons and glints) and
+// day_director_boss.cpp (the hogweed boss fight).
+// Left out here: village turns, encounters' dialogue and staging, the bet, the head turn, the skills and the street events come with their own classes; until
 // then their hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
@@ -45,6 +45,7 @@
 class ColorRect;
 class DayWorld;
 class FxBank;
+class HogweedBoss;
 class JuiceFx;
 class Node3D;
 class Npc;
@@ -139,6 +140,9 @@ public:
     static constexpr double GROW_FROM = 0.05;
     static constexpr double IDLE_SEC = 11.0;
     static constexpr double BOSS_AHEAD = 4.0;
+    static constexpr double BOSS_FALL_HOLD = 1.6;  // the hold after the boss falls, s
+    static constexpr double BOSS_SEEN_AT = 14.0;   // the sighting line this close, m
+    static constexpr double BOSS_WIN_SIZE = 0.8;   // the win words' size
     static constexpr double HOME_SPEED = 0.7;
     static constexpr double STICK_SLOW_SPEED = 0.35;
     static constexpr double STICK_SLOW_SEC = 3.0;
@@ -291,6 +295,16 @@ public:
     static int par_of(const StretchPlan& plan);
     bool wide_view() const;
     glm::vec3 boss_centre() const { return boss_centre_; }
+    // The boss once spawned (none before, after the day's clear, or once freed elsewhere).
+    HogweedBoss* get_boss() const;
+    // Boss parts that still exist and are not harmless.
+    int boss_parts_left() const;
+    // The hero's circle round the boss: the stick's reach − 0.2, within 0.95 .. 1.6 m.
+    double boss_radius() const;
+    // The point of that circle at an angle; angle 0 faces the approach.
+    glm::vec3 boss_circle_point(double angle) const;
+    bool boss_circling() const { return boss_circling_; }
+    double boss_angle() const { return boss_angle_; }
     double stretch_end() const { return stretch_end_; }
     double stretch_m() const;
     const std::vector<std::unique_ptr<LiveThing>>& live() const { return live_; }
@@ -396,6 +410,15 @@ private:
     void plan_encounter_(int index);
     std::string pick_encounter_();
     void place_encounter_(const std::string& id);
+
+    // -- the boss fight (day_director_boss.cpp)
+    std::unique_ptr<HogweedBoss> make_boss_();
+    void start_boss_();
+    void step_boss_(double delta);
+    void place_on_circle_(double delta);
+    void boss_sighting_();
+    void boss_won_();
+    void clear_boss_();
 
     // -- voice, stick, cues, clean-up and hooks (day_director_hits.cpp)
     void sync_stick_();
@@ -530,6 +553,13 @@ private:
     bool path_first_ = false;  // the first meeting after a fork may be the path's own
     glm::vec3 boss_centre_{0.0f};
     bool boss_spawned_ = false;
+    Handle<HogweedBoss> boss_;
+    std::vector<Handle<WeedStalk>> boss_parts_;
+    double boss_angle_ = 0.0;
+    bool boss_circling_ = false;
+    bool boss_seen_ = false;
+    double boss_won_left_ = -1.0;  // the hold after the win; -1 while not won
+    bool boss_missing_warned_ = false;
 
     // Report baselines.
     int base_cuts_ = 0;

@@ -12,6 +12,7 @@
 #include "game/run/day_director.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/hazard.h"
+#include "game/strike/hogweed_boss.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_factory.h"
 #include "game/strike/weed_stalk.h"
@@ -153,8 +154,11 @@ void DayDirector::begin_stretch_(int index) {
 void DayDirector::on_stretch_end_() {
     const bool last = stretch + 1 >= stretch_count();
     if (last) {
-        // TODO: with a boss the fight starts here and the stretch is scored when it falls;
-        // until the fight exists a boss day ends like any other.
+        // On a boss day the fight starts here; the stretch is scored when the boss falls.
+        if (has_boss_()) {
+            start_boss_();
+            return;
+        }
         score_stretch_();
         finish_day_();
         return;
@@ -276,8 +280,9 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         entry->d = item.d;
         live_.push_back(std::move(entry));
         return nullptr;
+    } else if (item.type == "boss") {
+        made = make_boss_();
     }
-    // TODO: the boss (the fight's issue) spawns nothing yet.
     if (!made) return nullptr;
 
     made->set_position(glm::vec3(static_cast<float>(item.x), 0.0f, static_cast<float>(-item.d)));
@@ -299,6 +304,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
     if (item.type == "boss") {
         boss_centre_ = node->get_position();
         boss_spawned_ = true;
+        boss_ = Handle<HogweedBoss>(static_cast<HogweedBoss*>(node));
     } else if (item.type != "npc" && item.d - distance < GROW_WITHIN && distance > 0.5) {
         grow(node);
     }

@@ -54,8 +54,8 @@ void DayDirector::step(double delta) {
         // TODO: the encounter stage, the bet, the boss fight and the garden raid set the
         // walker's speed here once they exist; until then the walker stands.
         case Mode::Encounter:
+        case Mode::Boss: step_boss_(delta); break;
         case Mode::Bet:
-        case Mode::Boss:
         case Mode::Garden: rig->speed = 0.0; break;
         default: break;
     }
@@ -85,8 +85,10 @@ void DayDirector::step(double delta) {
 }
 
 void DayDirector::advance_walker_(double delta) {
-    // TODO: on the boss circle the boss fight places the walker instead.
-    rig->advance(delta);
+    if (mode == Mode::Boss && boss_circling_)
+        place_on_circle_(delta);
+    else
+        rig->advance(delta);
     distance = -rig->get_position().z;
     // TODO: DayTurns.step(delta) on village days.
 }
