@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
 #include "game/world/grass_preview.h"
@@ -52,6 +53,9 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--card-gallery") return make_card_gallery();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--face-gallery") return make_face_gallery();
+        // One menu page over the street, filled from a sample profile (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
         // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);

@@ -14,6 +14,7 @@
 #include "engine/scene/node_3d.h"
 #include "engine/testing/state_dump.h"
 #include "engine/ui/canvas_layer.h"
+#include "game/audio/day_audio.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
 #include "game/fx/strike_fx.h"
@@ -307,8 +308,11 @@ void DayDirector::build_children_() {
         r->level_up.connect(this, &DayDirector::on_level_up_);
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_changed_(key, value); });
     }
-    // TODO: DaySkills, DayTurns, HeadTurn and the day's sound layer as children, in that
-    // order, once they exist.
+    // TODO: DaySkills, DayTurns and HeadTurn as children before the sound layer, once they
+    // exist (issues 39, 37).
+    // The day's sound layer last: it hears the slicer after the director, and its radios and
+    // itself hear stretch_started before the director's own planning below.
+    add_child(std::make_unique<DayAudio>());
     // The director's own encounter planning; the main screen and the statistics connect
     // later, so they hear a stretch start with its meeting planned. TODO: once the
     // encounter page and its staging exist this moves into bind_encounter_panel, after the

@@ -9,6 +9,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
+#include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/world/street.h"
@@ -37,6 +38,8 @@ void DirectorDayPreview::on_ready() {
     director_->day_finished.connect(this, [this] {
         log_print(str_printf("DayDirector: day %d done after %.1f m", director_->day, director_->distance));
     });
+    // The main screen is not here to switch the sound scene: the day's own, for the beds.
+    SfxBank::enter("day");
     director_->start_day(day_);
 }
 

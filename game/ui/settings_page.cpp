@@ -18,6 +18,7 @@
 #include "game/ui/scroll_box.h"
 #include "game/ui/setting_bar.h"
 #include "game/ui/tap_button.h"
+#include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
 
 namespace {
@@ -112,10 +113,7 @@ const std::vector<SettingsPage::ChoiceOption>& SettingsPage::CHOICES() {
     return options;
 }
 
-const Dict& SettingsPage::TITLE() {
-    static const Dict title = {{"text", "Бурьянобой"}, {"bleep", "Бурьяногон"}};
-    return title;
-}
+const Dict& SettingsPage::TITLE() { return TitleScreen::TITLE(); }
 
 std::string SettingsPage::share_note(std::string_view reason) {
     std::string why;

@@ -96,8 +96,7 @@ public:
     static const std::vector<RowSpec>& ROWS();
     static const RowSpec* row_spec(std::string_view key);
     static const std::vector<ChoiceOption>& CHOICES();  // the `orient` options
-    // The game's title: `text` "Бурьянобой", `bleep` "Бурьяногон".
-    // TODO(issue 27): the title screen's TITLE is this same entry; move it there when it lands.
+    // The game's title, the title screen's own entry (TitleScreen::TITLE).
     static const Dict& TITLE();
     // What the statistics row adds when a switch keeps statistics off in this run ("" when none).
     static std::string share_note(std::string_view off_reason);

@@ -1,11 +1,12 @@
 // check_data: checks that the shipped data files agree with each other (the village map, the
 // day table, the encounters, the sound manifest and the voice lines) and that every sound and
-// voice line they name has its generated audio. Prints one line per problem and exits 1 when there is any.
+// voice line they name has its generated audio, and that each radio clip lasts its `sec`. Prints one line per problem and exits 1 when there is any.
 // Usage: check_data [--res DIR]   (DIR: the merged resource tree; default <exe dir>/res)
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/audio/audio_stream.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "tools/check_data/data_checks.h"
@@ -31,7 +32,15 @@ int main(int argc, char** argv) {
     data.sfx = read_json("data/sfx.json");
     data.lines = read_json("data/lines_1985.json");
     data.stars = read_json("tools/film/stars.json");
+    data.radio = read_json("data/radio_1985.json");
     data.exists = [](const std::string& path) { return Resources::get().exists(path); };
+    data.length_of = [](const std::string& path) -> double {
+        if (!Resources::get().exists(path)) return -1.0;
+        std::optional<std::vector<uint8_t>> bytes = Resources::get().read_bytes(path);
+        if (!bytes || bytes->empty()) return -1.0;
+        std::shared_ptr<AudioStream> stream = AudioStream::from_ogg_memory(std::move(*bytes), path);
+        return stream && !stream->is_empty() ? stream->get_length() : -1.0;
+    };
     const std::vector<std::string> problems = check_all(data);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("check_data: the data agree\n");

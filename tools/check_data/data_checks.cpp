@@ -341,6 +341,55 @@ std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict
     return out;
 }
 
+std::vector<std::string> check_radio(const OrderedDict& radio, const SoundLength& length_of) {
+    std::vector<std::string> out;
+    if (radio.is_null()) return out;
+    auto problem = [&](const std::string& text) { out.push_back("radio_1985.json: " + text); };
+    if (!radio.is_object()) {
+        problem("is not an object");
+        return out;
+    }
+    const OrderedDict* sec = dict::find(radio, "sec");
+    const OrderedDict* stations = dict::find(radio, "stations");
+    if (!sec || !sec->is_object()) problem("has no `sec` object");
+    if (!stations || !stations->is_object()) problem("has no `stations` object");
+    if (!sec || !sec->is_object() || !stations || !stations->is_object()) return out;
+    auto length_in_data = [&](const std::string& id) {
+        const OrderedDict* v = dict::find(*sec, id);
+        return v && v->is_number() ? v->get<double>() : 0.0;
+    };
+    for (auto it = stations->begin(); it != stations->end(); ++it) {
+        if (!it.value().is_array()) {
+            problem("station " + it.key() + " is not a list");
+            continue;
+        }
+        for (const OrderedDict& clip : it.value()) {
+            if (!clip.is_string())
+                problem("station " + it.key() + " lists a clip that is not a text");
+            else if (length_in_data(clip.get<std::string>()) <= 0.0)
+                problem("clip " + clip.get<std::string>() + " of station " + it.key() + " has no positive length in sec");
+        }
+    }
+    if (stations->contains("transistor"))
+        for (const char* tune : {"tune_1", "tune_2"})
+            if (length_in_data(tune) <= 0.0) problem(std::string("no positive length for ") + tune + ", the transistor's tune");
+    if (!length_of) return out;
+    for (auto it = sec->begin(); it != sec->end(); ++it) {
+        const double want = length_in_data(it.key());
+        if (want <= 0.0) {
+            problem("clip " + it.key() + " has no positive length");
+            continue;
+        }
+        const std::string path = "audio/radio/" + it.key() + ".ogg";
+        const double got = length_of(path);
+        if (got < 0.0)
+            problem("no sound file " + path);
+        else if (std::abs(got - want) > RADIO_SEC_TOLERANCE)
+            problem(str_printf("clip %s lasts %.2f s, not its sec %.2f", it.key().c_str(), got, want));
+    }
+    return out;
+}
+
 std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
@@ -351,5 +400,7 @@ std::vector<std::string> check_all(const DataSet& data) {
     out.insert(out.end(), sounds.begin(), sounds.end());
     const std::vector<std::string> lines = check_lines(data.lines, data.stars, data.village, data.exists);
     out.insert(out.end(), lines.begin(), lines.end());
+    const std::vector<std::string> radio = check_radio(data.radio, data.length_of);
+    out.insert(out.end(), radio.begin(), radio.end());
     return out;
 }

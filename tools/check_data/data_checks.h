@@ -12,6 +12,9 @@
 
 // Whether a resource path ("audio/sfx/coin_1.ogg") exists in the merged resource tree.
 using ResourceTest = std::function<bool(const std::string& path)>;
+// The length in seconds of a sound file of the merged tree; a negative value when it is
+// missing or does not decode.
+using SoundLength = std::function<double(const std::string& path)>;
 
 struct DataSet {
     VillageMap village;
@@ -20,7 +23,9 @@ struct DataSet {
     OrderedDict sfx;         // data/sfx.json, or null when absent
     OrderedDict lines;       // data/lines_1985.json, or null when absent
     OrderedDict stars;       // tools/film/stars.json, or null when absent
+    OrderedDict radio;       // data/radio_1985.json, or null when absent
     ResourceTest exists;     // empty: the audio files are not looked for
+    SoundLength length_of;   // empty: the radio clips' lengths are not measured
 };
 
 // The map alone: streets on the grid, their lengths, connectivity, the home street, the
@@ -47,5 +52,11 @@ std::vector<std::string> check_sounds(const OrderedDict& sfx, const ResourceTest
 // text holds a listed word). Also the film list's own shape.
 std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict& stars, const VillageMap& village,
                                      const ResourceTest& exists);
+
+// The radio programme: `sec` and `stations` are objects, every listed clip has a positive
+// length, the transistor's tunes tune_1 and tune_2 are there, and every clip's file
+// audio/radio/<clip>.ogg exists and lasts its `sec` within RADIO_SEC_TOLERANCE.
+constexpr double RADIO_SEC_TOLERANCE = 0.05;
+std::vector<std::string> check_radio(const OrderedDict& radio, const SoundLength& length_of);
 
 std::vector<std::string> check_all(const DataSet& data);

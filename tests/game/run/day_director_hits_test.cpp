@@ -101,6 +101,8 @@ struct Fixture {
         // The strike effects pop words of their own on the same hits; only the director's
         // are under test here.
         if (StrikeFx* strike_fx = dir->slicer->strike_fx.get()) dir->slicer->remove_child(strike_fx);
+        // Likewise the sound layer's own remarks on the same hits and stretch starts.
+        if (Node* layer = dir->find_child("DayAudio", false)) dir->remove_child(layer);
         dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
         dir->stick_result.connect(nullptr, [this](std::string r) { results.push_back(r); });
         dir->fork_taken.connect(nullptr, [this](int s, std::string p) { taken.emplace_back(s, p); });

@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/audio/day_audio.h"
+#include "game/audio/radio_map.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
@@ -401,6 +403,30 @@ TEST(DayDirector, ThingsGrowInAheadAndGoBehind) {
     g.frames(20);
     EXPECT_EQ(b.get(), nullptr);
     EXPECT_EQ(g.dir->find_live(nullptr), nullptr);
+}
+
+// A stretch start is heard by the radios, then the sound layer, then the director's own
+// encounter planning: the layer's opening remark comes with the radios already reset for the
+// day and the last meeting not yet replanned.
+TEST(DayDirector, StretchStartsReachTheRadiosThenTheSoundLayerThenThePlanning) {
+    Fixture f;
+    auto* layer = dynamic_cast<DayAudio*>(f.dir->find_child("DayAudio", false));
+    ASSERT_NE(layer, nullptr);
+    f.dir->start_day(2);
+    while (f.dir->stretch < 1) f.frames(1);
+    ASSERT_EQ(f.dir->planned_encounter(), "swap");
+    std::string planned_then;
+    int64_t radio_seed = -1;
+    f.dir->said.connect(nullptr, [&](std::string e) {
+        if (e != "day_start") return;
+        planned_then = f.dir->planned_encounter();
+        radio_seed = layer->get_radios()->day_seed;
+    });
+    f.dir->day_seed = 31337;
+    f.dir->stretch_started.emit(0);
+    EXPECT_EQ(radio_seed, 31337);
+    EXPECT_EQ(planned_then, "swap");
+    EXPECT_NE(f.dir->planned_encounter(), "swap");
 }
 
 TEST(DayDirector, ResumeRestoresTheStretchTheSeedAndTheBoundaryMeeting) {
