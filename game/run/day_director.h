@@ -44,6 +44,8 @@
 
 class ColorRect;
 class DayWorld;
+class EncounterPage;
+class EncounterStage;
 class FxBank;
 class HogweedBoss;
 class JuiceFx;
@@ -152,6 +154,17 @@ public:
     static constexpr int LANE_KEEP_POINTS = 64;
     static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
+    static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
+    // The bet at the fence.
+    static constexpr int BET_WAVES = 3;
+    struct BetSpot {
+        double x, depth;
+        const char* kind;
+    };
+    static constexpr BetSpot BET_WAVE[] = {{-0.3, 0.0, "nettle"}, {0.02, 0.12, "thistle"}, {0.32, 0.03, "nettle"},
+                                           {-0.16, 0.42, "nettle"}, {0.2, 0.46, "thistle"}};
+    static constexpr BetSpot BET_STONES[] = {{-0.12, -0.2, "stone"}, {0.36, 0.3, "stone"}, {-0.4, 0.28, "stone"}};
+    static constexpr glm::vec3 BET_PAINT{0.55f, 0.75f, 0.45f};
     // Hits.
     static constexpr double WHIFF_GAP = 4.0;
     static constexpr double GUN_WORD_CHANCE = 0.35;
@@ -278,6 +291,30 @@ public:
     DirectorState resume_state() const;
     // Picture quality 0 (lighter) or 1: the grass density of the day world's fields.
     void set_quality(int level);
+
+    // ---- Encounters and the bet ------------------------------------------------------
+    // Keeps the encounter page; the first call also makes the encounter stage and connects
+    // the director's own encounter planning after the stage's stretch_started listener.
+    void bind_encounter_page(EncounterPage* page);
+    EncounterPage* encounter_page() const;
+    EncounterStage* get_stage() const { return stage_; }
+    void present_encounter(const std::string& id);
+    // The cost of the first answer of encounter `id` with that outcome; 0 when none.
+    int encounter_cost(const std::string& id, const std::string& outcome) const;
+    // Services for the street events.
+    void clear_strip(double from_d, double to_d, double beyond_x = 0.0);
+    void add_items(const std::vector<StretchItem>& items);
+    void hold_lane(double until_d, double x);
+    void fine(int points, const glm::vec3& at);
+    void event_over(double fence_z);
+    // The stick the bet would win now; empty when coins would be paid instead.
+    std::string bet_reward() const;
+    double bet_seconds_left() const { return bet_left_; }
+    int bet_wave() const { return bet_wave_; }
+    const std::vector<Handle<WeedStalk>>& bet_weeds() const { return bet_weeds_; }
+    // The row of the bet's first weeds: the stick's reach − 0.75, within 0.55 .. 1.05 m.
+    double bet_row() const;
+    bool encounter_at_boundary() const { return encounter_at_boundary_; }
 
     // ---- The frame ------------------------------------------------------------------
     void step(double delta);
@@ -408,8 +445,25 @@ private:
     bool has_boss_() const;
     // Encounter planning for straight days (the dialogue and staging are not here yet).
     void plan_encounter_(int index);
+    void plan_encounter_at_fork_(int side, const std::string& path);
     std::string pick_encounter_();
+    bool once_due_(const std::string& id) const;
     void place_encounter_(const std::string& id);
+
+    // -- encounters, their outcomes and the bet (day_director_encounters.cpp)
+    void on_encounter_chosen_(const std::string& id, const std::string& outcome);
+    void on_event_finished_(const std::string& id, const std::string& result);
+    void after_encounter_();
+    void cut_lane_at_walker_();
+    void buy_stick_(const std::string& id);
+    void swap_stick_();
+    void start_bet_();
+    void step_bet_(double delta);
+    void build_bet_fence_();
+    void spawn_bet_wave_();
+    void clear_bet_wave_();
+    void clear_bet_();
+    void end_bet_(bool won);
 
     // -- the boss fight (day_director_boss.cpp)
     std::unique_ptr<HogweedBoss> make_boss_();
@@ -565,6 +619,17 @@ private:
     int base_cuts_ = 0;
     int base_clean_ = 0;
     int base_coins_ = 0;
+
+    // Encounters and the bet.
+    Handle<EncounterPage> page_;
+    EncounterStage* stage_ = nullptr;
+    bool encounter_at_boundary_ = false;
+    Mode return_mode_ = Mode::Walk;
+    double bet_left_ = 0.0;
+    int bet_wave_ = 0;
+    glm::vec3 bet_origin_{0.0f};
+    std::vector<Handle<WeedStalk>> bet_weeds_;
+    std::vector<Handle<Node3D>> bet_nodes_;
 
     // Encounter memory.
     std::map<std::string, int> met_today_;

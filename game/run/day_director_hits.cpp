@@ -434,7 +434,9 @@ void DayDirector::clear_all_() {
     resume_lane_x_.reset();
     fork_.reset();
     fork_timer_ = 0.0;
-    // TODO: the bet, DaySkills.clear(), DayTurns.clear(), the village's pending half and
+    clear_bet_();
+    encounter_at_boundary_ = false;
+    // TODO: DaySkills.clear(), DayTurns.clear(), the village's pending half and
     // StreetEvents.clear() once they exist.
     clear_boss_();
     if (rig) rig->look_toward(rig->get_global_position(), 0.0);
