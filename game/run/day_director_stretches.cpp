@@ -425,12 +425,11 @@ std::string DayDirector::pick_encounter_() {
     }
     // A once-a-day meeting that a path lists comes only on that path.
     std::vector<std::string> on_paths;
-    const OrderedDict* paths = table.is_object() ? dict::find(table, "paths") : nullptr;
-    if (paths && paths->is_object())
-        for (auto it = paths->begin(); it != paths->end(); ++it)
-            if (const OrderedDict* m = dict::find(it.value(), "meetings"); m && m->is_array())
-                for (const OrderedDict& v : *m)
-                    if (v.is_string()) on_paths.push_back(v.get<std::string>());
+    const OrderedDict& paths = cfg.get_object("paths");
+    for (auto it = paths.begin(); it != paths.end(); ++it)
+        if (const OrderedDict* m = dict::find(it.value(), "meetings"); m && m->is_array())
+            for (const OrderedDict& v : *m)
+                if (v.is_string()) on_paths.push_back(v.get<std::string>());
     for (auto it = once.begin(); it != once.end(); ++it) {
         const std::string& id = it.key();
         if (!once_due_(id) || std::find(on_paths.begin(), on_paths.end(), id) != on_paths.end()) continue;
