@@ -1,9 +1,9 @@
 // ui_root.h: UiRoot, the app-wide object "Ui" that runs the interface: it maps the window to
 // view units, lays the controls out, draws every CanvasLayer over the 3D frame, and routes
 // pointer and key events to the controls.
-// View units: the design size (default 1080 × 1080) is fitted inside the window and the
-// view grows with the window's aspect ("expand"), so the window's shorter side is 1080 units
-// long at the default. Events arrive in window pixels.
+// View units: the design size (default the portrait 1080 × 1920) is fitted inside the window
+// and the view grows with the window's aspect ("expand"): a portrait window is 1080 units wide
+// and a landscape one 1920 units tall, so a page laid out for a phone fits either way. Events arrive in window pixels.
 // Routing (handle_event): a press goes to the topmost visible control under it whose filter
 // is not Ignore; a Stop control (or one that calls accept_event) ends it there, a Pass one
 // takes it and it goes on to the next control below. The controls that took a press keep
@@ -117,8 +117,8 @@ private:
     void draw_tooltip();
 
     glm::ivec2 window_{0, 0};
-    glm::vec2 design_{1080.0f, 1080.0f};
-    glm::vec2 view_{1080.0f, 1080.0f};
+    glm::vec2 design_{1080.0f, 1920.0f};
+    glm::vec2 view_{1080.0f, 1920.0f};
     float scale_ = 1.0f;
     std::optional<CanvasRect> safe_;
     CanvasDrawList list_;

@@ -21,6 +21,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/hud_preview.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
@@ -99,6 +100,10 @@ std::unique_ptr<Node> make_main_scene() {
                 const int day = i + 1 < user_args.size() ? std::atoi(user_args[i + 1].c_str()) : 1;
                 return std::make_unique<DirectorDayPreview>(day);
             }
+        // The HUD over a walked day with scripted run-state events (for frame grabs).
+        for (size_t i = 0; i < user_args.size(); ++i)
+            if (user_args[i] == "--hud-preview")
+                return std::make_unique<HudPreview>(i + 1 < user_args.size() ? user_args[i + 1] : "day");
         if (scenes.has("scenes/main")) {
             if (auto scene = scenes.instantiate("scenes/main")) return scene;
         }

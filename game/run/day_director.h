@@ -48,6 +48,7 @@ class EncounterPage;
 class EncounterStage;
 class FxBank;
 class HogweedBoss;
+class Hud;
 class JuiceFx;
 class Node3D;
 class Npc;
@@ -251,6 +252,7 @@ public:
     Handle<VoiceDirector> voice;  // the app-wide `Voice`, looked up at set-up (may be none)
     Handle<FxBank> fx;     // the app-wide `Fx`, likewise
     Handle<JuiceFx> juice;  // the app-wide `Juice`, likewise
+    Handle<Hud> hud;               // the in-day overlay, handed over by the main screen (may be none)
     Handle<SwipeHint> hint;        // the main screen's swipe hint (may be none)
     Handle<ColorRect> blink_rect;  // the main screen's full-screen blink (may be none)
     Node3D* world = nullptr;  // the day world from its prefab, or a bare 3D root; ours for life

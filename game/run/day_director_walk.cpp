@@ -12,6 +12,7 @@
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/hud.h"
 #include "game/world/walk_rig.h"
 
 namespace {
@@ -234,7 +235,8 @@ void DayDirector::check_burns_() {
             burn_again_ = -1.0;
         }
         burned.emit(weed);
-        // TODO: Hud.flash_burn() once the HUD exists.
+        // Before the burn counts, so the flash shows also when a plaster takes it.
+        if (Hud* h = hud.get()) h->flash_burn();
         rig->stumble();
         say("burn");
         // TODO: a sting of the geese chase turns the last burn into a fine (StreetEvents.on_sting).

@@ -10,9 +10,11 @@
 #include "engine/platform/engine_services.h"
 #include "engine/scene/directional_light_3d.h"
 #include "engine/scene/world_environment.h"
+#include "engine/ui/canvas_layer.h"
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/ui/hud.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -36,6 +38,17 @@ void DirectorDayPreview::on_ready() {
     director_->boss_started.connect(this, [this] {
         log_print(str_printf("DayDirector: the boss fight begins at %.1f m", director_->distance));
     });
+    if (tree->get_scenes().has("scenes/ui/hud")) {
+        auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/hud");
+        if (auto* hud = dynamic_cast<Hud*>(made.get())) {
+            made.release();
+            hud_ = layer->add_child(std::unique_ptr<Hud>(hud));
+            director_->hud = Handle<Hud>(hud_);
+            hud_->set_minimap_source(director_);
+            hud_->set_mode("day");
+        }
+    }
     director_->fork_offered.connect(this, [](std::string left, std::string right) {
         log_print("DayDirector: fork offered: " + left + " | " + right);
     });

@@ -4,7 +4,9 @@
 // out.json -- --director-day 1` (any user argument "--director-day N") shows it in place of
 // the main scene; the dump's "director" section tells the mode and the distance.
 // Without the day world's prefab it lays a street, a sun and fog into the director's bare
-// world and keeps the street centred on the walker.
+// world and keeps the street centred on the walker. When the HUD's scene is registered the
+// day shows under its HUD (on a layer "Interface"), handed to the director as the main
+// screen does.
 // A user argument "--fork-label ID=TEXT" gives the day table's path ID the sign TEXT ("\n"
 // written as backslash-n breaks a line), to look at the tall signposts of a fork.
 #pragma once
@@ -14,6 +16,7 @@
 #include "engine/core/node.h"
 
 class DayDirector;
+class Hud;
 class Street;
 
 class DirectorDayPreview : public Node {
@@ -21,6 +24,7 @@ public:
     explicit DirectorDayPreview(int day);
     const char* get_class_name() const override { return "DirectorDayPreview"; }
     DayDirector* get_director() const { return director_; }
+    Hud* get_hud() const { return hud_; }
 
 protected:
     void on_ready() override;
@@ -33,6 +37,7 @@ private:
 
     int day_ = 1;
     DayDirector* director_ = nullptr;
+    Hud* hud_ = nullptr;
     Street* street_ = nullptr;
     int frame_ = 0;
     bool at_fork_ = false;

@@ -5,9 +5,24 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/clock.h"
+#include "engine/core/scene_tree.h"
 #include "engine/input/input_event.h"
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
+#include "engine/ui/ui_root.h"
+
+void SwipeTracker::on_enter_tree() {
+    UiRoot* ui = get_tree()->get_app_object<UiRoot>(UiRoot::app_name);
+    if (!ui) return;
+    ui_ = Handle<Node>(ui);
+    ui_conn_ = ui->unhandled_input.connect(this, [this](const InputEvent& e) { on_input(e); });
+}
+
+void SwipeTracker::on_exit_tree() {
+    if (auto* ui = dynamic_cast<UiRoot*>(ui_.get())) ui->unhandled_input.disconnect(ui_conn_);
+    ui_ = {};
+    ui_conn_ = 0;
+}
 
 void SwipeTracker::set_touch_enabled(bool enabled) {
     if (enabled && !touch_enabled_ && active_) {

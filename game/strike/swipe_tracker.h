@@ -3,6 +3,8 @@
 // A plain node (no 3D placement) that the day director owns; touch handling starts off and the
 // director switches it on while the player may swipe. Positions are window pixels; speed is
 // screen heights per second (the same motion gives the same speed at any resolution).
+// Touches reach it through the interface root's unhandled_input (what no control stopped),
+// so a press on a HUD button never starts a swipe; it listens while in the tree.
 // Main thread only; touch events arrive before the frame's updates.
 #pragma once
 #include <cstdint>
@@ -10,10 +12,13 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/core/node.h"
-#include "engine/input/input_receiver.h"
+#include "engine/core/signal.h"
 
-class SwipeTracker : public Node, public InputReceiver {
+struct InputEvent;
+
+class SwipeTracker : public Node {
 public:
     static constexpr double STEP_MIN_SH = 0.015;
     static constexpr double SMOOTH_WINDOW = 0.05;  // s
@@ -39,12 +44,19 @@ public:
     Signal<glm::vec2, glm::vec2, double> swipe_step;  // p1, p2, speed
     Signal<> swipe_ended;
 
-    void on_input(const InputEvent& event) override;
+    // One touch event in window pixels, as the interface root passes it on.
+    void on_input(const InputEvent& event);
+
+protected:
+    void on_enter_tree() override;
+    void on_exit_tree() override;
 
 private:
     void clear_state();
     double visible_height() const;
 
+    Handle<Node> ui_;  // the interface root we listen to
+    ConnectionId ui_conn_ = 0;
     bool touch_enabled_ = false;
     bool active_ = false;
     int finger_ = -1;

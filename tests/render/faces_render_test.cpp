@@ -20,7 +20,8 @@ TEST_F(FacesRender, PicturesFillTheFrameAndBlotchesRedden) {
     HeroFace::clear_cache_for_testing();
     SceneTree tree;
     UiRoot* ui = tree.add_app_object(std::make_unique<UiRoot>());
-    ui->set_window_size({640, 480});  // view 1440 × 1080
+    ui->set_design_size({1080.0f, 1080.0f});  // a short side of 1080 keeps the drawing large
+    ui->set_window_size({640, 480});  // view 1440 × 1080 (the fixture's window)
     auto* layer = tree.get_root()->make_child<CanvasLayer>("Page", 1);
     auto* back = layer->make_child<ColorRect>(UiKit::PAPER_DARK);
     back->set_anchors_and_offsets_preset(LayoutPreset::FullRect);

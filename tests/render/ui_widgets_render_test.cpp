@@ -41,6 +41,7 @@ TEST_F(UiWidgetsRender, StarsRingTrailAndCoinShowTheirColours) {
     Theme::set_default_font(Font::load(test_res_dir() + "/fonts/game.ttf"));
     SceneTree tree;
     UiRoot* ui = tree.add_app_object(std::make_unique<UiRoot>());
+    ui->set_design_size({1080.0f, 1080.0f});  // a short side of 1080 keeps the drawing large
     ui->set_window_size({640, 480});  // view 1440 × 1080 (the fixture's window)
     auto* layer = tree.get_root()->make_child<CanvasLayer>("Page", 1);
     auto* back = layer->make_child<ColorRect>(UiKit::NIGHT);

@@ -38,9 +38,11 @@ TEST(AppUi, TapsReachButtonsAndTheRestReachesTheGame) {
     start->pressed.connect(nullptr, [&] { ++clicks; });
     ui->unhandled_input.connect(nullptr, [&](const InputEvent& e) { unhandled += e.type == InputEventType::ScreenTouch; });
     h.step(2);
-    EXPECT_EQ(ui->get_view_size(), glm::vec2(1920, 1080));
+    const glm::vec2 view = ui->get_view_size();  // the portrait design fitted: 1920 units tall
+    EXPECT_NEAR(view.x, 1920.0f * 16.0f / 9.0f, 0.01f);
+    EXPECT_EQ(view.y, 1920.0f);
 
-    h.tap({300.0f / 1920, 200.0f / 1080});
+    h.tap({300.0f / view.x, 200.0f / view.y});
     h.step_seconds(0.3);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(unhandled, 0);
@@ -55,7 +57,7 @@ TEST(AppUi, TapsReachButtonsAndTheRestReachesTheGame) {
         const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.size.x) + static_cast<size_t>(x)) * 4];
         return glm::vec3(p[0], p[1], p[2]) / 255.0f;
     };
-    const glm::vec3 in = px(150, 100);  // window pixels: view (300, 200)
+    const glm::vec3 in = px(42, 37);  // window pixels: view (150, 130), beside the label
     EXPECT_NEAR(in.r, accent.r, 0.05f);
     EXPECT_NEAR(in.g, accent.g, 0.05f);
     EXPECT_NEAR(in.b, accent.b, 0.05f);

@@ -834,8 +834,8 @@ TEST(SwipeHint, TheGrassStrokeKeepsItsPlaceInTheViewOnAnyScreen) {
     struct Case { glm::ivec2 window; glm::vec2 from, to; };
     const Case cases[] = {
         {{1080, 1920}, {324.0f, 1324.8f}, {756.0f, 1632.0f}},        // 30 % to 70 % of the width
-        {{1920, 1080}, {838.5f, 745.2f}, {1081.5f, 918.0f}},         // the same 3D spot, 16:9
-        {{2400, 1080}, {1048.125f, 796.5f}, {1351.875f, 1012.5f}},   // narrower view: 1.25 times out
+        {{1920, 1080}, {1490.667f, 1324.8f}, {1922.667f, 1632.0f}},  // the same 3D spot, 16:9
+        {{2400, 1080}, {1863.333f, 1416.0f}, {2403.333f, 1800.0f}},  // narrower view: 1.25 times out
     };
     for (const Case& c : cases) {
         SceneTree tree;
@@ -867,7 +867,7 @@ TEST(SwipeHint, TheGrassStrokeKeepsItsPlaceInTheViewOnAnyScreen) {
     ui->set_window_size({2400, 1080});
     auto* hint = tree.get_root()->add_child(std::make_unique<SwipeHint>());
     ui->layout();
-    EXPECT_NEAR(hint->place(SwipeHint::FROM).x, 1200.0f - 121.5f, 0.01);
+    EXPECT_NEAR(hint->place(SwipeHint::FROM).x, 4266.667f / 2.0f - 216.0f, 0.01);
 }
 
 TEST(SwipeHint, TheFingerTravelsRestsAndFades) {
