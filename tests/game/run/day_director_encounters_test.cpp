@@ -357,3 +357,46 @@ TEST(DayDirectorEncounters, TheBetRowFollowsTheReach) {
         EXPECT_NEAR(f.dir->bet_row(), row, 1e-9) << reach;
     }
 }
+
+TEST(EncounterStage, EachKindStandsAtItsOwnDistanceAndSide) {
+    struct Case {
+        const char* id;
+        double npc_d, x;  // x: the side times the kind's sideways distance
+        bool set;
+    };
+    const Case cases[] = {{"grandpa", 52.5, 1.3, false},   {"kiosk", 52.8, 1.55, false},
+                          {"garden", 53.4, 1.58, true},    {"watchman", 53.2, -1.45, true},
+                          {"uncle_tolya_bet", 52.5, -1.3, false}};
+    Fixture f;
+    f.dir->start_day(1);
+    EncounterStage* stage = f.dir->get_stage();
+    for (const Case& c : cases) {
+        Npc* npc = stage->place(c.id, 50.3);
+        ASSERT_NE(npc, nullptr) << c.id;
+        EXPECT_NEAR(stage->npc_d(), c.npc_d, 1e-9) << c.id;
+        EXPECT_NEAR(npc->get_position().x, c.x, 1e-5) << c.id;
+        EXPECT_NEAR(npc->get_position().z, -c.npc_d, 1e-4) << c.id;
+        EXPECT_EQ(EncounterStage::is_set(npc->kind), c.set) << c.id;
+        if (c.set) {
+            EXPECT_FLOAT_EQ(npc->get_rotation().y, 0.0f) << c.id;  // along the street
+        }
+    }
+    // No neighbour for a critter or an unknown id: the dialogue would run alone.
+    EXPECT_EQ(stage->place("geese", 50.3), nullptr);
+    EXPECT_EQ(stage->place("nobody", 50.3), nullptr);
+}
+
+TEST(EncounterStage, AFarNeighbourIsPlacedAgainBeforeTheHero) {
+    Fixture f;
+    f.dir->start_day(1);
+    EncounterStage* stage = f.dir->get_stage();
+    ASSERT_NE(stage->place("grandpa", 15.0 - 2.2), nullptr);  // 15 m ahead
+    f.dir->present_encounter("grandpa");
+    EXPECT_EQ(f.dir->mode, DayDirector::Mode::Encounter);
+    EXPECT_NEAR(stage->stop_d(), f.dir->distance + 2.3, 1e-9);
+    EXPECT_NEAR(stage->npc_d(), f.dir->distance + 2.3 + 2.2, 1e-9);
+    // Answered with no stretch start held: the walk simply goes on.
+    f.meet_and_answer("leave");
+    EXPECT_EQ(f.dir->mode, DayDirector::Mode::Walk);
+    EXPECT_EQ(f.started, (std::vector<int>{0}));
+}
