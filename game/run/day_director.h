@@ -13,10 +13,12 @@
 // day_director_walk.cpp (the step and the walk), day_director_stretches.cpp (plans, spawning,
 // growing, freeing, scoring), day_director_hits.cpp (swings and hits with their feedback,
 // voice requests, the stick hand-over, cues and the clean-up), day_director_forks.cpp
-// (forks with their signposts and the blink, the tutorial's lessons and glints) and
-// day_director_boss.cpp (the hogweed boss fight).
-// Left out here: village turns, encounters' dialogue and staging, the bet, the head turn, the skills and the street events come with their own classes; until
-// then their hooks below do nothing (see each hook's comment). Without the day world's
+// (forks with their signposts and the blink, the tutorial's lessons and glints),
+// day_director_encounters.cpp (meetings through the encounter page and the EncounterStage
+// child, their answers, the street events' services, the bet) and day_director_boss.cpp
+// (the hogweed boss fight).
+// Left out here: village turns, the head turn, the skills and the street events come with
+// their own classes; until then their hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
 #pragma once
