@@ -37,6 +37,20 @@ std::optional<double> to_real(const std::string& s) {
 
 }  // namespace
 
+const char* driver_usage() {
+    return "  --headless          run without a window, at a fixed delta (the flags below)\n"
+           "  --frames N          frames to run (default 60)\n"
+           "  --delta S           seconds a frame (default 1/60; 0 < S <= 1)\n"
+           "  --user-dir DIR      the user data folder\n"
+           "  --res DIR           the resource root\n"
+           "  --input FILE        an input script (taps, swipes, keys); a malformed line exits with 2\n"
+           "  --grab FRAME:PATH   after drawing frame FRAME, write it to PATH as PNG; repeatable\n"
+           "  --dump PATH         the state dump as JSON at exit\n"
+           "  --date ISO          the simulated clock's start (default 1985-06-01T09:00:00Z)\n"
+           "  --size WxH          the viewport (default 960x540)\n"
+           "  --audio null        mix the sound into a silent sink (bus peaks in the dump)\n";
+}
+
 DriverArgs parse_driver_args(const std::vector<std::string>& args) {
     DriverArgs out;
     DriverOptions& o = out.options;

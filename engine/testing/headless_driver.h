@@ -48,5 +48,8 @@ struct DriverArgs {
 // Parses the command line after the program name.
 DriverArgs parse_driver_args(const std::vector<std::string>& args);
 
+// The driver's flags, one "  --flag VALUE   what it does" line each, for --help.
+const char* driver_usage();
+
 // Runs the headless game; returns the process's exit code.
 int run_headless(const DriverOptions& options, const std::function<std::unique_ptr<Node>()>& main_scene);

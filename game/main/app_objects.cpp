@@ -2,10 +2,15 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
+#include "engine/core/scene_registry.h"
 #include "engine/core/scene_tree.h"
 #include "game/audio/sfx_bank.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
+#include "game/main/main_screen.h"
+#include "game/meta/run_state.h"
+#include "game/scenes.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -18,10 +23,19 @@ void add_once(SceneTree& tree, const char* name) {
 }  // namespace
 
 void make_app_objects(SceneTree& tree) {
-    // TODO: `Run` first, once the main screen (its profile loading) makes it here.
+    add_once<RunState>(tree, "Run");
     add_once<VoiceDirector>(tree, "Voice");
     add_once<FxBank>(tree, "Fx");
     add_once<JuiceFx>(tree, "Juice");
     add_once<SfxBank>(tree, "Sfx");
-    // TODO: `Prewarm` last, with the warm-up.
+    // TODO(issue 46): `Prewarm` last, with the warm-up; TODO(issue 44): the telemetry node.
+}
+
+std::unique_ptr<Node> make_main_screen(SceneTree& tree) {
+    make_app_objects(tree);
+    SceneRegistry& scenes = tree.get_scenes();
+    if (!scenes.has(MainScreen::SCENE)) register_game_scenes(scenes);
+    if (std::unique_ptr<Node> scene = scenes.instantiate(MainScreen::SCENE)) return scene;
+    log_error("MainScreen: the main scene could not be made");
+    return std::make_unique<Node>("Main");
 }

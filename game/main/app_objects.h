@@ -4,7 +4,13 @@
 // The game's entry point calls it before the main scene is added; scenario tests call the
 // same function. An object whose name is already taken is left as it is. Main thread only.
 #pragma once
+#include <memory>
 
+class Node;
 class SceneTree;
 
 void make_app_objects(SceneTree& tree);
+
+// The app-wide objects, the game's scenes registered (once) and the main scene "scenes/main"
+// made: what the game starts with, and what scenario tests boot.
+std::unique_ptr<Node> make_main_screen(SceneTree& tree);

@@ -1,7 +1,9 @@
 // entry.cpp: the game binary's entry point. Reads the command line, boots the App with the
-// main scene ("scenes/main" when the game registered it, else the stand-in), and runs it:
+// main scene ("scenes/main", the main screen), and runs it:
 // in a window, headless (--headless, see engine/testing/headless_driver.h) or in the page.
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,13 +13,13 @@
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/testing/headless_driver.h"
-#include "engine/testing/standin_scene.h"
 #include "engine/ui/ui_gallery.h"
 #include "game/audio/sound_preview.h"
 #include "game/fx/fx_preview.h"
 #include "game/fx/stick_rig_preview.h"
 #include "game/fx/strike_preview.h"
 #include "game/main/app_objects.h"
+#include "game/main/command_line.h"
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
@@ -28,10 +30,7 @@
 #include "game/world/grass_preview.h"
 #include "game/world/npc_gallery.h"
 #include "game/world/street_preview.h"
-#if __has_include("game/scenes.h")
 #include "game/scenes.h"
-#define BURY_HAVE_GAME_SCENES 1
-#endif
 
 namespace {
 
@@ -40,9 +39,7 @@ std::unique_ptr<Node> make_main_scene() {
     if (app) {
         make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
-#ifdef BURY_HAVE_GAME_SCENES
         register_game_scenes(scenes);
-#endif
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
@@ -104,23 +101,30 @@ std::unique_ptr<Node> make_main_scene() {
         for (size_t i = 0; i < user_args.size(); ++i)
             if (user_args[i] == "--hud-preview")
                 return std::make_unique<HudPreview>(i + 1 < user_args.size() ? user_args[i + 1] : "day");
-        if (scenes.has("scenes/main")) {
-            if (auto scene = scenes.instantiate("scenes/main")) return scene;
-        }
+        return make_main_screen(app->get_tree());
     }
-    return std::make_unique<StandinScene>();
+    log_error("MainScreen: no app to start in");
+    return std::make_unique<Node>("Main");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (CommandLine::wants_help(args)) {
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
     const DriverArgs parsed = parse_driver_args(args);
     if (!parsed.error.empty()) {
         log_error("Driver: " + parsed.error);
         return 2;
     }
     const DriverOptions& options = parsed.options;
+    if (const std::optional<std::string> flag = CommandLine::unknown_flag(options.user_args)) {
+        log_error("buryanoboy: unknown flag " + *flag + " (see --help)");
+        return 2;
+    }
     if (options.headless) return run_headless(options, make_main_scene);
 
     AppConfig config;

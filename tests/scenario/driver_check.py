@@ -4,9 +4,13 @@
   driver_check.py BINARY WORKDIR
 
 1. --frames 120 --grab 60:f.png --dump d.json: exit 0, a PNG of the window's size that is
-   not one flat colour, and a JSON dump with the frame count, the stand-in's section and no
-   missing resource.
-2. --input with a malformed third line: exit code 2 and the line named on stderr.
+   not one flat colour, and a JSON dump with the frame count, no missing resource, the
+   screen on TITLE and the title's buttons with their window rectangles.
+2. A scripted tap at the centre of the listed Play button starts the day: the screen is DAY,
+   the director walks and the frame drew something.
+3. --input with a malformed third line: exit code 2 and the line named on stderr.
+4. --help prints the driver's and the game's flags and exits 0; an unknown flag is an error
+   that names it (exit code 2), also after "--".
 """
 import json
 import os
@@ -79,13 +83,28 @@ def main():
         snapshot = json.load(f)
     assert snapshot["frames"] == 120, snapshot["frames"]
     assert snapshot["gl"] is True
-    assert any("selftest_broken.json" in w for w in snapshot["warnings"]), snapshot["warnings"]
     # Run without --res: every packaged file must still be found through the resolved root.
     missing = [w for w in snapshot["warnings"] if "cannot read" in w or "not found" in w]
     assert not missing, missing
-    standin = snapshot.get("standin")
-    if standin is not None:  # the stand-in runs until the game's main scene exists
-        assert standin["frames_drawn"] == 120, standin
+    assert snapshot["screen"] == "TITLE", snapshot["screen"]
+    assert snapshot["render"]["draw_calls"] > 0 and snapshot["render"]["triangles"] > 0, snapshot["render"]
+    texts = [b["text"] for b in snapshot["buttons"]]
+    play = next((b for b in snapshot["buttons"] if b["text"].startswith("Играть")), None)
+    assert play is not None, texts
+    x, y, w, h = play["rect"]
+    assert w > 0 and h > 0 and 0 <= x and x + w <= width and 0 <= y and y + h <= height, play
+
+    # A tap at the Play button's centre, as a player would: the day starts.
+    script = os.path.join(work, "play.txt")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(f"0.5 tap {(x + w / 2) / width:.4f} {(y + h / 2) / height:.4f}\n")
+    run = subprocess.run([binary, "--headless", "--frames", "150", "--input", script, "--dump", dump],
+                         env=env, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, f"exit code {run.returncode}: {run.stderr}"
+    with open(dump, encoding="utf-8") as f:
+        snapshot = json.load(f)
+    assert snapshot["screen"] == "DAY", snapshot["screen"]
+    assert snapshot["director"]["mode"] == "WALK" and snapshot["director"]["distance"] > 0, snapshot["director"]
 
     script = os.path.join(work, "bad_input.txt")
     with open(script, "w", encoding="utf-8") as f:
@@ -94,6 +113,15 @@ def main():
                          env=env, capture_output=True, text=True, timeout=60)
     assert run.returncode == 2, f"a malformed script gave exit code {run.returncode}"
     assert "line 3" in run.stderr and "tapp" in run.stderr, run.stderr
+
+    run = subprocess.run([binary, "--help"], env=env, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, f"--help gave exit code {run.returncode}"
+    for flag in ("--headless", "--frames", "--dump", "--hitch", "--director-day"):
+        assert flag in run.stdout, f"--help does not list {flag}: {run.stdout}"
+    for args in (["--headless", "--frames", "5", "--bogus"], ["--headless", "--frames", "5", "--", "--frame", "3"]):
+        run = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=60)
+        assert run.returncode == 2, f"{args} gave exit code {run.returncode}"
+        assert args[-1 if args[-1] == "--bogus" else -2] in run.stderr, run.stderr
     print("driver check: ok")
 
 

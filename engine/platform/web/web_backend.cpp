@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
@@ -12,7 +13,9 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
+#include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
+#include "engine/testing/state_dump.h"
 
 namespace {
 
@@ -38,9 +41,19 @@ EM_JS(void, web_safe_insets, (int* out), {
 
 EM_JS(int, web_can_vibrate, (), { return (typeof navigator.vibrate === 'function') ? 1 : 0; });
 
+// window.buryanoboyDump(): the state dump (the driver's --dump) as JSON text, for page
+// scripts and browser tests. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bury_dump_json() {
+    static std::string text;
+    EngineServices& s = engine_services();
+    text = (s.dump && s.app) ? s.dump->build(*s.app).dump(-1, ' ', false, Dict::error_handler_t::replace) : "{}";
+    return text.c_str();
+}
+
 // Touches must not also arrive as mouse events; the html5 callbacks cannot say so for
 // every browser, so the page's own listener stops them (passive: false lets it).
 EM_JS(void, web_install_page_glue, (), {
+    window.buryanoboyDump = function() { return UTF8ToString(_bury_dump_json()); };
     var c = document.getElementById('canvas');
     if (!c) return;
     var stop = function(e) { e.preventDefault(); };

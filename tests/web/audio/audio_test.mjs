@@ -1,6 +1,6 @@
 // Web Audio from our own mixer, in headless Chromium: the AudioContext stays suspended until
 // the first click (browsers demand a gesture), then the worklet plays what the main loop
-// mixes, and the demo's bus peak is printed as audible at the level the desktop build gives.
+// mixes: the title's music sounds on the Music bus (read from window.buryanoboyDump()).
 // Usage: node audio_test.mjs --site build/web --serve web/serve.py
 import kit from '../support/web_test_kit.cjs';
 
@@ -15,6 +15,8 @@ const audioState = (page) => page.evaluate(() => {
   if (!s) return { made: false };
   return { made: true, state: s.ctx.state, rate: s.ctx.sampleRate, worklet: !!s.node, produced: s.produced };
 });
+const dump = (page) => page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null));
+const musicPeak = (d) => (d && d.sound && d.sound.buses && d.sound.buses.Music ? d.sound.buses.Music.peak_db : -200);
 
 const { server, url } = await kit.startSite(serveScript, site);
 let browser;
@@ -22,41 +24,45 @@ try {
   browser = await kit.launchChromium();
   const page = await (await browser.newContext({ viewport: { width: 480, height: 320 } })).newPage();
   const errors = [];
-  const peaks = [];
   page.on('console', (m) => {
     const text = m.text();
     if (m.type() === 'error' && !/favicon\.ico|GPU stall due to ReadPixels/.test(text)) errors.push(text);
-    const p = text.match(/AudioPlayerDemo: Demo bus peak (-?\d+(?:\.\d+)?) dB \((audible|silent output)\)/);
-    if (p) peaks.push({ db: parseFloat(p[1]), audible: p[2] === 'audible' });
   });
   page.on('pageerror', (e) => errors.push('page error: ' + e.message));
 
   await page.goto(url + 'index.html');
-  await page.waitForEvent('console', {
-    predicate: (m) => /AudioPlayerDemo: Demo bus peak/.test(m.text()), timeout: 30000,
-  }).catch(() => failures.push('the demo never printed its peak'));
+  let title = null;
+  for (let i = 0; i < 240 && !(title && title.screen === 'TITLE'); ++i) {
+    await page.waitForTimeout(250);
+    title = await dump(page).catch(() => null);
+  }
+  check(title && title.screen === 'TITLE', 'the game never reached the title');
+  await page.waitForTimeout(500);
   const before = await audioState(page);
   check(before.made, 'no AudioContext was made');
   check(before.state === 'suspended', `before any gesture the context is ${before.state}`);
   check(before.rate === 48000, `the context runs at ${before.rate} Hz`);
-  check(peaks.length > 0 && !peaks[0].audible, 'the output counted as audible before the click');
+  check(musicPeak(await dump(page)) < -60, 'the Music bus sounded before the click');
 
-  await page.click('#canvas');
-  const heard = await page.waitForEvent('console', {
-    predicate: (m) => /AudioPlayerDemo: .*\(audible\)/.test(m.text()), timeout: 15000,
-  }).then(() => true).catch(() => false);
-  check(heard, 'after the click the demo never played audibly');
-  await page.waitForTimeout(1200);
+  // A click on the title's sky, away from its buttons.
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.click(box.x + box.width * 0.5, box.y + 4);
+  let peak = -200;
+  for (let i = 0; i < 40 && peak < -50; ++i) {
+    await page.waitForTimeout(250);
+    peak = Math.max(peak, musicPeak(await dump(page)));
+  }
+  check(peak > -50, `after the click the title music stayed silent (Music peak ${peak} dB)`);
+  await page.waitForTimeout(1000);
   const after = await audioState(page);
   check(after.state === 'running', `after the click the context is ${after.state}`);
   check(after.worklet, 'the worklet never loaded');
   check(after.produced > 24000, `only ${after.produced} frames reached the worklet`);
-  const audible = peaks.filter((p) => p.audible);
-  const last = audible[audible.length - 1];
-  // The desktop build reads -22.2 dB for the same tone, bus and filter.
-  check(last && Math.abs(last.db - -22.2) < 1.0, `the audible peak is ${last && last.db} dB`);
+  const d = await dump(page);
+  check(d && d.screen === 'TITLE', 'the click left the title');
+  check(d && d.sound && d.sound.scene === 'title', `the sound scene is ${d && d.sound && d.sound.scene}`);
   check(errors.length === 0, 'console errors: ' + errors.join(' | '));
-  console.log(`web audio: ${after.state} at ${after.rate} Hz, ${after.produced} frames, peak ${last && last.db} dB`);
+  console.log(`web audio: ${after.state} at ${after.rate} Hz, ${after.produced} frames, music peak ${peak} dB`);
 } catch (e) {
   failures.push(String(e && e.stack || e));
 } finally {

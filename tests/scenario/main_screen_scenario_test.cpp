@@ -1,0 +1,366 @@
+// The whole game booted headless as the player meets it: the title over the live street, the
+// buttons the dump lists (a tap at a listed centre presses it), the screen states with their
+// fades, the back chain, focus loss, the stored settings applied before the title, and the
+// slow-browser switch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/scene_tree.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
+#include "engine/platform/features.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/label.h"
+#include "game/fx/stick_rig.h"
+#include "game/main/app_objects.h"
+#include "game/main/main_screen.h"
+#include "game/meta/run_state.h"
+#include "game/run/day_director.h"
+#include "game/strike/swipe_tracker.h"
+#include "game/ui/tap_button.h"
+#include "game/ui/daily_panel.h"
+#include "game/ui/day_over_panel.h"
+#include "game/ui/hud.h"
+#include "game/ui/pause_panel.h"
+#include "game/ui/title_screen.h"
+#include "game/world/walk_rig.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using State = MainScreen::State;
+
+struct Game {
+    explicit Game(HarnessOptions options = {}) : h(with_scene(std::move(options))) {
+        main = h.find_as<MainScreen>("/root/Main");
+        run = h.tree().get_app_object<RunState>("Run");
+    }
+    static HarnessOptions with_scene(HarnessOptions o) {
+        o.scene = [] { return make_main_screen(engine_services().app->get_tree()); };
+        if (o.res_root.empty()) o.res_root = test_res_dir();
+        return o;
+    }
+    DayDirector& director() { return *main->director; }
+    // Taps the centre of the first listed button whose text starts with `text` (or, with
+    // `by_class`, whose class is `text`); false when the dump lists none.
+    bool tap(const std::string& text, bool by_class = false) {
+        const Dict buttons = h.dump()["buttons"];
+        for (const Dict& b : buttons) {
+            if (by_class ? b["class"] != text : b["text"].get<std::string>().rfind(text, 0) != 0) continue;
+            const glm::vec2 size = h.app().get_window_size();
+            const glm::vec2 centre(b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2,
+                                   b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2);
+            h.tap(centre / size);
+            h.step_seconds(0.3);
+            return true;
+        }
+        return false;
+    }
+    std::string screen() { return h.dump()["screen"].get<std::string>(); }
+    void open_modes() {
+        run->days_done = RunState::MODES_FROM_DAYS_DONE;
+        main->title->set_day(main->next_day());
+        h.step_seconds(0.6);  // the title refreshes its locked modes
+    }
+    Harness h;
+    MainScreen* main = nullptr;
+    RunState* run = nullptr;
+};
+
+// Tags as the browser build has them, for one test.
+struct WebTags {
+    WebTags() { Features::set_tags_override(std::vector<std::string>{"web"}); }
+    ~WebTags() { Features::set_tags_override(std::nullopt); }
+};
+
+}  // namespace
+
+TEST(MainScreenScenario, OpensOnTheTitleOverTheStreetAndPlayStartsADay) {
+    Game g({.size = {960, 540}, .gl = true});
+    ASSERT_TRUE(g.h.ok());
+    ASSERT_NE(g.main, nullptr);
+    g.h.step(10);
+    EXPECT_EQ(g.screen(), "TITLE");
+    // The title camera looks over the walker with the hands hidden.
+    Camera3D* title_camera = g.main->get_title_camera();
+    ASSERT_NE(title_camera, nullptr);
+    EXPECT_TRUE(title_camera->is_current());
+    EXPECT_FLOAT_EQ(title_camera->get_fov(), 62.0f);
+    StickRig* hands = g.director().rig->get_stick_rig();
+    ASSERT_NE(hands, nullptr);
+    EXPECT_FALSE(hands->is_visible());
+    const FrameImage title_frame = g.h.grab();
+    ASSERT_FALSE(title_frame.empty());
+    EXPECT_GT(engine_services().render->get_stats().triangles, 1000) << "no street behind the title";
+
+    // The dump lists Play with a rectangle inside the window; the title's drift moves the view.
+    const Dict dump = g.h.dump();
+    EXPECT_GT(dump["render"]["draw_calls"].get<int>(), 0);
+    bool has_play = false;
+    for (const Dict& b : dump["buttons"]) has_play |= b["text"].get<std::string>().rfind("Играть", 0) == 0;
+    EXPECT_TRUE(has_play) << dump["buttons"].dump();
+    const glm::vec3 before = title_camera->get_global_position();
+    g.h.step_seconds(2.0);
+    EXPECT_GT(glm::length(title_camera->get_global_position() - before), 0.001f) << "the title camera stands still";
+
+    ASSERT_TRUE(g.tap("Играть"));
+    EXPECT_EQ(g.screen(), "DAY");
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Walk);
+    EXPECT_EQ(g.director().day, 1);
+    EXPECT_TRUE(g.director().rig->get_camera()->is_current());
+    EXPECT_TRUE(hands->is_visible());
+    // The title's buttons are gone from the list; the walker moves on.
+    const Dict in_day = g.h.dump();
+    for (const Dict& b : in_day["buttons"]) EXPECT_NE(b["text"].get<std::string>().rfind("Играть", 0), 0u);
+    // The first swipe sets the walker going.
+    const double d = g.director().distance;
+    g.h.swipe({0.2f, 0.75f}, {0.8f, 0.65f}, 0.25);
+    g.h.step_seconds(2.0);
+    EXPECT_GT(g.director().distance, d);
+    // The HUD's pause button, tapped where the dump lists it, pauses the day.
+    ASSERT_TRUE(g.main->hud && g.main->hud->is_visible());
+    ASSERT_TRUE(g.tap("HudPauseButton", true)) << g.h.dump()["buttons"].dump();
+    EXPECT_TRUE(g.main->is_paused());
+    ASSERT_TRUE(g.tap("Играть дальше")) << g.h.dump()["buttons"].dump();
+    EXPECT_FALSE(g.main->is_paused());
+}
+
+TEST(MainScreenScenario, AWonStoryDayWalksHomeFadingToBlackThenTheTitleFadesIn) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    g.main->manual_clock = true;
+    g.main->start_day(1);
+    g.main->step(1.0);  // past the fade in
+    EXPECT_DOUBLE_EQ(g.main->get_fade_alpha(), 0.0);
+    g.director().day_finished.emit();
+    EXPECT_EQ(g.main->state, State::ToEvening);
+    EXPECT_EQ(g.run->days_done, 1) << "the day was not closed as won";
+    struct At {
+        double t;
+        double alpha;
+    };
+    double t = 0.0;
+    for (const At& at : {At{1.7, 0.0}, At{2.15, 0.5}, At{2.55, 0.9444}}) {
+        g.main->step(at.t - t);
+        t = at.t;
+        EXPECT_EQ(g.main->state, State::ToEvening) << at.t;
+        EXPECT_NEAR(g.main->get_fade_alpha(), at.alpha, 1e-3) << at.t;
+    }
+    g.main->step(0.1);
+    // TODO(issue 41): the evening page shows here; until it lands the title follows at once.
+    EXPECT_EQ(g.main->state, State::Title);
+    EXPECT_DOUBLE_EQ(g.main->get_fade_alpha(), 1.0);
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle);
+    g.main->step(MainScreen::FADE_IN_SEC / 2);
+    EXPECT_NEAR(g.main->get_fade_alpha(), 0.5, 1e-9);
+    EXPECT_EQ(g.main->next_day(), 2);
+}
+
+TEST(MainScreenScenario, ALostDayShowsTheDayOverPageAndRetryStartsTheSameDay) {
+    Game g({.size = {540, 960}});  // a phone held upright
+    ASSERT_TRUE(g.h.ok());
+    g.run->days_done = 1;
+    g.main->start_day(2);
+    g.h.step_seconds(0.5);
+    g.run->day_lost.emit("burns");
+    EXPECT_EQ(g.screen(), "DAY_OVER");
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Lost) << "the director hears the loss first";
+    EXPECT_TRUE(g.main->day_over->is_visible());
+    // The walker stands behind the page: the director is still stepped.
+    g.h.step_seconds(0.5);
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Lost);
+    g.h.step_seconds(1.0);
+    ASSERT_TRUE(g.tap("Ещё раз")) << g.h.dump()["buttons"].dump();
+    EXPECT_EQ(g.screen(), "DAY");
+    EXPECT_EQ(g.director().day, 2);
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Walk);
+    EXPECT_FALSE(g.main->day_over->is_visible());
+}
+
+TEST(MainScreenScenario, DailyRunsWonLostAndLeft) {
+    enum class End { Won, Lost, Left };
+    for (End end : {End::Won, End::Lost, End::Left}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Game g;
+        ASSERT_TRUE(g.h.ok());
+        g.main->manual_clock = true;
+        g.run->days_done = 1;
+        g.main->start_daily();
+        ASSERT_EQ(g.main->state, State::Day);
+        ASSERT_TRUE(g.director().is_daily());
+        g.main->step(0.5);
+        if (end == End::Won) g.director().day_finished.emit();
+        if (end == End::Lost) g.run->day_lost.emit("burns");
+        if (end == End::Left) {
+            g.main->open_pause();
+            ASSERT_TRUE(g.main->is_paused());
+            g.main->pause->home_pressed.emit();
+        }
+        EXPECT_EQ(g.main->state, State::Daily);
+        EXPECT_TRUE(g.main->daily_panel->is_visible());
+        if (end == End::Left) {
+            EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle) << "a left run stops at once";
+            continue;
+        }
+        EXPECT_FALSE(g.main->daily_summary.key.empty()) << "no fresh result on the page";
+        g.main->step(2.5);
+        EXPECT_NE(g.director().mode, DayDirector::Mode::Idle) << "stopped before 2.6 s";
+        g.main->step(0.15);
+        EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle);
+        // The page's back returns to the title.
+        g.main->daily_panel->back_pressed.emit();
+        EXPECT_EQ(g.main->state, State::Title);
+    }
+}
+
+TEST(MainScreenScenario, PauseHomeEndsAFirstStretchButKeepsALaterOne) {
+    for (int stretch : {0, 1}) {
+        SCOPED_TRACE(stretch);
+        Game g;
+        ASSERT_TRUE(g.h.ok());
+        g.main->start_day(1);
+        g.h.step_seconds(0.3);
+        if (stretch > 0) {
+            g.director().stretch = stretch;
+            g.run->stretch_index = stretch;
+            g.director().stretch_started.emit(stretch);  // the main screen saves the resume point
+        }
+        g.h.key(Key::Escape);
+        g.h.step(3);
+        ASSERT_TRUE(g.main->is_paused());
+        const double d = g.director().distance;
+        g.h.step_seconds(0.5);
+        EXPECT_DOUBLE_EQ(g.director().distance, d) << "the director walked on under the pause page";
+        g.main->pause->home_pressed.emit();
+        EXPECT_EQ(g.main->state, State::Title);
+        EXPECT_EQ(g.run->can_resume(), stretch > 0);
+        EXPECT_EQ(g.run->days_done, 0);
+        if (stretch > 0) {
+            g.h.step_seconds(0.6);
+            EXPECT_TRUE(g.main->title->get_resume_button()->is_visible_in_tree()) << "the title offers no resume";
+            g.main->title->resume_pressed.emit();
+            EXPECT_EQ(g.main->state, State::Day);
+            EXPECT_EQ(g.director().stretch, 1);
+        }
+    }
+}
+
+TEST(MainScreenScenario, TheBackChainInEveryState) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    auto back = [&] {
+        g.h.key(Key::Escape);
+        g.h.step(3);
+    };
+    // The title asks whether to quit; a second back closes the question.
+    back();
+    EXPECT_TRUE(g.main->title->is_asking_quit());
+    back();
+    EXPECT_FALSE(g.main->title->is_asking_quit());
+    EXPECT_FALSE(g.h.app().is_quitting());
+    // A day: back pauses, back again resumes.
+    g.main->start_day(1);
+    g.h.step(3);
+    back();
+    EXPECT_TRUE(g.main->is_paused());
+    EXPECT_EQ(g.main->state, State::Day);
+    back();
+    EXPECT_FALSE(g.main->is_paused());
+    EXPECT_TRUE(g.director().tracker->is_touch_enabled()) << "touch stayed off after the pause";
+    // The day-over page goes back to the title.
+    g.run->day_lost.emit("no_stick");
+    ASSERT_EQ(g.main->state, State::DayOver);
+    back();
+    EXPECT_EQ(g.main->state, State::Title);
+    // So does the daily page.
+    g.open_modes();
+    g.main->open_daily();
+    ASSERT_EQ(g.main->state, State::Daily);
+    back();
+    EXPECT_EQ(g.main->state, State::Title);
+    EXPECT_TRUE(g.main->title->is_visible());
+    // The quit question, answered yes, quits.
+    back();
+    ASSERT_TRUE(g.main->title->is_asking_quit());
+    g.main->title->quit_confirmed.emit();
+    EXPECT_TRUE(g.h.app().is_quitting());
+}
+
+TEST(MainScreenScenario, TheBrowserBuildNeverAsksToQuit) {
+    WebTags web;
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    g.h.key(Key::Escape);
+    g.h.step(3);
+    EXPECT_FALSE(g.main->title->is_asking_quit());
+    EXPECT_EQ(g.main->state, State::Title);
+}
+
+TEST(MainScreenScenario, FocusLossPausesADayButNotTheTitle) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    g.h.step(2);
+    g.h.app().focus_lost.emit();
+    EXPECT_FALSE(g.main->is_paused());
+    EXPECT_EQ(g.main->state, State::Title);
+    g.main->start_day(1);
+    g.h.step(2);
+    g.h.app().focus_lost.emit();
+    EXPECT_TRUE(g.main->is_paused());
+    EXPECT_FALSE(g.director().tracker->is_touch_enabled());
+    // The system's back request walks the same chain: it resumes.
+    g.h.app().back_requested.emit();
+    EXPECT_FALSE(g.main->is_paused());
+}
+
+TEST(MainScreenScenario, StoredSettingsApplyBeforeTheTitleAndChangesReachTheDirector) {
+    TempDir dir;
+    write_text_file(dir.path() / "profile.json",
+                    R"({"format": 10, "settings": {"quality": 0, "lean": false, "debug": true}})");
+    Game g({.user_dir = dir.str()});
+    ASSERT_TRUE(g.h.ok());
+    EXPECT_EQ(g.main->state, State::Title);
+    const double light = g.director().grass_density();
+    EXPECT_FALSE(g.director().lean_enabled);
+    EXPECT_TRUE(g.main->debug_label->is_visible());
+    g.h.step_seconds(0.5);
+    EXPECT_NE(g.main->debug_label->get_text().find("кадров в секунду"), std::string::npos);
+    // Later changes arrive at once.
+    g.run->set_setting("quality", 1);
+    EXPECT_DOUBLE_EQ(g.director().grass_density(), light * 2.0);
+    g.run->set_setting("debug", false);
+    EXPECT_FALSE(g.main->debug_label->is_visible());
+    g.run->set_setting("lean", true);
+    EXPECT_TRUE(g.director().lean_enabled);
+}
+
+TEST(MainScreenScenario, ASlowBrowserGetsTheLighterPictureOnce) {
+    WebTags web;
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    g.main->manual_clock = true;
+    const double dt = 1.0 / 40.0;
+    // Not in the title.
+    for (int i = 0; i < 200; ++i) g.main->watch_speed(dt, 40.0);
+    EXPECT_FALSE(g.main->is_light_forced());
+    g.main->start_day(1);
+    g.main->step(0.1);
+    const double full = g.director().grass_density();
+    // Each fast second takes two slow ones back: 2 s slow, 1 s fast, then 2.9 s slow is short.
+    for (int i = 0; i < 80; ++i) g.main->watch_speed(dt, 40.0);
+    for (int i = 0; i < 60; ++i) g.main->watch_speed(1.0 / 60.0, 60.0);
+    for (int i = 0; i < 116; ++i) g.main->watch_speed(dt, 40.0);
+    EXPECT_FALSE(g.main->is_light_forced());
+    for (int i = 0; i < 8; ++i) g.main->watch_speed(dt, 40.0);
+    EXPECT_TRUE(g.main->is_light_forced());
+    EXPECT_DOUBLE_EQ(g.director().grass_density(), full * 0.5);
+    // Once only: the setting still sets its own level afterwards, and the watch stays off.
+    g.run->set_setting("quality", 0);
+    g.run->set_setting("quality", 1);
+    for (int i = 0; i < 200; ++i) g.main->watch_speed(dt, 40.0);
+    EXPECT_DOUBLE_EQ(g.director().grass_density(), full);
+}
