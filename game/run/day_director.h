@@ -299,6 +299,8 @@ public:
     // ---- Encounters and the bet ------------------------------------------------------
     // Keeps the encounter page; the first call also makes the encounter stage and connects
     // the director's own encounter planning after the stage's stretch_started listener.
+    // TODO(issue 35): bind_encounter_panel(EncounterPanel*) wraps the encounter dialogue in
+    // an EncounterPage and binds it here, once the panel exists.
     void bind_encounter_page(EncounterPage* page);
     EncounterPage* encounter_page() const;
     EncounterStage* get_stage() const { return stage_; }
