@@ -17,6 +17,12 @@ if(BURY_SANITIZE)
                                               -fno-sanitize-recover=undefined)
   target_link_options(bury_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(BURY_FUZZ)
+  # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  target_compile_options(bury_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                              -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(bury_flags INTERFACE -fsanitize=address,undefined)
+endif()
 
 # bury_target_defaults(<target>): our flags and the repository root as the include root.
 function(bury_target_defaults target)

@@ -133,7 +133,14 @@ bool RadioMap::load_data(const std::string& path) {
     Resources& res = Resources::get();
     const std::optional<std::string> text = res.exists(path) ? res.read_text(path) : std::nullopt;
     if (!text) return false;
-    std::optional<OrderedDict> parsed = dict::try_parse_ordered(*text);
+    return load_data_text(*text);
+}
+
+bool RadioMap::load_data_text(std::string_view text) {
+    stations.clear();
+    station_order_.clear();
+    programme_ = OrderedDict();
+    std::optional<OrderedDict> parsed = dict::try_parse_ordered(text);
     if (!parsed || !parsed->is_object()) return false;
     programme_ = std::move(*parsed);
     const OrderedDict* sec = dict::find(programme_, "sec");

@@ -140,6 +140,8 @@ public:
 
     // --- the programme ---
     bool load_data(const std::string& path = DATA_PATH);
+    // The same from the file's text in memory.
+    bool load_data_text(std::string_view text);
     // (clip id, offset seconds, entry index); ("", 0, -1) for a station not loaded.
     std::tuple<std::string, double, int> station_now(std::string_view station) const;
 

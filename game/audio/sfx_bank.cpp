@@ -83,7 +83,12 @@ bool SfxBank::load_manifest(const std::string& path) {
     Resources& res = Resources::get();
     if (!res.exists(path)) return false;  // no sounds, no message
     const std::optional<std::string> text = res.read_text(path);
-    const std::optional<Dict> json = text ? dict::try_parse(*text) : std::nullopt;
+    return load_manifest_text(text ? std::string_view(*text) : std::string_view(), path);
+}
+
+bool SfxBank::load_manifest_text(std::string_view text, const std::string& path) {
+    sounds_.clear();
+    const std::optional<Dict> json = dict::try_parse(text);
     const Dict* list = json ? dict::find(*json, "sounds") : nullptr;
     if (!list || !list->is_object()) {
         log_error(str_printf("SfxBank: %s is not a sound list", path.c_str()));

@@ -78,6 +78,8 @@ public:
     // gives no message; a file of the wrong shape the error "SfxBank: <path> is not a sound
     // list"; an entry that is not an object is skipped with a warning.
     bool load_manifest(const std::string& path = MANIFEST);
+    // The same from the manifest's text in memory; `path` names it in the messages.
+    bool load_manifest_text(std::string_view text, const std::string& path);
     bool has_sound(std::string_view sound) const;
     double db_of(std::string_view sound) const;  // 0 when the manifest lacks the sound
 

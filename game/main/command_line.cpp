@@ -42,6 +42,8 @@ constexpr Flag GAME_FLAGS[] = {
     {"--grass-preview", "a walk whose swings mow the verge"},
     {"--card-gallery", "the cards, plates, skill buttons, faces and speech bubbles"},
     {"--face-gallery", "the hero's faces"},
+    {"--evening-preview", "the evening after a story day with finds, sticks and points"},
+    {"--evening-page", "N: with --evening-preview, the page 0..4 shown"},
     {"--ui-gallery", "the interface layer's example page"},
     {"--widget-gallery", "the game's interface kit on one page"},
     {"--plant-gallery", "a row of plain stalks, whole, cut and cracked"},

@@ -23,6 +23,7 @@
 #include "game/run/director_day_preview.h"
 #include "game/strike/plant_gallery.h"
 #include "game/ui/card_gallery.h"
+#include "game/ui/evening_preview.h"
 #include "game/ui/hud_preview.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
@@ -51,6 +52,9 @@ std::unique_ptr<Node> make_main_scene() {
             if (a == "--card-gallery") return make_card_gallery();
         for (const std::string& a : app->get_config().user_args)
             if (a == "--face-gallery") return make_face_gallery();
+        // The evening after a story day, turned to --evening-page N (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--evening-preview") return make_evening_preview(app->get_config().user_args);
         // One menu page over the street, filled from a sample profile (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--page-preview") return make_page_preview(app->get_config().user_args);

@@ -26,6 +26,7 @@
 #include "game/run/swipe_hint.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
+#include "game/ui/evening_scene.h"
 #include "game/ui/game_settings.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_panel.h"
@@ -174,7 +175,12 @@ void MainScreen::build_ui_() {
     } else {
         day_over = ui_->add_child(std::make_unique<DayOverPanel>());
     }
-    // 7. TODO(issue 41): the evening, from "scenes/ui/evening".
+    // 7. The evening.
+    EveningScene* made_evening = instance_page<EveningScene>(scenes, "scenes/ui/evening");
+    std::unique_ptr<EveningScene> evening_page(made_evening ? made_evening : new EveningScene());
+    evening_page->set_run(run.get());
+    evening_page->set_voice(voice.get());
+    evening = ui_->add_child(std::move(evening_page));
     // 8. The title screen.
     TitleScreen* made_title = instance_page<TitleScreen>(scenes, "scenes/ui/title");
     std::unique_ptr<TitleScreen> title_page(made_title ? made_title : new TitleScreen());
@@ -220,7 +226,7 @@ void MainScreen::connect_signals_() {
     title->zen_pressed.connect(this, [this] { on_title_zen_(); });                         // 6
     title->daily_pressed.connect(this, [this] { open_daily(); });                          // 7
     title->shed_pressed.connect(this, [this] { open_shed(); });                            // 8
-    // 9. TODO(issue 41): evening->shed_pressed -> open_shed().
+    evening->shed_pressed.connect(this, [this] { open_shed(); });                          // 9
     // 10. TODO(issue 43): shed->start_pressed -> on_shed_start_().
     if (hud) {
         hud->stick_pressed.connect(this, [this] { director->swap_to_spare(); });  // 11
@@ -237,7 +243,7 @@ void MainScreen::connect_signals_() {
     if (hud) hud->pause_pressed.connect(this, [this] { open_pause(); });  // 19
     pause->resumed.connect(this, [this] { on_pause_resumed_(); });                         // 20
     pause->home_pressed.connect(this, [this] { on_pause_home_(); });                       // 21
-    // 22. TODO(issue 41): evening->finished -> on_evening_finished_().
+    evening->finished.connect(this, [this] { on_evening_finished_(); });                   // 22
     title->quit_confirmed.connect(this, [this] { on_quit_(); });                           // 23
     day_over->retry_pressed.connect(this, [this] { on_retry_(); });                        // 24
 }

@@ -13,7 +13,7 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the encounter, evening, shed and map pages) have one place
+// Pages of later issues (the encounter, shed and map pages) have one place
 // each: a member below that stays null until its page exists, a line in build_ui_() and
 // their connections in connect_signals_(). Every use of them is guarded.
 #pragma once
@@ -34,6 +34,7 @@ class Control;
 class DailyPanel;
 class DayDirector;
 class DayOverPanel;
+class EveningScene;
 class Hud;
 class Label;
 class PausePanel;
@@ -79,9 +80,7 @@ public:
     Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
     // TODO(issue 35): the EncounterPanel, from "scenes/ui/encounter".
     Control* encounter = nullptr;
-    // TODO(issue 41): the EveningScene, from "scenes/ui/evening"; until then the evening
-    // ends as it opens and the title follows.
-    Control* evening = nullptr;
+    EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
     // TODO(issue 43): the ShedPanel; until then Play starts the day at once.
     Control* shed = nullptr;
     // TODO(issue 42): the VillageMapPage (the day map and the route preview).

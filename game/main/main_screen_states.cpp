@@ -21,6 +21,7 @@
 #include "game/ui/daily_panel.h"
 #include "game/ui/hud.h"
 #include "game/ui/day_over_panel.h"
+#include "game/ui/evening_scene.h"
 #include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
@@ -159,7 +160,7 @@ void MainScreen::open_evening_() {
     title_view_(false);
     hud_show_(false);
     SfxBank::enter("evening");
-    // TODO(issue 41): evening->play(summary). Until the evening exists it ends as it opens.
+    if (evening) evening->play(summary);
     fade_in_();
     if (!evening) on_evening_finished_();
 }
@@ -306,7 +307,7 @@ void MainScreen::go_back() {
     } else if (state == State::Daily && shown(daily_panel)) {
         show_title_();
     } else if (state == State::Evening) {
-        // TODO(issue 41): evening->back().
+        if (evening) evening->back();
     } else if (state == State::DayOver) {
         show_title_();
     } else if (state == State::Title && shown(title) && !Features::has("web")) {

@@ -145,8 +145,10 @@ int RunState::max_burns_for_stats() const {
 std::string RunState::stat_number_text(std::string_view id, int points) {
     const double share = stat_share(points);
     if (id == "rezkost" || id == "dur") {
-        const int hundredths = round_half_away((1.0 + STAT_FULL_MULT * share) * 100.0);
-        return str_printf("×%d,%02d", hundredths / 100, hundredths % 100);
+        // Two decimals of the double itself: 1 + 0.3 × 0.95 lies just below 1,285 and shows 1,28.
+        std::string figure = str_printf("×%.2f", 1.0 + STAT_FULL_MULT * share);
+        std::replace(figure.begin(), figure.end(), '.', ',');
+        return figure;
     }
     if (id == "glazomer") return str_printf("%d°", round_half_away(BASE_ANGLE_DEG + STAT_FULL_ANGLE_DEG * share));
     if (id == "terpila")

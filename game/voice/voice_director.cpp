@@ -136,9 +136,14 @@ bool VoiceDirector::load_lines(const std::string& path) {
         return false;
     }
     const std::optional<std::string> text = res.read_text(file);
-    const std::optional<Dict> json = text ? dict::try_parse(*text) : std::nullopt;
+    return load_lines_text(text ? std::string_view(*text) : std::string_view(), file);
+}
+
+bool VoiceDirector::load_lines_text(std::string_view text, const std::string& origin) {
+    pools_.clear();
+    const std::optional<Dict> json = dict::try_parse(text);
     if (!json || !json->is_object()) {
-        log_error(str_printf("VoiceDirector: %s is not a JSON object", file.c_str()));
+        log_error(str_printf("VoiceDirector: %s is not a JSON object", origin.c_str()));
         return false;
     }
     for (const auto& [event, value] : json->items()) {
@@ -446,7 +451,13 @@ bool VoiceDirector::film_load_stars(const std::string& path) {
         return false;
     }
     const std::optional<std::string> text = res.read_text(path);
-    const std::optional<Dict> json = text ? dict::try_parse(*text) : std::nullopt;
+    return film_stars_from_text(text ? std::string_view(*text) : std::string_view());
+}
+
+bool VoiceDirector::film_stars_from_text(std::string_view text) {
+    auto& stars = film_stars();
+    stars.clear();
+    const std::optional<Dict> json = dict::try_parse(text);
     if (json && json->is_object())
         for (const auto& [word, starred] : json->items())
             if (starred.is_string() && !word.empty()) stars[utf8::to_lower(word)] = starred.get<std::string>();

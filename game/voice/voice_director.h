@@ -134,6 +134,8 @@ public:
 
     // Reads "data/lines_<era>.json" when `path` is empty; true when an event was read.
     bool load_lines(const std::string& path = {});
+    // The same from text in memory; `origin` names it in the error.
+    bool load_lines_text(std::string_view text, const std::string& origin);
 
     // One frame of the director's clock (the per-frame update calls it).
     void advance(double delta);
@@ -141,6 +143,8 @@ public:
     // --- film censoring (class-level) ---
     // Turns censoring on (even when the list turns out missing) and reads the list.
     static bool film_load_stars(const std::string& path = "tools/film/stars.json");
+    // Replaces the list with the one in `text` (a JSON object word -> starred form).
+    static bool film_stars_from_text(std::string_view text);
     static std::string film_text(std::string_view text);
     static inline bool film_censor = false;
     static void film_reset_for_testing();

@@ -15,6 +15,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
+#include "game/ui/evening_scene.h"
 #include "game/fx/stick_rig.h"
 #include "game/main/app_objects.h"
 #include "game/main/main_screen.h"
@@ -151,10 +152,22 @@ TEST(MainScreenScenario, AWonStoryDayWalksHomeFadingToBlackThenTheTitleFadesIn) 
         EXPECT_NEAR(g.main->get_fade_alpha(), at.alpha, 1e-3) << at.t;
     }
     g.main->step(0.1);
-    // TODO(issue 41): the evening page shows here; until it lands the title follows at once.
+    // Black: the evening opens on its first page and fades in; the summary is the won day's.
+    EXPECT_EQ(g.main->state, State::Evening);
+    ASSERT_TRUE(g.main->evening && g.main->evening->is_visible());
+    EXPECT_EQ(g.main->evening->page, 0);
+    EXPECT_EQ(g.main->evening->get_summary().day_index, 1);
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle);
+    // Back steps a page back; the last page's "Спать" finishes it and the title follows.
+    g.main->evening->advance();
+    g.main->go_back();
+    EXPECT_EQ(g.main->evening->page, 0);
+    for (int i = 0; i < 4; ++i) g.main->evening->advance();
+    EXPECT_EQ(g.main->evening->page, EveningScene::PAGE_POCKETS);
+    g.main->evening->advance();
+    EXPECT_FALSE(g.main->evening->is_visible());
     EXPECT_EQ(g.main->state, State::Title);
     EXPECT_DOUBLE_EQ(g.main->get_fade_alpha(), 1.0);
-    EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle);
     g.main->step(MainScreen::FADE_IN_SEC / 2);
     EXPECT_NEAR(g.main->get_fade_alpha(), 0.5, 1e-9);
     EXPECT_EQ(g.main->next_day(), 2);

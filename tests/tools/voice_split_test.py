@@ -76,6 +76,16 @@ class VoiceSplit(unittest.TestCase):
         self.assertEqual(entries, ["k_1|p"])
         self.assertEqual(self.recipe("k_1")["voice"], voice_split.VOICES["kiosk"], "voice, not the shown name")
 
+    def test_evening_remarks_are_lines_when_voiced(self):
+        entries, _ = self.split({"table": [
+            {"id": "t_1", "text": "Ели щи.", "bg_speaker": "Мама", "bg": "Блин, горячо!", "bg_bleep": "Ой, горячо!",
+             "bg_voice": "mama"},
+            {"id": "t_2", "text": "Пили чай.", "bg_speaker": "Радио", "bg": "Концерт."},
+            {"id": "t_3", "text": "Спали.", "bg_voice": "papa"}]}, flat=True)
+        self.assertEqual(entries, ["t_1|p", "t_1_bg|pbs", "t_2|p", "t_3|p"], "shown-only and empty remarks make none")
+        self.assertEqual(self.recipe("t_1_bg")["voice"], voice_split.VOICES["mama"])
+        self.assertEqual(self.recipe("t_1_bg")["say_b"], "Ой, горячо!")
+
 
 class Speakable(unittest.TestCase):
     def test_only_what_the_voice_reads(self):

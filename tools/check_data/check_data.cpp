@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     data.sfx = read_json("data/sfx.json");
     data.lines = read_json("data/lines_1985.json");
     data.stars = read_json("tools/film/stars.json");
+    data.evenings = read_json("data/evenings_1985.json");
     data.radio = read_json("data/radio_1985.json");
     data.exists = [](const std::string& path) { return Resources::get().exists(path); };
     data.length_of = [](const std::string& path) -> double {

@@ -18,6 +18,7 @@ constexpr const char* days_file = "data/days_1985.json";
 constexpr const char* sfx_file = "data/sfx.json";
 constexpr const char* lines_file = "data/lines_1985.json";
 constexpr const char* stars_file = "tools/film/stars.json";
+constexpr const char* evenings_file = "data/evenings_1985.json";
 constexpr const char* voice_era = "1985";
 
 const std::set<std::string> bus_names = {"Master", "Voice", "Sfx", "Ambience", "Music", "Radio", "Far"};
@@ -390,6 +391,56 @@ std::vector<std::string> check_radio(const OrderedDict& radio, const SoundLength
     return out;
 }
 
+std::vector<std::string> check_evenings(const OrderedDict& evenings, const OrderedDict& lines,
+                                        const ResourceTest& exists) {
+    std::vector<std::string> out;
+    const auto problem = [&](const std::string& what) { out.push_back(std::string(evenings_file) + ": " + what); };
+    if (evenings.is_null()) return out;
+    if (!evenings.is_object()) {
+        problem("not a JSON object");
+        return out;
+    }
+    std::set<std::string> ids;
+    if (lines.is_object())
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (it.value().is_array())
+                for (const OrderedDict& line : it.value())
+                    if (line.is_object()) ids.insert(dict::get_string(line, "id"));
+    const std::string base = std::string("audio/vo/") + voice_era + "/";
+    for (const char* kind : {"table", "kitchen", "bed"}) {
+        const OrderedDict* list = dict::find(evenings, kind);
+        if (!list || !list->is_array() || list->size() != 5) {
+            problem(std::string("the page ") + kind + " has not five evenings");
+            continue;
+        }
+        for (const OrderedDict& e : *list) {
+            const std::string id = e.is_object() ? dict::get_string(e, "id") : "";
+            if (id.empty() || dict::get_string(e, "text").empty()) {
+                problem(std::string("an evening of ") + kind + " has no id or no text");
+                continue;
+            }
+            if (!is_file_name(id)) problem("evening " + id + ": the id is no file name (letters, digits, _)");
+            if (!ids.insert(id).second) problem("evening " + id + " repeats an id");
+            const std::string bg = dict::get_string(e, "bg");
+            const OrderedDict* voice = dict::find(e, "bg_voice");
+            const bool spoken = !bg.empty() && voice;
+            if (spoken && (!voice->is_string() || !is_file_name(voice->get<std::string>())))
+                problem("evening " + id + ": bg_voice is no speaker");
+            if (!bg.empty() && dict::get_string(e, "bg_speaker").empty()) problem("evening " + id + " has a remark and nobody saying it");
+            if (!exists) continue;
+            if (!exists(base + id + ".ogg")) problem("evening " + id + " has no recording " + base + id + ".ogg");
+            if (spoken && !exists(base + id + "_bg.ogg"))
+                problem("evening " + id + " has no recording of its remark " + base + id + "_bg.ogg");
+        }
+        if (!exists) continue;
+        for (int n = 0; n <= 5; ++n) {
+            const std::string pic = std::string("art/evening/") + kind + (n ? "_" + std::to_string(n) : "") + ".jpg";
+            if (!exists(pic)) problem("no picture " + pic);
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
@@ -400,6 +451,8 @@ std::vector<std::string> check_all(const DataSet& data) {
     out.insert(out.end(), sounds.begin(), sounds.end());
     const std::vector<std::string> lines = check_lines(data.lines, data.stars, data.village, data.exists);
     out.insert(out.end(), lines.begin(), lines.end());
+    const std::vector<std::string> evenings = check_evenings(data.evenings, data.lines, data.exists);
+    out.insert(out.end(), evenings.begin(), evenings.end());
     const std::vector<std::string> radio = check_radio(data.radio, data.length_of);
     out.insert(out.end(), radio.begin(), radio.end());
     return out;

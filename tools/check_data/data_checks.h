@@ -23,6 +23,7 @@ struct DataSet {
     OrderedDict sfx;         // data/sfx.json, or null when absent
     OrderedDict lines;       // data/lines_1985.json, or null when absent
     OrderedDict stars;       // tools/film/stars.json, or null when absent
+    OrderedDict evenings;    // data/evenings_1985.json, or null when absent
     OrderedDict radio;       // data/radio_1985.json, or null when absent
     ResourceTest exists;     // empty: the audio files are not looked for
     SoundLength length_of;   // empty: the radio clips' lengths are not measured
@@ -58,5 +59,12 @@ std::vector<std::string> check_lines(const OrderedDict& lines, const OrderedDict
 // audio/radio/<clip>.ogg exists and lasts its `sec` within RADIO_SEC_TOLERANCE.
 constexpr double RADIO_SEC_TOLERANCE = 0.05;
 std::vector<std::string> check_radio(const OrderedDict& radio, const SoundLength& length_of);
+
+// The evenings: `table`, `kitchen` and `bed` each hold five entries with an id and a text,
+// ids are unique file names apart from the voice lines' ids, a spoken remark names its voice,
+// and (when looked for) every entry's recording, every spoken remark's <id>_bg recording and
+// every picture art/evening/<kind>.jpg and <kind>_1..5.jpg exist.
+std::vector<std::string> check_evenings(const OrderedDict& evenings, const OrderedDict& lines,
+                                        const ResourceTest& exists);
 
 std::vector<std::string> check_all(const DataSet& data);

@@ -7,7 +7,8 @@
 #   audio/vo/<era>/<id>_b.ogg        a line with a softened `bleep` text
 #   audio/vo_beep/<era>/<id>.ogg     a line whose text holds a word of tools/film/stars.json
 # FLAT: the lines are any objects with `id` and `text` inside the file (encounters, evenings),
-# not a map of event -> array.
+# not a map of event -> array; an evening entry's spoken remark (`bg` with `bg_voice`) is
+# recorded too, as audio/vo/<era>/<id>_bg.ogg.
 set(BURY_VOICE_SPLIT ${CMAKE_CURRENT_LIST_DIR}/voice_split.py)
 set(BURY_VOICE_RENDER ${CMAKE_CURRENT_LIST_DIR}/voice_render.py)
 set(BURY_VOICE_STRESS ${CMAKE_CURRENT_LIST_DIR}/voice_stress.json)

@@ -9,7 +9,8 @@ variants being "p" (plain) plus "b" (a softened take, the line has `bleep`) and 
 take for film censoring, the text holds a listed swear word).
 
 Reads a lines file (event -> array of lines, as the voice director does) or, with --flat, any
-JSON whose line objects (`id` + `text`) sit anywhere inside it.
+JSON whose line objects (`id` + `text`) sit anywhere inside it; an evening entry's spoken
+household remark (`bg` with `bg_voice`) becomes one more line, `<id>_bg`.
 
 Usage: voice_split.py --lines F --stars F --stress F --out DIR [--flat]
 """
@@ -26,6 +27,7 @@ VOICES = {
     "hero":     {"pitch": 430, "tempo": 1.12, "color": [0, 2]},             # Серёга, eleven
     "vitka":    {"pitch": 520, "tempo": 1.18, "color": [-2, 3]},            # a younger boy
     "mama":     {"pitch": 340, "tempo": 1.02, "color": [-2, 2]},
+    "papa":     {"pitch": -90, "tempo": 1.0, "color": [3, -1]},
     "babka":    {"pitch": 240, "tempo": 0.88, "tremolo": [5.5, 12], "color": [-4, -3]},
     "kiosk":    {"pitch": 300, "tempo": 1.06, "color": [2, 1]},             # тётя Зина
     "grandpa":  {"pitch": -170, "tempo": 0.86, "tremolo": [4.5, 10], "color": [3, -3]},
@@ -51,9 +53,25 @@ def lines_of(data, flat):
         if isinstance(node, dict):
             if isinstance(node.get("id"), str) and isinstance(node.get("text"), str) and node["text"]:
                 yield node
+                remark = background_remark(node)
+                if remark:
+                    yield remark
             stack.extend(node.values())
         elif isinstance(node, list):
             stack.extend(node)
+
+
+def background_remark(entry):
+    """An evening entry's household remark as a line of its own, `<id>_bg`, when it is spoken
+    (`bg` not empty and `bg_voice` naming the voice), else None."""
+    bg, voice = entry.get("bg"), entry.get("bg_voice")
+    if not (isinstance(bg, str) and bg and isinstance(voice, str) and voice):
+        return None
+    line = {"id": entry["id"] + "_bg", "text": bg, "speaker": voice}
+    soft = entry.get("bg_bleep")
+    if isinstance(soft, str) and soft and soft != bg:
+        line["bleep"] = soft
+    return line
 
 
 def spoken(text, stress):

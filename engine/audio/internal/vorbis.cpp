@@ -3,6 +3,7 @@
 
 #include <stb_vorbis.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace vorbis {
@@ -11,12 +12,49 @@ namespace {
 
 int folded_channels(int channels) { return channels >= 2 ? 2 : 1; }
 
+// Whether the comment header's lengths are ones the file can hold. stb_vorbis allocates each
+// length it reads before reading the text, and crashes (or, with memory overcommitted, spins
+// for minutes) on a count or a length near 2^31. The walk reads the packet as if it were in
+// one page: a header large enough to cross pages (cover art) may be turned away, which none
+// of our sounds has.
+bool comments_sound(const uint8_t* data, size_t size) {
+    static const uint8_t tag[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    const uint8_t* at = std::search(data, data + size, tag, tag + 7);
+    if (at == data + size) return true;  // stb_vorbis turns it away itself
+    size_t off = static_cast<size_t>(at - data) + 7;
+    auto le32 = [&](int64_t& out) {
+        if (size - off < 4) return false;
+        const uint8_t* p = data + off;
+        out = int64_t(p[0]) | int64_t(p[1]) << 8 | int64_t(p[2]) << 16 | int64_t(p[3]) << 24;
+        off += 4;
+        return true;
+    };
+    int64_t vendor = 0, count = 0;
+    if (!le32(vendor)) return true;
+    if (vendor > static_cast<int64_t>(size)) return false;
+    off += static_cast<size_t>(std::min<int64_t>(vendor, static_cast<int64_t>(size - off)));
+    if (!le32(count)) return true;
+    if (count > static_cast<int64_t>(size / 4)) return false;  // each takes at least 4 bytes
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t len = 0;
+        if (!le32(len)) return true;  // the rest is past the file: stb_vorbis reads zeros
+        if (len > static_cast<int64_t>(size)) return false;
+        off += static_cast<size_t>(std::min<int64_t>(len, static_cast<int64_t>(size - off)));
+    }
+    return true;
+}
+
+stb_vorbis* open_checked(const uint8_t* data, size_t size) {
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
+    if (!comments_sound(data, size)) return nullptr;
+    int error = 0;
+    return stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+}
+
 }  // namespace
 
 bool probe(const uint8_t* data, size_t size, Info& info) {
-    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
-    int error = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    stb_vorbis* v = open_checked(data, size);
     if (!v) return false;
     const stb_vorbis_info vi = stb_vorbis_get_info(v);
     info.channels = folded_channels(vi.channels);
@@ -49,9 +87,7 @@ Decoder::~Decoder() {
 bool Decoder::open(const uint8_t* data, size_t size) {
     if (handle_) stb_vorbis_close(handle_);
     handle_ = nullptr;
-    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
-    int error = 0;
-    handle_ = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    handle_ = open_checked(data, size);
     if (!handle_) return false;
     channels_ = folded_channels(stb_vorbis_get_info(handle_).channels);
     return true;

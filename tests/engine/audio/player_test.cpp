@@ -244,6 +244,20 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
     TempDir dir;
     write_text_file(dir.path() / "broken.ogg", "OggS but not really a vorbis stream");
     write_text_file(dir.path() / "broken.wav", "RIFF....WAVEjunk");
+    {
+        // Comment headers that stb_vorbis would crash on: 2^31-1 comments to list, then one
+        // comment of length 2^32-1, which its int turns negative.
+        std::string ogg = read_text_file(fixture_ogg());
+        const size_t at = ogg.find("\x03vorbis");
+        ASSERT_NE(at, std::string::npos);
+        const uint32_t vendor = uint8_t(ogg[at + 7]) | uint8_t(ogg[at + 8]) << 8 | uint8_t(ogg[at + 9]) << 16 |
+                                uint32_t(uint8_t(ogg[at + 10])) << 24;
+        std::string many = ogg;
+        many.replace(at + 11 + vendor, 4, "\xff\xff\xff\x7f");
+        write_text_file(dir.path() / "comments.ogg", many);
+        ogg.replace(at + 11 + vendor, 8, std::string("\x01\0\0\0\xff\xff\xff\xff", 8));
+        write_text_file(dir.path() / "comment_length.ogg", ogg);
+    }
     struct Case {
         std::string path;
         bool resource;  // through the server's resource loader, else a plain file
@@ -253,6 +267,8 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
         {(dir.path() / "missing.ogg").string(), false, "AudioStream: cannot read"},
         {(dir.path() / "broken.ogg").string(), false, "AudioStream: '"},
         {(dir.path() / "broken.wav").string(), false, "unsupported WAV format"},
+        {(dir.path() / "comments.ogg").string(), false, "AudioStream: '"},
+        {(dir.path() / "comment_length.ogg").string(), false, "AudioStream: '"},
         {"audio/test/missing.ogg", true, "Resources:"},
         {"../outside.ogg", true, "Resources:"},
     };

@@ -112,7 +112,14 @@ TEST(Drawing, ImagesHalveResizeAndRejectBrokenFiles) {
     write_text_file(dir.path() / "bad.jpg", "not a picture");
     EXPECT_FALSE(Image::load(dir.str() + "/bad.jpg"));
     EXPECT_FALSE(Image::load(dir.str() + "/missing.png"));
-    EXPECT_EQ(log.count_containing("Image: "), 2);
+    // A JPEG Huffman table of 16 x 17 codes (at most 256 fit): stb_image wrote past its table.
+    std::vector<uint8_t> dht = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x23, 0x00};
+    dht.insert(dht.end(), 16, 17);
+    dht.insert(dht.end(), 272, 0);
+    dht.insert(dht.end(), {0xFF, 0xD9});
+    EXPECT_FALSE(Image::load_from_memory(dht, "dht.jpg"));
+    EXPECT_EQ(log.count_containing("Image: "), 3);
+    EXPECT_EQ(log.count_containing("broken JPEG Huffman table"), 1);
     // A texture rect without a texture draws nothing and asks for no room.
     UiFixture f;
     auto* rect = f.add<TextureRect>();

@@ -170,7 +170,7 @@ TEST(RunStateGrowth, StatTableZeroToTen) {
 
 TEST(RunStateGrowth, StatTexts) {
     const char* multipliers[] = {"×1,00", "×1,06", "×1,11", "×1,15", "×1,18", "×1,20",
-                                 "×1,23", "×1,25", "×1,27", "×1,29", "×1,30"};
+                                 "×1,23", "×1,25", "×1,27", "×1,28", "×1,30"};
     const char* angles[] = {"20°", "22°", "24°", "25°", "26°", "27°", "28°", "28°", "29°", "30°", "30°"};
     const int burns[] = {5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 7};
     for (int p = 0; p <= 10; ++p) {

@@ -97,6 +97,32 @@ TEST(DataChecks, NamesEachProblemOfTheVoiceLines) {
     EXPECT_FALSE(mentions(out, "line burn_3 swears"));
 }
 
+TEST(DataChecks, NamesEachProblemOfTheEvenings) {
+    auto five = [](const std::string& kind) {
+        OrderedDict list = OrderedDict::array();
+        for (int i = 1; i <= 5; ++i)
+            list.push_back({{"id", kind + "_" + std::to_string(i)}, {"text", "Ужин."}});
+        return list;
+    };
+    OrderedDict evenings = {{"table", five("t")}, {"kitchen", five("k")}, {"bed", five("b")}};
+    evenings["table"][0] = {{"id", "t_1"}, {"text", "Щи."}, {"bg_speaker", "Мама"}, {"bg", "Ешь!"}, {"bg_voice", "mama"}};
+    evenings["table"][1] = {{"id", "hello_1"}, {"text", "Чай."}};
+    evenings["table"][2] = {{"id", "t 3"}, {"text", "Хлеб."}, {"bg", "Ну?"}};
+    evenings["kitchen"][0] = {{"text", "без имени"}};
+    evenings["bed"].erase(4);
+    const OrderedDict lines = {{"day_start", {{{"id", "hello_1"}, {"text", "Пошли!"}}}}};
+    const std::set<std::string> missing = {"audio/vo/1985/t_1_bg.ogg", "audio/vo/1985/k_2.ogg", "art/evening/kitchen_4.jpg"};
+    const std::vector<std::string> out =
+        check_evenings(evenings, lines, [&](const std::string& p) { return missing.count(p) == 0; });
+    const char* expected[] = {"evening hello_1 repeats an id", "evening t 3: the id is no file name",
+                              "evening t 3 has a remark and nobody saying it", "an evening of kitchen has no id or no text",
+                              "the page bed has not five evenings", "no recording of its remark audio/vo/1985/t_1_bg.ogg",
+                              "evening k_2 has no recording", "no picture art/evening/kitchen_4.jpg"};
+    for (const char* e : expected) EXPECT_TRUE(mentions(out, e)) << e;
+    EXPECT_EQ(out.size(), std::size(expected));
+    EXPECT_TRUE(check_evenings(OrderedDict(), lines, {}).empty()) << "an absent file is not checked";
+}
+
 // The first argument of a call whose text starts right after its "(": up to the first comma or
 // closing parenthesis outside nested ones.
 // The event literals of the say() calls on one line of code: the double-quoted snake_case
