@@ -13,6 +13,25 @@ int next_request_id() {
     return ++last;
 }
 
+// "scheme://host" of a URL for a log line: the path and query may carry a secret, the user
+// part a password, so neither is ever shown.
+std::string scheme_and_host(std::string_view url) {
+    std::string_view scheme;
+    std::string_view host;
+    const size_t colon = url.find(':');
+    if (colon != std::string_view::npos && colon > 0 && colon < 16) {
+        scheme = url.substr(0, colon);
+        std::string_view rest = url.substr(colon + 1);
+        if (rest.substr(0, 2) == "//") {
+            rest = rest.substr(2);
+            host = rest.substr(0, rest.find_first_of("/?#"));
+            const size_t at = host.rfind('@');
+            if (at != std::string_view::npos) host = host.substr(at + 1);
+        }
+    }
+    return printable_path(std::string(scheme.empty() ? "?" : scheme) + "://" + std::string(host));
+}
+
 }  // namespace
 
 bool is_http_url(std::string_view url) {
@@ -45,7 +64,7 @@ HttpClient::RequestId HttpClient::post_json(std::string_view url, std::string_vi
                                             double timeout_sec) {
     if (!is_http_url(url)) {
         log_warning(str_printf("HttpClient: refused the URL '%s' (only http:// and https://)",
-                               printable_path(url).c_str()));
+                               scheme_and_host(url).c_str()));
         return 0;
     }
     if (!transport_) {

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_registry.h"
 #include "engine/core/scene_tree.h"
+#include "game/analytics/telemetry_node.h"
 #include "game/audio/sfx_bank.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
@@ -28,7 +29,9 @@ void make_app_objects(SceneTree& tree) {
     add_once<FxBank>(tree, "Fx");
     add_once<JuiceFx>(tree, "Juice");
     add_once<SfxBank>(tree, "Sfx");
-    // TODO(issue 46): `Prewarm` last, with the warm-up; TODO(issue 44): the telemetry node.
+    // TODO(issue 46): `Prewarm` last, with the warm-up.
+    // After `Run`: its play watcher looks `Run` up once, when it starts.
+    add_once<TelemetryNode>(tree, "Telemetry");
 }
 
 std::unique_ptr<Node> make_main_screen(SceneTree& tree) {

@@ -67,6 +67,11 @@ public:
         curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+        // Said outright, not left to defaults: certificates are checked, and curl never
+        // prints the request (its URL may carry a secret).
+        curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(t.easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(t.easy, CURLOPT_VERBOSE, 0L);
         curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
         curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.body.data());
         curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));

@@ -229,4 +229,24 @@ TEST(HttpClient, RefusesUrlsThatAreNotHttp) {
         EXPECT_EQ(log.count_containing("HttpClient: refused the URL"), 1) << url;
     }
     EXPECT_TRUE(is_http_url("https://www.google-analytics.com/mp/collect?measurement_id=G-X&api_secret=y"));
+
+    // A refused URL is logged by its scheme and host alone: the query may hold a secret,
+    // the user part a password.
+    struct Logged {
+        const char* url;
+        const char* shown;
+    };
+    const Logged logged[] = {
+        {"ftp://collect.example.org/mp/collect?api_secret=TOPSECRET", "'ftp://collect.example.org'"},
+        {"http://me:TOPSECRET@127.0.0.1/x", "'http://127.0.0.1'"},
+        {"https://127.0.0.1/a b?api_secret=TOPSECRET", "'https://127.0.0.1'"},
+        {"javascript:TOPSECRET", "'javascript://'"},
+    };
+    for (const Logged& l : logged) {
+        LogCapture log;
+        client.post_json(l.url, "{}", nullptr);
+        ASSERT_EQ(log.warnings().size(), 1u) << l.url;
+        EXPECT_NE(log.warnings()[0].find(l.shown), std::string::npos) << log.warnings()[0];
+        EXPECT_EQ(log.warnings()[0].find("TOPSECRET"), std::string::npos) << log.warnings()[0];
+    }
 }
