@@ -314,11 +314,8 @@ void DayDirector::build_children_() {
     // The day's sound layer last: it hears the slicer after the director, and its radios and
     // itself hear stretch_started before the director's own planning below.
     add_child(std::make_unique<DayAudio>());
-    // The director's own encounter planning; the main screen and the statistics connect
-    // later, so they hear a stretch start with its meeting planned. TODO: once the
-    // encounter page and its staging exist this moves into bind_encounter_panel, after the
-    // staging's own connection.
-    stretch_started.connect(this, &DayDirector::plan_encounter_);
+    // The director's own encounter planning is connected in bind_encounter_page, after the
+    // encounter stage's own listener.
 }
 
 void DayDirector::bind_encounter_panel(EncounterPanel* panel) { encounter_panel = Handle<EncounterPanel>(panel); }
@@ -434,6 +431,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
     lesson_now_.clear();
     lesson_wait_ = 0.0;
     path_first_ = false;
+    return_mode_ = Mode::Walk;
     progress_shown_ = -1.0;
     peak_weeds = 0;
     peak_things = 0;

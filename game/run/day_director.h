@@ -12,11 +12,13 @@
 // The class is split by concern: day_director.cpp (set-up, starts, stop, resume, queries),
 // day_director_walk.cpp (the step and the walk), day_director_stretches.cpp (plans, spawning,
 // growing, freeing, scoring), day_director_hits.cpp (swings and hits with their feedback,
-// voice requests, the stick hand-over, cues and the clean-up) and day_director_forks.cpp
-// (forks with their signposts and the blink, the tutorial's lessons and glints).
-// Left out here: village turns, encounters' dialogue and staging, the bet, the boss
-// fight, the head turn, the skills and the street events come with their own classes; until
-// then their hooks below do nothing (see each hook's comment). Without the day world's
+// voice requests, the stick hand-over, cues and the clean-up), day_director_forks.cpp
+// (forks with their signposts and the blink, the tutorial's lessons and glints),
+// day_director_encounters.cpp (meetings through the encounter page and the EncounterStage
+// child, their answers, the street events' services, the bet) and day_director_boss.cpp
+// (the hogweed boss fight).
+// Left out here: village turns, the head turn, the skills and the street events come with
+// their own classes; until then their hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
 #pragma once
@@ -45,7 +47,10 @@
 class ColorRect;
 class DayWorld;
 class EncounterPanel;
+class EncounterPage;
+class EncounterStage;
 class FxBank;
+class HogweedBoss;
 class Hud;
 class JuiceFx;
 class Node3D;
@@ -141,6 +146,9 @@ public:
     static constexpr double GROW_FROM = 0.05;
     static constexpr double IDLE_SEC = 11.0;
     static constexpr double BOSS_AHEAD = 4.0;
+    static constexpr double BOSS_FALL_HOLD = 1.6;  // the hold after the boss falls, s
+    static constexpr double BOSS_SEEN_AT = 14.0;   // the sighting line this close, m
+    static constexpr double BOSS_WIN_SIZE = 0.8;   // the win words' size
     static constexpr double HOME_SPEED = 0.7;
     static constexpr double STICK_SLOW_SPEED = 0.35;
     static constexpr double STICK_SLOW_SEC = 3.0;
@@ -150,6 +158,17 @@ public:
     static constexpr int LANE_KEEP_POINTS = 64;
     static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
+    static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
+    // The bet at the fence.
+    static constexpr int BET_WAVES = 3;
+    struct BetSpot {
+        double x, depth;
+        const char* kind;
+    };
+    static constexpr BetSpot BET_WAVE[] = {{-0.3, 0.0, "nettle"}, {0.02, 0.12, "thistle"}, {0.32, 0.03, "nettle"},
+                                           {-0.16, 0.42, "nettle"}, {0.2, 0.46, "thistle"}};
+    static constexpr BetSpot BET_STONES[] = {{-0.12, -0.2, "stone"}, {0.36, 0.3, "stone"}, {-0.4, 0.28, "stone"}};
+    static constexpr glm::vec3 BET_PAINT{0.55f, 0.75f, 0.45f};
     // Hits.
     static constexpr double WHIFF_GAP = 4.0;
     static constexpr double GUN_WORD_CHANCE = 0.35;
@@ -284,6 +303,32 @@ public:
     // move the director's own stretch_started planning here; StreetEvents come with issue 39.
     void bind_encounter_panel(EncounterPanel* panel);
 
+    // ---- Encounters and the bet ------------------------------------------------------
+    // Keeps the encounter page; the first call also makes the encounter stage and connects
+    // the director's own encounter planning after the stage's stretch_started listener.
+    // TODO(issue 35): bind_encounter_panel(EncounterPanel*) wraps the encounter dialogue in
+    // an EncounterPage and binds it here, once the panel exists.
+    void bind_encounter_page(EncounterPage* page);
+    EncounterPage* encounter_page() const;
+    EncounterStage* get_stage() const { return stage_; }
+    void present_encounter(const std::string& id);
+    // The cost of the first answer of encounter `id` with that outcome; 0 when none.
+    int encounter_cost(const std::string& id, const std::string& outcome) const;
+    // Services for the street events.
+    void clear_strip(double from_d, double to_d, double beyond_x = 0.0);
+    void add_items(const std::vector<StretchItem>& items);
+    void hold_lane(double until_d, double x);
+    void fine(int points, const glm::vec3& at);
+    void event_over(double fence_z);
+    // The stick the bet would win now; empty when coins would be paid instead.
+    std::string bet_reward() const;
+    double bet_seconds_left() const { return bet_left_; }
+    int bet_wave() const { return bet_wave_; }
+    const std::vector<Handle<WeedStalk>>& bet_weeds() const { return bet_weeds_; }
+    // The row of the bet's first weeds: the stick's reach − 0.75, within 0.55 .. 1.05 m.
+    double bet_row() const;
+    bool encounter_at_boundary() const { return encounter_at_boundary_; }
+
     // ---- The frame ------------------------------------------------------------------
     void step(double delta);
     bool head_free() const;
@@ -300,6 +345,16 @@ public:
     static int par_of(const StretchPlan& plan);
     bool wide_view() const;
     glm::vec3 boss_centre() const { return boss_centre_; }
+    // The boss once spawned (none before, after the day's clear, or once freed elsewhere).
+    HogweedBoss* get_boss() const;
+    // Boss parts that still exist and are not harmless.
+    int boss_parts_left() const;
+    // The hero's circle round the boss: the stick's reach − 0.2, within 0.95 .. 1.6 m.
+    double boss_radius() const;
+    // The point of that circle at an angle; angle 0 faces the approach.
+    glm::vec3 boss_circle_point(double angle) const;
+    bool boss_circling() const { return boss_circling_; }
+    double boss_angle() const { return boss_angle_; }
     double stretch_end() const { return stretch_end_; }
     double stretch_m() const;
     const std::vector<std::unique_ptr<LiveThing>>& live() const { return live_; }
@@ -403,8 +458,34 @@ private:
     bool has_boss_() const;
     // Encounter planning for straight days (the dialogue and staging are not here yet).
     void plan_encounter_(int index);
+    void plan_encounter_at_fork_(int side, const std::string& path);
     std::string pick_encounter_();
+    bool once_due_(const std::string& id) const;
     void place_encounter_(const std::string& id);
+
+    // -- encounters, their outcomes and the bet (day_director_encounters.cpp)
+    void on_encounter_chosen_(const std::string& id, const std::string& outcome);
+    void on_event_finished_(const std::string& id, const std::string& result);
+    void after_encounter_();
+    void cut_lane_at_walker_();
+    void buy_stick_(const std::string& id);
+    void swap_stick_();
+    void start_bet_();
+    void step_bet_(double delta);
+    void build_bet_fence_();
+    void spawn_bet_wave_();
+    void clear_bet_wave_();
+    void clear_bet_();
+    void end_bet_(bool won);
+
+    // -- the boss fight (day_director_boss.cpp)
+    std::unique_ptr<HogweedBoss> make_boss_();
+    void start_boss_();
+    void step_boss_(double delta);
+    void place_on_circle_(double delta);
+    void boss_sighting_();
+    void boss_won_();
+    void clear_boss_();
 
     // -- voice, stick, cues, clean-up and hooks (day_director_hits.cpp)
     void sync_stick_();
@@ -539,11 +620,29 @@ private:
     bool path_first_ = false;  // the first meeting after a fork may be the path's own
     glm::vec3 boss_centre_{0.0f};
     bool boss_spawned_ = false;
+    Handle<HogweedBoss> boss_;
+    std::vector<Handle<WeedStalk>> boss_parts_;
+    double boss_angle_ = 0.0;
+    bool boss_circling_ = false;
+    bool boss_seen_ = false;
+    double boss_won_left_ = -1.0;  // the hold after the win; -1 while not won
+    bool boss_missing_warned_ = false;
 
     // Report baselines.
     int base_cuts_ = 0;
     int base_clean_ = 0;
     int base_coins_ = 0;
+
+    // Encounters and the bet.
+    Handle<EncounterPage> page_;
+    EncounterStage* stage_ = nullptr;
+    bool encounter_at_boundary_ = false;
+    Mode return_mode_ = Mode::Walk;
+    double bet_left_ = 0.0;
+    int bet_wave_ = 0;
+    glm::vec3 bet_origin_{0.0f};
+    std::vector<Handle<WeedStalk>> bet_weeds_;
+    std::vector<Handle<Node3D>> bet_nodes_;
 
     // Encounter memory.
     std::map<std::string, int> met_today_;

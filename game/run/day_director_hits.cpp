@@ -117,7 +117,7 @@ void DayDirector::fire_cues_() {
         if (entry.item.hint) hint_start_();
     }
     fork_line_();
-    // TODO: the boss sighting (issue 36).
+    boss_sighting_();
 }
 
 // ---- Feedback: words, bursts, shakes, the hint, the stick rig ---------------------------------
@@ -434,10 +434,11 @@ void DayDirector::clear_all_() {
     resume_lane_x_.reset();
     fork_.reset();
     fork_timer_ = 0.0;
-    // TODO: the bet, DaySkills.clear(), DayTurns.clear(), the village's pending half and
+    clear_bet_();
+    encounter_at_boundary_ = false;
+    // TODO: DaySkills.clear(), DayTurns.clear(), the village's pending half and
     // StreetEvents.clear() once they exist.
-    boss_spawned_ = false;
-    boss_centre_ = glm::vec3(0.0f);
+    clear_boss_();
     if (rig) rig->look_toward(rig->get_global_position(), 0.0);
     if (things_)
         while (things_->get_child_count() > 0) remove_now_(things_->get_child(0));

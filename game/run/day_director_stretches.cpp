@@ -10,9 +10,12 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/encounter_page.h"
+#include "game/run/encounter_stage.h"
 #include "game/run/stretch_builder.h"
 #include "game/ui/encounter_panel.h"
 #include "game/strike/hazard.h"
+#include "game/strike/hogweed_boss.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_factory.h"
 #include "game/strike/weed_stalk.h"
@@ -154,18 +157,31 @@ void DayDirector::begin_stretch_(int index) {
 void DayDirector::on_stretch_end_() {
     const bool last = stretch + 1 >= stretch_count();
     if (last) {
-        // TODO: with a boss the fight starts here and the stretch is scored when it falls;
-        // until the fight exists a boss day ends like any other.
+        // On a boss day the fight starts here; the stretch is scored when the boss falls.
+        if (has_boss_()) {
+            start_boss_();
+            return;
+        }
         score_stretch_();
         finish_day_();
         return;
     }
     score_stretch_();
-    const std::string id = encounter_next_;
+    std::string id = encounter_next_;
     encounter_next_.clear();
-    // TODO: the geese and talking encounters play out here once the street events, the
-    // encounter page and its staging exist; without them the next stretch begins at once.
-    (void)id;
+    if (id.empty() && !stage_) id = pick_encounter_();
+    if (id == "geese") {
+        // TODO: the geese play out during the walk through the street events (issue 39).
+        last_encounter_ = stretch;
+        begin_stretch_(stretch + 1);
+        return;
+    }
+    if (EncounterPage* p = page_.get(); p && !id.empty() && p->has_encounter(id)) {
+        last_encounter_ = stretch;
+        encounter_at_boundary_ = true;
+        present_encounter(id);
+        return;
+    }
     begin_stretch_(stretch + 1);
 }
 
@@ -245,6 +261,8 @@ void DayDirector::on_day_lost_(const std::string&) {
     hint_stop_();
     // Hiding the page drops an open dialogue without an answer.
     if (EncounterPanel* page = encounter_panel.get()) page->set_visible(false);
+    // Aborting the stage's page drops the dialogue and its hold on the voice.
+    if (EncounterPage* p = page_.get()) p->abort();
     say(is_daily() ? "daily_end_fail" : "day_end_fail", true);
 }
 
@@ -278,8 +296,9 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         entry->d = item.d;
         live_.push_back(std::move(entry));
         return nullptr;
+    } else if (item.type == "boss") {
+        made = make_boss_();
     }
-    // TODO: the boss (the fight's issue) spawns nothing yet.
     if (!made) return nullptr;
 
     made->set_position(glm::vec3(static_cast<float>(item.x), 0.0f, static_cast<float>(-item.d)));
@@ -301,6 +320,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
     if (item.type == "boss") {
         boss_centre_ = node->get_position();
         boss_spawned_ = true;
+        boss_ = Handle<HogweedBoss>(static_cast<HogweedBoss*>(node));
     } else if (item.type != "npc" && item.d - distance < GROW_WITHIN && distance > 0.5) {
         grow(node);
     }
@@ -368,10 +388,7 @@ void DayDirector::plan_encounter_(int index) {
         return;
     }
     resumed_plan_.reset();
-    // TODO: without the encounter stage nothing is planned here; until it exists the
-    // director plans at every stretch start, so the meeting memory and the resume point
-    // already carry what the stage will show.
-    if (index + 1 >= stretch_count() || fork_waits_()) return;
+    if (!stage_ || index + 1 >= stretch_count() || fork_waits_()) return;
     const std::string id = pick_encounter_();
     if (id.empty()) return;
     encounter_next_ = id;
@@ -386,19 +403,41 @@ std::string DayDirector::pick_encounter_() {
         met_today_[id] = stretch;
         return id;
     }
-    // TODO: the village pick and the fork path's own meetings.
+    // TODO: the village pick on village days (issue 38).
     const std::vector<std::string> regular = cfg.get_names("encounters");
     const OrderedDict& once = cfg.get_object("once");
     if (regular.empty() && once.empty()) return {};
-    if (stretch - last_encounter_ < cfg.get_int("encounter_gap", 2)) return {};
-    for (auto it = once.begin(); it != once.end(); ++it) {
-        if (!it.value().is_number()) continue;
-        const std::string& id = it.key();
-        if (met_today_.count(id)) continue;
-        if (stretch + 1 >= dict::get_int(once, id, 0)) {
-            met_today_[id] = stretch;
-            return id;
+    std::string candidate;
+    if (path_first_ && has_path_) {
+        const std::string own = path_.get_string("encounter");
+        const std::vector<std::string> meetings = path_.get_names("meetings");
+        if (!own.empty() && std::find(regular.begin(), regular.end(), own) != regular.end()) {
+            candidate = own;
+        } else if (!meetings.empty()) {
+            const size_t n = meetings.size();
+            const size_t from = static_cast<size_t>(((day % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n));
+            for (size_t k = 0; k < n && candidate.empty(); ++k)
+                if (once_due_(meetings[(from + k) % n])) candidate = meetings[(from + k) % n];
         }
+    }
+    path_first_ = false;
+    if (stretch - last_encounter_ < cfg.get_int("encounter_gap", 2)) return {};
+    if (!candidate.empty()) {
+        met_today_[candidate] = stretch;
+        return candidate;
+    }
+    // A once-a-day meeting that a path lists comes only on that path.
+    std::vector<std::string> on_paths;
+    const OrderedDict& paths = cfg.get_object("paths");
+    for (auto it = paths.begin(); it != paths.end(); ++it)
+        if (const OrderedDict* m = dict::find(it.value(), "meetings"); m && m->is_array())
+            for (const OrderedDict& v : *m)
+                if (v.is_string()) on_paths.push_back(v.get<std::string>());
+    for (auto it = once.begin(); it != once.end(); ++it) {
+        const std::string& id = it.key();
+        if (!once_due_(id) || std::find(on_paths.begin(), on_paths.end(), id) != on_paths.end()) continue;
+        met_today_[id] = stretch;
+        return id;
     }
     if (regular.empty()) return {};
     if (rng_.randf() >= cfg.get_real("encounter_chance", 0.85)) return {};
@@ -407,7 +446,23 @@ std::string DayDirector::pick_encounter_() {
     return id;
 }
 
+bool DayDirector::once_due_(const std::string& id) const {
+    const OrderedDict& once = cfg.get_object("once");
+    const OrderedDict* n = dict::find(once, id);
+    return n && n->is_number() && !met_today_.count(id) && stretch + 1 >= dict::get_int(once, id, 0);
+}
+
+void DayDirector::plan_encounter_at_fork_(int, const std::string&) {
+    if (stretch + 1 >= stretch_count()) return;
+    const std::string id = pick_encounter_();
+    if (id.empty()) return;
+    encounter_next_ = id;
+    place_encounter_(id);
+}
+
 void DayDirector::place_encounter_(const std::string& id) {
     met_log.push_back(MetEntry{id, stretch_end_ + MEET_AHEAD});
-    // TODO: the geese by the street events, anyone else by the encounter stage.
+    // TODO: the geese are placed by the street events, 5 m past the stretch end on the right
+    // (issue 39).
+    if (id != "geese" && stage_) stage_->place(id, stretch_end_ + MEET_AHEAD);
 }

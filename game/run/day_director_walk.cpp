@@ -7,6 +7,7 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/encounter_stage.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
@@ -52,11 +53,10 @@ void DayDirector::step(double delta) {
     switch (mode) {
         case Mode::Walk: walk_step_(delta); break;
         case Mode::Fork: step_fork_(delta); break;
-        // TODO: the encounter stage, the bet, the boss fight and the garden raid set the
-        // walker's speed here once they exist; until then the walker stands.
-        case Mode::Encounter:
-        case Mode::Bet:
-        case Mode::Boss:
+        case Mode::Encounter: rig->speed = stage_ ? stage_->step(delta) : 0.0; break;
+        case Mode::Bet: step_bet_(delta); break;
+        case Mode::Boss: step_boss_(delta); break;
+        // TODO: the garden raid moves the walker through the street events (issue 39).
         case Mode::Garden: rig->speed = 0.0; break;
         default: break;
     }
@@ -86,8 +86,10 @@ void DayDirector::step(double delta) {
 }
 
 void DayDirector::advance_walker_(double delta) {
-    // TODO: on the boss circle the boss fight places the walker instead.
-    rig->advance(delta);
+    if (mode == Mode::Boss && boss_circling_)
+        place_on_circle_(delta);
+    else
+        rig->advance(delta);
     distance = -rig->get_position().z;
     // TODO: DayTurns.step(delta) on village days.
 }

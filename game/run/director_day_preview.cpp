@@ -1,6 +1,7 @@
 #include "game/run/director_day_preview.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -29,8 +30,14 @@ void DirectorDayPreview::on_ready() {
     auto director = std::make_unique<DayDirector>();
     director->config_override["no_burns"] = true;
     director_ = add_child(std::move(director));
-    if (App* app = engine_services().app) relabel_paths_(app->get_config().user_args);
+    if (App* app = engine_services().app) {
+        relabel_paths_(app->get_config().user_args);
+        hurry_(app->get_config().user_args);
+    }
     if (!director_->day_world()) add_bare_world_();
+    director_->boss_started.connect(this, [this] {
+        log_print(str_printf("DayDirector: the boss fight begins at %.1f m", director_->distance));
+    });
     if (tree->get_scenes().has("scenes/ui/hud")) {
         auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
         std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/hud");
@@ -82,6 +89,20 @@ void DirectorDayPreview::relabel_paths_(const std::vector<std::string>& args) {
             continue;
         }
         table["paths"][id]["label"] = text;
+    }
+}
+
+// `--walk-speed X` walks the day faster and without slow-downs, to reach its end sooner.
+void DirectorDayPreview::hurry_(const std::vector<std::string>& args) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--walk-speed") continue;
+        const double speed = std::atof(args[i + 1].c_str());
+        if (!(speed > 0.0)) {
+            log_warning("DirectorDayPreview: --walk-speed wants a positive number; ignored");
+            continue;
+        }
+        director_->config_override["walk_speed"] = speed;
+        director_->config_override["slow_max_sec"] = 0.0;
     }
 }
 

@@ -33,6 +33,7 @@ protected:
 private:
     void add_bare_world_();
     void relabel_paths_(const std::vector<std::string>& args);
+    void hurry_(const std::vector<std::string>& args);
 
     int day_ = 1;
     DayDirector* director_ = nullptr;

@@ -27,6 +27,7 @@
 #include "game/world/grass_field.h"
 #include "game/world/walk_rig.h"
 #include "game/world/world_scenes.h"
+#include "tests/game/run/fake_encounter_page.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct Fixture {
     RunState* run = nullptr;
     VoiceDirector* voice = nullptr;
     DayDirector* dir = nullptr;
+    FakeEncounterPage* page = nullptr;
 
     explicit Fixture(bool with_run = true, bool with_voice = false) {
         LogCapture quiet;  // no day table on the test's resource root
@@ -66,6 +68,8 @@ struct Fixture {
         dir->stretch_started.connect(nullptr, [this](int i) { started.push_back(i); });
         dir->stretch_report.connect(nullptr, [this](StretchReport r) { reports.push_back(r); });
         dir->day_finished.connect(nullptr, [this] { ++finished; });
+        page = tree.get_root()->add_child(std::make_unique<FakeEncounterPage>());
+        dir->bind_encounter_page(page);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -578,12 +582,16 @@ TEST(DayDirector, ZenDailyAndNoRunState) {
         EXPECT_TRUE(a.dir->is_daily());
     }
     {
-        // Without a run state the day still walks; nothing is scored.
+        // Without a run state the day still walks, meets and answers; nothing is scored.
         Fixture f(/*with_run=*/false);
         f.dir->start_day(2);
         int guard = 0;
-        while (f.dir->mode == DayDirector::Mode::Walk && ++guard < 60 * 60) f.frames(1);
+        while (f.dir->mode != DayDirector::Mode::Done && ++guard < 60 * 60) {
+            f.frames(1);
+            if (f.page->is_open() && f.page->count("arrive") > 0) f.page->choose("swap_stick");
+        }
         EXPECT_EQ(f.dir->mode, DayDirector::Mode::Done);
+        EXPECT_EQ(f.page->count("present swap wait"), 1);
         EXPECT_TRUE(f.reports.empty());
         EXPECT_EQ(f.finished, 1);
     }
