@@ -21,7 +21,7 @@ Usage: hand_model.py OUTPUT.glb
 import math
 import sys
 
-from glb_kit import write_glb
+from glb_kit import add, cross, dot, length, mix, mul, sub, unit, write_glb
 
 STICK_R = 0.019
 WRIST_OUT = (0.3, -0.06, 0.95)
@@ -32,41 +32,6 @@ PALM = (0.84, 0.62, 0.52)
 KNUCKLE = (0.72, 0.47, 0.37)
 NAIL = (0.84, 0.64, 0.57)
 NAIL_EDGE = (0.90, 0.76, 0.68)
-
-
-# ---- small vector helpers -------------------------------------------------------------------
-
-def add(a, b):
-    return (a[0] + b[0], a[1] + b[1], a[2] + b[2])
-
-
-def sub(a, b):
-    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
-
-
-def mul(a, s):
-    return (a[0] * s, a[1] * s, a[2] * s)
-
-
-def dot(a, b):
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
-
-
-def cross(a, b):
-    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
-
-
-def length(a):
-    return math.sqrt(dot(a, a))
-
-
-def unit(a):
-    n = length(a)
-    return mul(a, 1.0 / n) if n > 1e-12 else (0.0, 1.0, 0.0)
-
-
-def mix(a, b, t):
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
 
 
 # ---- the hand's frame -----------------------------------------------------------------------
