@@ -4,7 +4,10 @@
 // held still (walk_speed 0) so every step sees the same crowd. Figures: the mean and the
 // 99th percentile of one step in microseconds and the mean as a share of a 60 Hz frame;
 // "frame" adds the rest of the tree's frame (the weeds' own updates, the slicer's reach
-// glow, the world following the walker). The effect pools are not in yet.
+// glow, the world following the walker). The app-wide objects are in (the effects bank's
+// pools, the juice, the sound bank and the voice, with no mixer).
+// TODO(issue 38): a village day with all of its children in (the turns, the side streets'
+// grass, the junctions) once village days are on main; the straight story day stands in.
 // Instructions per step: tools/bench/director_callgrind.py runs BM_DirectorStepBatch under
 // callgrind, collecting inside run_director_steps only.
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/main/app_objects.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/world/street.h"
@@ -33,7 +37,7 @@ struct PeakDay {
     PeakDay() {
         LogCapture quiet;
         register_world_scenes(tree.get_scenes());  // the real day world: street, grass, sky
-        tree.add_app_object(std::make_unique<RunState>());
+        make_app_objects(tree);
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
         if (!dir->world->find_child("Street", false)) dir->world->add_child(std::make_unique<Street>());
