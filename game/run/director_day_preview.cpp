@@ -14,6 +14,7 @@
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/hud.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
@@ -38,8 +39,9 @@ void DirectorDayPreview::on_ready() {
     director_->boss_started.connect(this, [this] {
         log_print(str_printf("DayDirector: the boss fight begins at %.1f m", director_->distance));
     });
+    CanvasLayer* layer = nullptr;
     if (tree->get_scenes().has("scenes/ui/hud")) {
-        auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
         std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/hud");
         if (auto* hud = dynamic_cast<Hud*>(made.get())) {
             made.release();
@@ -47,6 +49,16 @@ void DirectorDayPreview::on_ready() {
             director_->hud = Handle<Hud>(hud_);
             hud_->set_minimap_source(director_);
             hud_->set_mode("day");
+        }
+    }
+    // The encounter dialogue over the HUD, so the day's meetings are met (and wait for an
+    // answer: a tap in the input script).
+    if (tree->get_scenes().has("scenes/ui/encounter")) {
+        if (!layer) layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/encounter");
+        if (auto* panel = dynamic_cast<EncounterPanel*>(made.get())) {
+            made.release();
+            director_->bind_encounter_panel(layer->add_child(std::unique_ptr<EncounterPanel>(panel)));
         }
     }
     director_->fork_offered.connect(this, [](std::string left, std::string right) {

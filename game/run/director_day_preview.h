@@ -6,7 +6,7 @@
 // Without the day world's prefab it lays a street, a sun and fog into the director's bare
 // world and keeps the street centred on the walker. When the HUD's scene is registered the
 // day shows under its HUD (on a layer "Interface"), handed to the director as the main
-// screen does.
+// screen does; so is the encounter dialogue, when its scene is registered.
 // A user argument "--fork-label ID=TEXT" gives the day table's path ID the sign TEXT ("\n"
 // written as backslash-n breaks a line), to look at the tall signposts of a fork.
 #pragma once
