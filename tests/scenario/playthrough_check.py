@@ -9,6 +9,8 @@ deterministic (fixed delta, seed and date), so a step that needs to see where a 
 replays its script so far to that moment, reads the dump's button list and adds the tap; the
 next step starts from the user folder the last one left.
 
+Strokes pause while a neighbour's meeting waits for an answer; the first answer is taken.
+
 1. Title -> day 1 (the tutorial day, scripted swipes) -> the evening: a stat point spent on
    "Дурь", the pockets with the day's stick kept in the shed -> "Спать" -> the title offers day 2
    -> the quit question -> "Да, выйти" ends the program early.
@@ -110,6 +112,26 @@ class Play:
         else:
             self.t += wait
 
+    def walk(self, seconds, until=None, chunk=10.0):
+        """Strokes for `seconds` in chunks, answering a neighbour's meeting with its first answer
+        (no strokes meanwhile); stops early once until(dump) holds."""
+        end = self.t + seconds
+        while self.t < end:
+            if self.d["director"].get("mode") == "ENCOUNTER":
+                # The neighbour speaks first (a tap cuts the line short: no sound plays here);
+                # the answers come as text buttons (the HUD's pause button has none).
+                answers = [b for b in self.d["buttons"] if b["text"]]
+                if answers:
+                    self.tap(answers[0]["text"], 1.5)
+                else:
+                    self.lines.append(f"{self.t:.3f} tap 0.5 0.3")
+                    self.look(1.5)
+                continue
+            self.lines += swipes(self.t, self.t + chunk - 0.5)
+            self.look(chunk)
+            if self.screen() != "DAY" or (until and until(self.d)):
+                return
+
     def profile(self):
         path = os.path.join(self.user, "profile.json")
         if not check(os.path.isfile(path), f"{self.name}: no profile at {path}"):
@@ -175,8 +197,7 @@ def resume_day2(after_day1):
     # TODO(issue 43): "Сарай и карманы" -> the shed -> its start button, instead of Play.
     b.tap("Play", 1.0)
     check(b.d["director"]["day"] == 2, "Play did not start day 2")
-    b.lines += swipes(b.t, b.t + 75)
-    b.look(76.0)
+    b.walk(150.0, until=lambda d: d["director"]["stretch"] >= 1)
     check(b.screen() == "DAY" and b.d["director"]["stretch"] >= 1, f"day 2 is not in its second stretch: {b.d['director']}")
     profile = b.profile()
     resume = profile.get("resume") or {}
@@ -190,8 +211,7 @@ def resume_day2(after_day1):
     check(c.screen() == "DAY" and c.d["director"]["day"] == 2 and c.d["director"]["stretch"] == stretch,
           f"resuming started {c.d['director']}")
     score = c.d["run"]["score"]
-    c.lines += swipes(c.t, c.t + 20)
-    c.look(21.0)
+    c.walk(20.0)
     check(c.d["run"]["score"] > score, "the resumed day scores nothing")
     check(c.profile()["days_done"] == 1, "resuming changed days_done")
     return b.runs + c.runs
