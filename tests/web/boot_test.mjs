@@ -153,9 +153,11 @@ async function visit(browser, name, viewport, touch, query, errors, logs, warnin
   };
   const finger = touch ? await context.newCDPSession(page) : null;
   let cuts = 0, score = 0;
-  for (let i = 0; day && i < 30 && cuts === 0; ++i) {
-    const from = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.8 : 0.2), day.window[1] * 0.72);
-    const to = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.2 : 0.8), day.window[1] * 0.62);
+  let strokes = 0, last = null;
+  for (let i = 0; day && i < 40 && cuts === 0; ++i, ++strokes) {
+    const low = i % 4 < 2 ? 0 : 0.08;  // every other pair of strokes a little lower
+    const from = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.8 : 0.2), day.window[1] * (0.72 + low));
+    const to = await pagePoint(page, day, day.window[0] * (i % 2 ? 0.2 : 0.8), day.window[1] * (0.62 + low));
     const along = (k) => ({ x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k });
     if (touch) {
       // A finger: the browser's own touch events.
@@ -179,10 +181,12 @@ async function visit(browser, name, viewport, touch, query, errors, logs, warnin
     }
     await page.waitForTimeout(600);
     const d = await dump(page);
+    last = d;
     cuts = (d && d.run && d.run.cuts) || 0;
     score = (d && d.run && d.run.score) || 0;
   }
-  check(cuts > 0, `${name}: no weed was cut by the scripted swipes`);
+  check(cuts > 0, `${name}: no weed was cut by ${strokes} scripted swipes (${last && JSON.stringify(last.director)}, ` +
+                  `${last && last.frames} frames)`);
   check(score > 0, `${name}: the score did not rise with ${cuts} cuts`);
   await context.close();
   return { cuts, first, title };
