@@ -19,6 +19,8 @@
 #include "game/fx/juice_fx.h"
 #include "game/fx/strike_fx.h"
 #include "game/meta/run_state.h"
+#include "game/run/day_skills.h"
+#include "game/run/street_events.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
@@ -293,6 +295,9 @@ void DayDirector::build_children_() {
         on_swing_started_(points, lead, pass);
     });
     strike->swipe_ended.connect(this, &DayDirector::on_swipe_ended_);
+    strike->touch_ended.connect(this, [this](uint64_t) {
+        if (events_) events_->on_swipe_ended();
+    });
     slicer->stalk_hit.connect(this, [this](WeedStalk* stalk, HitResult result) { on_stalk_hit_(stalk, result); });
     slicer->hazard_hit.connect(this, &DayDirector::on_hazard_hit_);
     slicer->pickup_hit.connect(this, &DayDirector::on_pickup_hit_);
@@ -309,8 +314,9 @@ void DayDirector::build_children_() {
         r->level_up.connect(this, &DayDirector::on_level_up_);
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_changed_(key, value); });
     }
-    // TODO: DaySkills, DayTurns and HeadTurn as children before the sound layer, once they
-    // exist (issues 39, 37).
+    skills_ = add_child(std::make_unique<DaySkills>());
+    skills_->setup(this);
+    // TODO: DayTurns and HeadTurn as children before the sound layer, once they exist.
     // The day's sound layer last: it hears the slicer after the director, and its radios and
     // itself hear stretch_started before the director's own planning below.
     add_child(std::make_unique<DayAudio>());

@@ -45,6 +45,7 @@
 #include "game/shared/hit_result.h"
 
 class ColorRect;
+class DaySkills;
 class DayWorld;
 class EncounterPanel;
 class EncounterPage;
@@ -59,6 +60,7 @@ class Pickup;
 class RunState;
 class Slicer;
 class Street;
+class StreetEvents;
 class StrikePlayer;
 class StickRig;
 class SwipeHint;
@@ -159,6 +161,7 @@ public:
     static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
     static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
+    static constexpr double GEESE_AHEAD = 5.0;      // the geese's pond stands this far past a stretch end
     // The bet at the fence.
     static constexpr int BET_WAVES = 3;
     struct BetSpot {
@@ -344,6 +347,13 @@ public:
     // The par of a plan: 0.6 of its weeds' worth, rounded, at least 10.
     static int par_of(const StretchPlan& plan);
     bool wide_view() const;
+    // The day's skills (made with the strike chain) and the street events (none before the
+    // encounter page is bound).
+    DaySkills* get_skills() const { return skills_; }
+    StreetEvents* get_events() const { return events_; }
+    bool is_spinning() const;
+    // A swipe is held, a strike plays or a spin runs (what the head turn calls aiming).
+    bool is_aiming() const;
     glm::vec3 boss_centre() const { return boss_centre_; }
     // The boss once spawned (none before, after the day's clear, or once freed elsewhere).
     HogweedBoss* get_boss() const;
@@ -543,6 +553,8 @@ private:
 
     // Children.
     Node3D* things_ = nullptr;
+    DaySkills* skills_ = nullptr;
+    StreetEvents* events_ = nullptr;
     Node* aim_layer_ = nullptr;
 
     // The run.
