@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/street_events.h"
 #include "game/strike/strike_player.h"
 #include "game/ui/hero_face.h"
 #include "game/ui/hud.h"
@@ -22,6 +23,7 @@
 #include "game/ui/ui_kit.h"
 #include "game/ui/ui_scenes.h"
 #include "game/voice/voice_director.h"
+#include "tests/game/run/fake_encounter_page.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -731,4 +733,23 @@ TEST(HudDirector, ABurnFlashesTheHudAlsoWhenAPlasterTakesIt) {
     // The director's strike player jolts the stick plate on a bounce.
     dir->strike->strike_bounced.emit();
     EXPECT_GT(hud->get_stick_plate()->get_jolt(), 0.0);
+}
+
+TEST(HudDirector, StreetEventEndsReachTheFaceOnceTheEventsExist) {
+    UiFixture ui;
+    LogCapture quiet;
+    ui.tree.add_app_object(std::make_unique<RunState>());
+    auto* layer = ui.add<CanvasLayer>("Interface", 1);
+    Hud* hud = layer->make_child<Hud>();
+    auto* dir = ui.add<DayDirector>();
+    dir->manual_clock = true;
+    hud->set_minimap_source(dir);  // bound before the encounter page brings the street events
+    ASSERT_EQ(dir->get_events(), nullptr);
+    auto* page = ui.add<FakeEncounterPage>();
+    dir->bind_encounter_page(page);
+    ASSERT_NE(dir->get_events(), nullptr);
+    dir->encounter_done.emit("kiosk", "leave");  // every encounter's end looks for them again
+    dir->get_events()->finished.emit("garden", "won");
+    EXPECT_EQ(hud->get_face()->current(), "grin");
+    EXPECT_EQ(hud->get_face()->picture(), "laugh");
 }
