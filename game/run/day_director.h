@@ -17,8 +17,9 @@
 // day_director_encounters.cpp (meetings through the encounter page and the EncounterStage
 // child, their answers, the street events' services, the bet) and day_director_boss.cpp
 // (the hogweed boss fight).
-// Left out here: village turns, the head turn, the skills and the street events come with
-// their own classes; until then their hooks below do nothing (see each hook's comment). Without the day world's
+// The day's skills (DaySkills) and the street events (StreetEvents) are children of their own.
+// Left out here: village turns and the head turn come with their own classes; until then their
+// hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
 #pragma once
