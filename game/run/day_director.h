@@ -308,8 +308,9 @@ public:
     void bind_encounter_panel(EncounterPanel* panel);
 
     // ---- Encounters and the bet ------------------------------------------------------
-    // Keeps the encounter page; the first call also makes the encounter stage and connects
-    // the director's own encounter planning after the stage's stretch_started listener.
+    // Keeps the encounter page; the first call also makes the encounter stage, then the street
+    // events (their `finished` heard here), and connects the director's own encounter
+    // planning after the stage's stretch_started listener.
     void bind_encounter_page(EncounterPage* page);
     EncounterPage* encounter_page() const;
     EncounterStage* get_stage() const { return stage_; }
