@@ -57,8 +57,8 @@ void StreetEvents::setup(DayDirector* director, EncounterStage* stage) {
     banner->set_anchor(Side::Bottom, static_cast<float>(BANNER_Y));
     banner->set_offset(Side::Left, 0.0f);
     banner->set_offset(Side::Right, 0.0f);
-    banner->set_offset(Side::Top, -BANNER_SIZE);
-    banner->set_offset(Side::Bottom, BANNER_SIZE);
+    banner->set_offset(Side::Top, -1.5f * BANNER_SIZE);  // room for two lines
+    banner->set_offset(Side::Bottom, 1.5f * BANNER_SIZE);
     banner->set_horizontal_alignment(HAlign::Center);
     banner->set_vertical_alignment(VAlign::Center);
     banner->set_mouse_filter(MouseFilter::Ignore);
