@@ -289,10 +289,13 @@ void DayDirector::on_turn_started() {
     if (j < 0 || j >= static_cast<int>(route_->junctions.size())) return;
     corner_j_ = j;
     const RouteJunction& jn = route_->junctions[static_cast<size_t>(j)];
-    if (is_new_street_(jn.out))
+    if (is_new_street_(jn.out)) {
         say("new_street");
-    else
-        say(str_printf("corner_%s_%s", jn.turn < 0 ? "left" : "right", village_().theme_of(jn.out).c_str()));
+        return;
+    }
+    const std::string corner =
+        str_printf("corner_%s_%s", jn.turn < 0 ? "left" : "right", village_().theme_of(jn.out).c_str());
+    say(corner);
 }
 
 void DayDirector::on_turn_finished() {
