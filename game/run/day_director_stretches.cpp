@@ -39,7 +39,7 @@ bool DayDirector::has_boss_() const { return cfg.get_bool("boss", false); }
 
 bool DayDirector::fork_due_(int index) const {
     const int64_t every = cfg.get_int("fork_every", 3);
-    return every > 0 && cfg.get_names("fork_paths").size() >= 2 && index + 1 < stretch_count() &&
+    return !route_ && every > 0 && cfg.get_names("fork_paths").size() >= 2 && index + 1 < stretch_count() &&
            (index + 1) % every == 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/run/stretch_plan.h"
 #include "game/strike/swipe_tracker.h"
+#include "game/voice/voice_director.h"
 #include "tests/game/run/fake_encounter_page.h"
 #include "tests/game/run/village_day_fixture.h"
 
@@ -235,4 +236,31 @@ TEST(DayDirectorVillage, ADayLeftInTheMiddleResumesOnItsRoute) {
     c.dir->resume_day(broken);
     EXPECT_EQ(log.count_containing("DayDirector: resume choice 1"), 1);
     EXPECT_EQ(c.route().junctions[1].taken, 0);
+}
+
+TEST(DayDirectorVillage, TheChimneyIsRemarkedOnceWhileWalkingTowardIt) {
+    // The four-way map with the boiler-house street running north from the first junction:
+    // its chimney (16 m along, no place given) stands 88 m ahead of home.
+    OrderedDict json = tee_village_json(true);
+    for (OrderedDict& s : json["streets"])
+        if (s["id"] == "north") s["id"] = "k_kotelnoy";
+    for (bool village : {true, false}) {
+        OrderedDict day = village_day_json(2);
+        day["village"] = village;
+        VillageDay v(json, village_table({day}));
+        {
+            LogCapture quiet;
+            v.dir->voice = Handle<VoiceDirector>(v.tree.add_app_object(std::make_unique<VoiceDirector>()));
+        }
+        v.dir->start_day(1);
+        // Asked once a second until the voice takes it (it may be busy with another line).
+        while (v.dir->distance < 40.0) v.frame(DT);
+        const auto asked = std::count(v.said.begin(), v.said.end(), "see_chimney");
+        while (v.dir->distance < 65.0) v.frame(DT);
+        EXPECT_EQ(std::count(v.said.begin(), v.said.end(), "see_chimney"), asked) << village;
+        if (village)
+            EXPECT_GE(asked, 1);
+        else
+            EXPECT_EQ(asked, 0);
+    }
 }
