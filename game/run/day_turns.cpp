@@ -271,7 +271,14 @@ void DayTurns::animate_(double delta) {
         }
         turn_.reset();
         dirty_ = true;
-        if (GrassField* f = leaving_.get(); f && f->is_visible()) f->set_share(1.0f, static_cast<float>(FILL_SEC));
+        if (GrassField* f = leaving_.get(); f && f->is_visible()) {
+            f->set_share(1.0f, static_cast<float>(FILL_SEC));
+        } else if (!leaving_.get()) {
+            // No side strip took over (the pool ran dry): the walked field, thinned for the
+            // turn, fills in again rather than staying thin for the rest of the day.
+            DayWorld* world = director_ ? director_->day_world() : nullptr;
+            if (GrassField* main = world ? world->get_grass() : nullptr) main->set_share(1.0f, static_cast<float>(FILL_SEC));
+        }
         leaving_.reset();
         if (director_) director_->on_turn_finished();
     }

@@ -228,3 +228,21 @@ TEST(DayTurns, ThingsAndFallingTopsCrossTheCornerIntoTheNewFrame) {
     EXPECT_NEAR(glm::length(top->get_position() - moved), 0.0f, 1e-3);
     EXPECT_GT(glm::length(moved - top_at), 1.0f);
 }
+
+TEST(DayTurns, WithoutAFreeFieldTheWalkedGrassFillsInAgainAfterTheTurn) {
+    VillageDay v(tee_village_json(), village_table({village_day_json(2)}));
+    v.dir->start_day(1);
+    DayWorld* world = v.dir->day_world();
+    ASSERT_NE(world, nullptr);
+    while (world->take_field()) {
+    }  // someone else holds the whole pool
+    GrassField* walked = world->get_grass();
+    constexpr double DT = 1.0 / 30.0;
+    while (!v.turns().get_turn()) v.frame(DT);
+    EXPECT_TRUE(v.turns().strip_streets(0).empty());
+    v.frame(DT);
+    EXPECT_LT(walked->get_share(), 1.0f);  // thinned for the turn
+    for (int i = 0; i < 60; ++i) v.frame(DT);
+    EXPECT_EQ(world->get_grass(), walked);
+    EXPECT_FLOAT_EQ(walked->get_share(), 1.0f);
+}
