@@ -21,6 +21,7 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_route.h"
 #include "game/run/day_turns.h"
+#include "game/run/encounter_panel_page.h"
 #include "game/run/head_turn.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
@@ -329,7 +330,13 @@ void DayDirector::build_children_() {
     // encounter stage's own listener.
 }
 
-void DayDirector::bind_encounter_panel(EncounterPanel* panel) { encounter_panel = Handle<EncounterPanel>(panel); }
+void DayDirector::bind_encounter_panel(EncounterPanel* panel) {
+    encounter_panel = Handle<EncounterPanel>(panel);
+    if (!panel_page_) panel_page_ = add_child(std::make_unique<EncounterPanelPage>());
+    panel_page_->bind(panel);
+    // A missing panel makes no stage: nothing is planned that could not be met.
+    if (panel || stage_) bind_encounter_page(panel ? panel_page_ : nullptr);
+}
 
 void DayDirector::set_quality(int level) {
     quality_ = level;
