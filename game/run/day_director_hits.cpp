@@ -21,6 +21,7 @@
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/run/day_skills.h"
+#include "game/run/day_turns.h"
 #include "game/run/street_events.h"
 #include "game/run/swipe_hint.h"
 #include "game/strike/hazard.h"
@@ -446,7 +447,8 @@ void DayDirector::clear_all_() {
     clear_bet_();
     encounter_at_boundary_ = false;
     if (skills_) skills_->clear();
-    // TODO: DayTurns.clear() and the village's pending half once they exist.
+    if (turns) turns->clear();
+    part_b_.reset();
     if (events_) events_->clear();
     clear_boss_();
     if (rig) rig->look_toward(rig->get_global_position(), 0.0);

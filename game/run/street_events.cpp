@@ -30,10 +30,6 @@ constexpr double PI = 3.14159265358979323846;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-// The day-distance frame of the walk at d. TODO: DayDirector::place_xform(d) (issue 38)
-// carries it into the current leg's frame on village days; every day is straight until then.
-Transform3D place_xform(const DayDirector*, double) { return Transform3D(); }
-
 void free_node(Node* n) {
     if (n && !n->is_queued_for_deletion()) n->queue_free();
 }
@@ -215,7 +211,7 @@ void StreetEvents::place_geese(double at_d, double side) {
         goose->set_scale(glm::vec3(1.0f - 0.08f * static_cast<float>(i)));
         geese_.emplace_back(host->add_child(std::move(goose)));
     }
-    const Transform3D there = place_xform(director_, at_d);
+    const Transform3D there = director_->place_xform(at_d);
     const glm::vec3 mid = at + glm::vec3(0.2f * s, 0.0f, -0.8f);
     if (DayWorld* dw = director_->day_world()) {
         dw->cut_grass(there.xform(mid + glm::vec3(0.0f, 0.0f, 0.9f)), there.xform(mid + glm::vec3(0.0f, 0.0f, -0.9f)),
