@@ -16,8 +16,7 @@
 // The class is split over hud.cpp (building, layout, modes, the run-state links, gauges and
 // the per-frame step) and hud_news.cpp (banners, holds, stamps, face reactions, the director
 // and voice links, the flavour of hero lines, the glance side and the see-through centre).
-// Left out: the village minimap (a stand-in until its issue) and the street events' link,
-// which the director's street events make when they exist (street_event_finished).
+// Left out: the village minimap (a stand-in until its issue).
 #pragma once
 #include <array>
 #include <deque>
@@ -207,8 +206,8 @@ public:
     // The burn rim for BURN_EDGE_SEC; the director calls it when a weed stings the hero.
     void flash_burn();
     void set_face(const std::string& expr, double sec = 1.0);
-    // The face's answer to a street event's end (garden, geese, watchman). TODO: the street
-    // events of issue 39 connect their `finished` here through DayDirector.get_events.
+    // The face's answer to a street event's end (garden, geese, watchman); the director's
+    // street events (DayDirector::get_events) are linked here once they exist.
     void street_event_finished(const std::string& id, const std::string& result);
 
     // ---- Queries (for inspection) -------------------------------------------------------
@@ -338,6 +337,7 @@ private:
     Handle<VoiceDirector> voice_;
     Handle<DayDirector> director_;
     Handle<DayDirector> linked_director_;
+    Handle<Node> linked_events_;  // the street events whose `finished` we hear (linked once)
     bool run_set_ = false, voice_set_ = false;  // bound before entering the tree
     std::vector<std::function<void()>> run_unlinks_;
     std::vector<std::function<void()>> director_unlinks_;

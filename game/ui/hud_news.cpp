@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/street_events.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
 #include "game/ui/find_art.h"
@@ -187,8 +188,13 @@ void Hud::bind_director(DayDirector* day) {
 }
 
 void Hud::link_events_() {
-    // TODO: issue 39's street events: once DayDirector.get_events exists, connect its
-    // `finished` here once to street_event_finished.
+    // The street events come with the encounter page, maybe after we were bound: looked for
+    // again at every encounter's end, linked once.
+    DayDirector* day = director_.get();
+    StreetEvents* events = day ? day->get_events() : nullptr;
+    if (!events || linked_events_.get() == events) return;
+    linked_events_ = Handle<Node>(events);
+    events->finished.connect(this, [this](std::string id, std::string result) { street_event_finished(id, result); });
 }
 
 void Hud::bind_voice(VoiceDirector* v) {

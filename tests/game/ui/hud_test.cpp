@@ -12,6 +12,8 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
+#include "game/run/street_events.h"
 #include "game/strike/strike_player.h"
 #include "game/ui/hero_face.h"
 #include "game/ui/hud.h"
@@ -22,6 +24,7 @@
 #include "game/ui/ui_kit.h"
 #include "game/ui/ui_scenes.h"
 #include "game/voice/voice_director.h"
+#include "tests/game/run/fake_encounter_page.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -731,4 +734,57 @@ TEST(HudDirector, ABurnFlashesTheHudAlsoWhenAPlasterTakesIt) {
     // The director's strike player jolts the stick plate on a bounce.
     dir->strike->strike_bounced.emit();
     EXPECT_GT(hud->get_stick_plate()->get_jolt(), 0.0);
+}
+
+TEST(HudDirector, StreetEventEndsReachTheFaceOnceTheEventsExist) {
+    UiFixture ui;
+    LogCapture quiet;
+    ui.tree.add_app_object(std::make_unique<RunState>());
+    auto* layer = ui.add<CanvasLayer>("Interface", 1);
+    Hud* hud = layer->make_child<Hud>();
+    auto* dir = ui.add<DayDirector>();
+    dir->manual_clock = true;
+    hud->set_minimap_source(dir);  // bound before the encounter page brings the street events
+    ASSERT_EQ(dir->get_events(), nullptr);
+    auto* page = ui.add<FakeEncounterPage>();
+    dir->bind_encounter_page(page);
+    ASSERT_NE(dir->get_events(), nullptr);
+    dir->encounter_done.emit("kiosk", "leave");  // every encounter's end looks for them again
+    dir->get_events()->finished.emit("garden", "won");
+    EXPECT_EQ(hud->get_face()->current(), "grin");
+    EXPECT_EQ(hud->get_face()->picture(), "laugh");
+}
+
+TEST(HudDirector, TheSkillButtonsReachTheDaysSkillsAndATouchOnThemChargesNoSpin) {
+    UiFixture ui;
+    LogCapture quiet;
+    RunState* run = ui.tree.add_app_object(std::make_unique<RunState>());
+    run->skills = {"spin", "tape"};
+    auto* layer = ui.add<CanvasLayer>("Interface", 1);
+    Hud* hud = layer->make_child<Hud>();
+    auto* dir = ui.add<DayDirector>();
+    dir->manual_clock = true;
+    OrderedDict empty = {{"stretches", 2}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                         {"targets_per_min", 0}, {"hazards", 0}, {"no_pickups", true}, {"stretch_m", 8.0},
+                         {"encounters", OrderedDict::array()}};
+    dir->table = OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({empty, empty})}};
+    dir->hud = Handle<Hud>(hud);
+    dir->start_day(2);
+    dir->step(DT);  // the skills link the HUD they find
+    hud->spin_pressed.emit();
+    EXPECT_TRUE(dir->get_skills()->is_spinning());
+    run->stick_hp = 1;
+    hud->tape_pressed.emit();
+    EXPECT_TRUE(run->tape_used);
+
+    // A finger down on the pause button: the hold the strike player began is dropped.
+    int cancelled = 0;
+    dir->strike->spin_charge_cancelled.connect(nullptr, [&] { ++cancelled; });
+    ui.tree.process_frame(DT);
+    const CanvasRect pause = hud->get_pause_button()->get_global_rect();
+    const glm::vec2 at = (pause.position + pause.size * 0.5f) * ui.ui->get_view_scale();
+    dir->strike->aim_started(at);
+    dir->get_skills()->on_touch(at);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_DOUBLE_EQ(dir->strike->hold_ratio(), 0.0);
 }
