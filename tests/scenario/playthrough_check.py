@@ -148,9 +148,8 @@ def day_one():
     check(a.d.get("prewarm", {}).get("done") is True, "the warm-up is not done on the title")
     a.tap("Play", 1.0)
     check(a.screen() == "DAY" and a.d["director"]["day"] == 1, "Play did not start day 1")
-    a.lines += swipes(a.t, a.t + 150)
-    a.look(150.0)
-    for _ in range(40):  # the day ends somewhere past 150 s of strokes, then the walk home
+    a.walk(300.0, chunk=30.0)
+    for _ in range(40):  # the walk home
         if a.screen() not in ("DAY", "TO_EVENING"):
             break
         a.look(2.0)
