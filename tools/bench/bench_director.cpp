@@ -1,4 +1,5 @@
-// bench_director: one day director step at peak density: a story day under way in the day
+// bench_director: one day director step at peak density: a village day (day 5, with its route,
+// turns and junctions) under way in the day
 // world (its full street, grass and sky), 60 standing weeds in front of the walker with
 // hazards and finds among them, the strike player and the slicer in place. The walker is
 // held still (walk_speed 0) so every step sees the same crowd. Figures: the mean and the
@@ -6,8 +7,6 @@
 // "frame" adds the rest of the tree's frame (the weeds' own updates, the slicer's reach
 // glow, the world following the walker). The app-wide objects are in (the effects bank's
 // pools, the juice, the sound bank and the voice, with no mixer).
-// TODO(issue 38): a village day with all of its children in (the turns, the side streets'
-// grass, the junctions) once village days are on main; the straight story day stands in.
 // Instructions per step: tools/bench/director_callgrind.py runs BM_DirectorStepBatch under
 // callgrind, collecting inside run_director_steps only.
 #include <benchmark/benchmark.h>
@@ -43,7 +42,7 @@ struct PeakDay {
         if (!dir->world->find_child("Street", false)) dir->world->add_child(std::make_unique<Street>());
         dir->seed_override = 1985;
         dir->config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
-        dir->start_day(4);  // thistles, burdock, rebar: the heaviest straight mix
+        dir->start_day(5);  // the busiest village day before the boss
         frame();            // the plan's first 24 m stand; the rest of the crowd is topped up
         const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
         for (int i = 0; dir->live_weeds() < 60 && i < 400; ++i) {

@@ -2,16 +2,14 @@
 // - TimeToTitle: from the App's start (GL on llvmpipe, resources, the app-wide objects, the main
 //   screen) through the warm-up until the title camera holds the view; wall milliseconds and
 //   frames (the warm-up's own frames included).
-// - GameFramePeak/0 and /1: one whole frame of a story day at peak density (the game, the engine,
+// - GameFramePeak/0 and /1: one whole frame of a village day (day 5) at peak density (the game, the engine,
 //   physics, mixing into the silent sink, scene and interface submission), headless without GL
 //   and with GL on llvmpipe: the main thread's CPU time per frame (cpu_ms, its mean as
 //   cpu_share_pct of the 16.7 ms frame) and the wall time (mean_ms, p99_ms; with GL it holds
 //   llvmpipe's own drawing, which a GPU would do). With GL the counters draw_calls and triangles
 //   are the busiest view's: the 16:9 day view in the thick of the crowd.
-// - ResidentAfterDay: a whole story day walked to its end without input (no burns), then the
+// - ResidentAfterDay: a whole story day (day 2) walked to its end without input (no burns), then the
 //   resident and the peak resident memory of the process in MiB (headless, no GL).
-// TODO(issue 38): peak density on a village day (junctions, side grass, the turns) once village
-// days are on main; until then the heaviest straight story day stands in.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,12 +100,12 @@ void BM_TimeToTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeToTitle)->Iterations(1);
 
-// A story day under way with the walker held still and 60 weeds, hazards and finds ahead.
+// A village day under way with the walker held still and 60 weeds, hazards and finds ahead.
 void crowd(MainScreen& main, Harness& h) {
     DayDirector& dir = *main.director;
     dir.seed_override = 1985;
     dir.config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
-    main.start_day(4, false);  // thistles, burdock, rebar: the heaviest straight mix
+    main.start_day(5, false);  // the busiest village day before the boss
     h.step(2);
     const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
     for (int i = 0; dir.live_weeds() < 60 && i < 400; ++i) {
