@@ -13,7 +13,7 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the encounter, shed and map pages) have one place
+// Pages of later issues (the map page) have one place
 // each: a member below that stays null until its page exists, a line in build_ui_() and
 // their connections in connect_signals_(). Every use of them is guarded.
 #pragma once
@@ -40,6 +40,7 @@ class Hud;
 class Label;
 class PausePanel;
 class SceneRegistry;
+class ShedPanel;
 class SwipeHint;
 class TitleScreen;
 class VoiceDirector;
@@ -81,8 +82,7 @@ public:
     Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
     EncounterPanel* encounter = nullptr;  // from "scenes/ui/encounter", or made in code
     EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
-    // TODO(issue 43): the ShedPanel; until then Play starts the day at once.
-    Control* shed = nullptr;
+    ShedPanel* shed = nullptr;
     // TODO(issue 42): the VillageMapPage (the day map and the route preview).
     Control* map_page = nullptr;
     // The last record handed to a page.
