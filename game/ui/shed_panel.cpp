@@ -127,7 +127,7 @@ std::string ShedPanel::level_note_text() const { return text_of(level_note_); }
 std::string ShedPanel::stats_text() const { return joined_texts(stats_); }
 std::string ShedPanel::skills_text() const { return text_of(skills_); }
 std::string ShedPanel::purse_text() const { return text_of(purse_); }
-std::string ShedPanel::best_days_text() const { return text_of(best_days_); }
+std::string ShedPanel::best_days_text() const { return text_of(best_head_) + "\n" + text_of(best_days_); }
 std::string ShedPanel::offer_text() const { return text_of(offer_head_); }
 std::string ShedPanel::plaster_text() const { return text_of(plaster_); }
 std::string ShedPanel::spare_text() const { return text_of(spare_); }
@@ -154,8 +154,8 @@ std::string ShedPanel::skills_line(const RunState& r) {
 }
 
 std::string ShedPanel::best_days_lines(const RunState& r) {
-    std::string out = "Лучшие дни";
-    if (r.best_scores.empty()) return out + "\nПока ни одного дня до вечера.";
+    if (r.best_scores.empty()) return "Пока ни одного дня до вечера.";
+    std::string out;
     // The keys are day numbers as text: "10" must come after "9".
     std::vector<std::pair<std::string, int>> days(r.best_scores.begin(), r.best_scores.end());
     std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
@@ -164,7 +164,8 @@ std::string ShedPanel::best_days_lines(const RunState& r) {
         return da != db ? da < db : a.first < b.first;
     });
     for (const auto& [day, score] : days) {
-        out += str_printf("\nДень %s: %d ", day.c_str(), score) + UiKit::plural(score, "очко", "очка", "очков");
+        if (!out.empty()) out += "\n";
+        out += str_printf("День %s: %d ", day.c_str(), score) + UiKit::plural(score, "очко", "очка", "очков");
         auto stars = r.best_stars.find(day);
         if (stars != r.best_stars.end() && stars->second > 0) out += str_printf(", звёзд %d", stars->second);
         out += ".";
@@ -250,6 +251,8 @@ void ShedPanel::build_hero_(VBoxContainer* page) {
     skills_->set_name("Skills");
     purse_ = second->add_child(UiKit::label("", TEXT_PX, UiKit::ON_DARK));
     purse_->set_name("Purse");
+    best_head_ = second->add_child(UiKit::label("Лучшие дни", UiKit::BODY_PX, UiKit::ON_DARK));
+    best_head_->set_name("BestHead");
     best_days_ = second->add_child(UiKit::label("", TEXT_PX, UiKit::ON_DARK));
     best_days_->set_name("BestDays");
 }
@@ -341,6 +344,7 @@ void ShedPanel::refresh_() {
     map_->set_visible(!morning);
     sticks_head_->set_text(morning ? "Ореховый прут всегда при нём. Остальные он сам принёс домой."
                                    : "Палки в сарае. Нажми на палку, чтобы взять её с собой.");
+    best_head_->set_visible(run != nullptr);
     if (run) {
         refresh_hero_();
         refresh_cards_();

@@ -84,7 +84,7 @@ public:
     std::string stats_text() const;
     std::string skills_text() const;
     std::string purse_text() const;
-    // The best days' lines under their heading, joined by "\n".
+    // The heading "Лучшие дни" and the lines under it, joined by "\n".
     std::string best_days_text() const;
     std::string offer_text() const;
     std::string plaster_text() const;
@@ -93,6 +93,7 @@ public:
 
     // The texts as refresh writes them, for a run state (tests check the wording apart).
     static std::string skills_line(const RunState& r);
+    // The lines under "Лучшие дни", in day order.
     static std::string best_days_lines(const RunState& r);
 
 protected:
@@ -125,6 +126,7 @@ private:
     VBoxContainer* stats_ = nullptr;
     Label* skills_ = nullptr;
     Label* purse_ = nullptr;
+    Label* best_head_ = nullptr;
     Label* best_days_ = nullptr;
     Label* sticks_head_ = nullptr;
     GridContainer* grid_ = nullptr;

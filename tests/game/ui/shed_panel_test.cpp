@@ -251,7 +251,7 @@ TEST(ShedPanel, HeroTabTexts) {
     r.best_scores = {{"10", 21}, {"9", 1}, {"2", 34}, {"1", 11}};
     r.best_stars = {{"10", 7}, {"9", 0}, {"1", 2}};
     EXPECT_EQ(ShedPanel::best_days_lines(r),
-              "Лучшие дни\nДень 1: 11 очков, звёзд 2.\nДень 2: 34 очка.\nДень 9: 1 очко.\nДень 10: 21 очко, звёзд 7.");
+              "День 1: 11 очков, звёзд 2.\nДень 2: 34 очка.\nДень 9: 1 очко.\nДень 10: 21 очко, звёзд 7.");
 }
 
 TEST(ShedPanel, SkillsLineNamesWhatIsTakenAndWhatWaits) {
