@@ -13,9 +13,9 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the map page) have one place
-// each: a member below that stays null until its page exists, a line in build_ui_() and
-// their connections in connect_signals_(). Every use of them is guarded.
+// The page of a later issue (the map page) has one place: a member below that stays null
+// until the page exists, a line in build_ui_() and its connections in connect_signals_().
+// Every use of it is guarded.
 #pragma once
 #include <string>
 
