@@ -63,8 +63,8 @@ TEST(MapPageScenario, ThePageHoldsTheDayAndClosesByBackPauseAndTime) {
     EXPECT_LT(page->get_index(), g.main->pause->get_index());
     EXPECT_FALSE(page->is_visible());
 
-    // A straight day has no route: no preview, and the minimap's tap opens nothing.
-    g.main->start_day(1);
+    // A straight day (day 2) has no route: no preview, and the minimap's tap opens nothing.
+    g.main->start_day(2);
     g.h.step(3);
     EXPECT_FALSE(page->is_visible());
     g.main->hud->map_pressed.emit();
