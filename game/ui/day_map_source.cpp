@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/meta/run_state.h"
-#include "game/world/walk_rig.h"
+#include "game/run/day_turns.h"
 
 std::shared_ptr<DayMapSource> DirectorMapSource::of(DayDirector* director) {
     return std::make_shared<DirectorMapSource>(director);
@@ -11,9 +11,7 @@ std::shared_ptr<DayMapSource> DirectorMapSource::of(DayDirector* director) {
 
 const DayRoute* DirectorMapSource::route() const {
     const DayDirector* d = director_.get();
-    if (!d) return nullptr;
-    // TODO(issue 38): return d->get_route(); the director walks no village day before it.
-    return nullptr;
+    return d ? d->get_route() : nullptr;
 }
 
 double DirectorMapSource::distance() const {
@@ -24,17 +22,16 @@ double DirectorMapSource::distance() const {
 MapPoint DirectorMapSource::map_point() const {
     const DayRoute* r = route();
     if (!r) return {0.0, 0.0};
-    // TODO(issue 38): DayTurns::map_point(); until then the walker's sideways place in the rig.
     const DayDirector* d = director_.get();
-    const double x = d->rig ? static_cast<double>(d->rig->get_position().x) : 0.0;
-    return r->map_point(d->distance, x);
+    return d->turns ? d->turns->map_point() : r->map_point(d->distance);
 }
 
 double DirectorMapSource::view_heading() const {
     const DayRoute* r = route();
     if (!r) return 0.0;
-    // TODO(issue 38): DayTurns::view_heading(), which adds the walker's own turn at a corner.
-    return heading_of(r->map_dir(director_.get()->distance));
+    const DayDirector* d = director_.get();
+    // The turns add the walker's own turn at a corner to the leg's heading.
+    return d->turns ? d->turns->view_heading() : heading_of(r->map_dir(d->distance));
 }
 
 ForkOffer DirectorMapSource::fork() const {

@@ -15,7 +15,9 @@
 #include "game/run/day_director.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/ui/daily_panel.h"
+#include "game/ui/day_over_panel.h"
 #include "game/ui/hud.h"
+#include "game/ui/village_minimap.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/village_map_page.h"
@@ -111,4 +113,51 @@ TEST(MapPageScenario, ThePageHoldsTheDayAndClosesByBackPauseAndTime) {
     g.back();
     EXPECT_FALSE(page->is_visible());
     EXPECT_FALSE(g.main->title->is_asking_quit());
+}
+
+TEST(MapPageScenario, AVillageDayOpensOnItsRouteAndTheMinimapOpensTheDayMap) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    VillageMapPage* page = g.main->map_page;
+    Hud* hud = g.main->hud;
+    ASSERT_NE(hud, nullptr);
+    g.main->start_day(1);  // day 1 walks the village
+    ASSERT_NE(g.main->director->get_route(), nullptr);
+    ASSERT_TRUE(page->is_preview());
+    EXPECT_EQ(page->get_director(), g.main->director);
+    EXPECT_TRUE(hud->is_held("map"));
+    EXPECT_FALSE(g.main->director->tracker->is_touch_enabled());
+    g.h.step_seconds(3.9);
+    EXPECT_TRUE(page->is_preview());
+    EXPECT_DOUBLE_EQ(g.main->director->distance, 0.0) << "the day waits for the preview";
+    g.h.step_seconds(0.2);
+    EXPECT_FALSE(page->is_visible());
+    EXPECT_FALSE(hud->is_held("map"));
+    EXPECT_TRUE(g.main->director->tracker->is_touch_enabled());
+
+    // The minimap shows the route; its tap opens the day map while walking.
+    g.h.step_seconds(0.5);
+    EXPECT_TRUE(hud->get_minimap()->is_visible());
+    EXPECT_NE(hud->get_minimap()->next_text(), "");
+    ASSERT_EQ(g.main->director->mode, DayDirector::Mode::Walk);
+    hud->map_pressed.emit();
+    EXPECT_TRUE(page->is_visible());
+    EXPECT_EQ(page->kind(), VillageMapPage::Kind::Day);
+    EXPECT_TRUE(hud->is_held("map"));
+    hud->map_pressed.emit();  // a second time while open changes nothing
+    page->close();
+    EXPECT_FALSE(hud->is_held("map"));
+
+    // Nor does it open during a meeting.
+    g.main->director->mode = DayDirector::Mode::Encounter;
+    hud->map_pressed.emit();
+    EXPECT_FALSE(page->is_visible());
+    g.main->director->mode = DayDirector::Mode::Walk;
+
+    // A retry after a loss starts the day again without the preview.
+    g.run->day_lost.emit("no_stick");
+    ASSERT_EQ(g.main->state, MainScreen::State::DayOver);
+    g.main->day_over->retry_pressed.emit();
+    EXPECT_EQ(g.main->state, MainScreen::State::Day);
+    EXPECT_FALSE(page->is_visible());
 }
