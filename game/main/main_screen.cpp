@@ -34,6 +34,7 @@
 #include "game/ui/shed_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
+#include "game/ui/village_map_page.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -206,7 +207,12 @@ void MainScreen::build_ui_() {
     shed_page->run = run.get();
     shed = ui_->add_child(std::move(shed_page));
     shed->hide();
-    // 11. TODO(issue 42): the VillageMapPage "VillageMapPage", its run set.
+    // 11. The village map page.
+    auto map = std::make_unique<VillageMapPage>();
+    map->set_name("VillageMapPage");
+    map->run = run.get();
+    map_page = ui_->add_child(std::move(map));
+    map_page->hide();
     // 12. The pause page.
     auto pause_page = std::make_unique<PausePanel>();
     pause_page->set_name("PausePanel");
@@ -246,10 +252,8 @@ void MainScreen::connect_signals_() {
         hud->set_minimap_source(director);
         hud->map_pressed.connect(this, [this] { open_day_map(); });  // 13
     }
-    shed->map_pressed.connect(this, [] {
-        // TODO(issue 42): map_page->open_profile(run), the profile map over the shed.
-    });  // 14
-    // 15. TODO(issue 42): map_page->closed -> on_map_closed_().
+    shed->map_pressed.connect(this, [this] { map_page->open_profile(run.get()); });    // 14
+    map_page->closed.connect(this, [this] { on_map_closed_(); });  // 15
     daily_panel->start_pressed.connect(this, [this] { start_daily(); });                   // 16
     daily_panel->back_pressed.connect(this, [this] { on_daily_back_(); });                 // 17
     if (RunState* r = run.get())

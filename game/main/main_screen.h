@@ -13,9 +13,6 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// The page of a later issue (the map page) has one place: a member below that stays null
-// until the page exists, a line in build_ui_() and its connections in connect_signals_().
-// Every use of it is guarded.
 #pragma once
 #include <string>
 
@@ -43,6 +40,7 @@ class SceneRegistry;
 class ShedPanel;
 class SwipeHint;
 class TitleScreen;
+class VillageMapPage;
 class VoiceDirector;
 
 class MainScreen : public Node, public InputReceiver {
@@ -83,8 +81,7 @@ public:
     EncounterPanel* encounter = nullptr;  // from "scenes/ui/encounter", or made in code
     EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
     ShedPanel* shed = nullptr;
-    // TODO(issue 42): the VillageMapPage (the day map and the route preview).
-    Control* map_page = nullptr;
+    VillageMapPage* map_page = nullptr;  // the day map, the route preview and the profile map
     // The last record handed to a page.
     DaySummary summary;
     DailyResult daily_summary;

@@ -31,6 +31,7 @@
 #include "game/ui/shed_panel.h"
 #include "game/voice/voice_director.h"
 #include "game/ui/title_screen.h"
+#include "game/ui/village_map_page.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
 
@@ -115,6 +116,10 @@ TEST(MainScreenScenario, OpensOnTheTitleOverTheStreetAndPlayStartsADay) {
     EXPECT_EQ(g.screen(), "DAY");
     EXPECT_EQ(g.director().mode, DayDirector::Mode::Walk);
     EXPECT_EQ(g.director().day, 1);
+    // Day 1 walks the village: its route shows first, and "Идём" sends him off.
+    ASSERT_TRUE(g.main->map_page->is_preview());
+    ASSERT_TRUE(g.tap("Идём")) << g.h.dump()["buttons"].dump();
+    EXPECT_FALSE(g.main->map_page->is_visible());
     EXPECT_TRUE(g.director().rig->get_camera()->is_current());
     EXPECT_TRUE(hands->is_visible());
     // The title's buttons are gone from the list; the walker moves on.
@@ -238,6 +243,7 @@ TEST(MainScreenScenario, PauseHomeEndsAFirstStretchButKeepsALaterOne) {
         SCOPED_TRACE(stretch);
         Game g;
         ASSERT_TRUE(g.h.ok());
+        g.main->day_preview = false;  // the route preview has tests of its own
         g.main->start_day(1);
         g.h.step_seconds(0.3);
         if (stretch > 0) {
@@ -307,9 +313,13 @@ TEST(MainScreenScenario, TheBackChainInEveryState) {
     back();
     EXPECT_FALSE(g.main->title->is_asking_quit());
     EXPECT_FALSE(g.h.app().is_quitting());
-    // A day: back pauses, back again resumes.
+    // A day: its route preview closes first, then back pauses, back again resumes.
     g.main->start_day(1);
     g.h.step(3);
+    ASSERT_TRUE(g.main->map_page->is_preview());
+    back();
+    EXPECT_FALSE(g.main->map_page->is_visible());
+    EXPECT_FALSE(g.main->is_paused());
     back();
     EXPECT_TRUE(g.main->is_paused());
     EXPECT_EQ(g.main->state, State::Day);
@@ -346,6 +356,15 @@ TEST(MainScreenScenario, TheShedFromTheTitleTheEveningAndTheMorning) {
     EXPECT_TRUE(shed->is_visible());
     EXPECT_EQ(shed->get_kind(), ShedPanel::Kind::VIEW);
     EXPECT_EQ(shed->get_tab(), ShedPanel::TAB_HERO);
+    // Its map button opens the profile map over it; the back key closes the map, then the shed.
+    ASSERT_TRUE(g.tap("Карта посёлка")) << g.h.dump()["buttons"].dump();
+    ASSERT_NE(g.main->map_page, nullptr);
+    EXPECT_TRUE(g.main->map_page->is_visible());
+    EXPECT_EQ(g.main->map_page->kind(), VillageMapPage::Kind::Profile);
+    g.h.key(Key::Escape);
+    g.h.step(3);
+    EXPECT_FALSE(g.main->map_page->is_visible());
+    EXPECT_TRUE(shed->is_visible());
     g.h.key(Key::Escape);
     g.h.step(3);
     EXPECT_FALSE(shed->is_visible());
