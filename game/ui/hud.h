@@ -16,7 +16,7 @@
 // The class is split over hud.cpp (building, layout, modes, the run-state links, gauges and
 // the per-frame step) and hud_news.cpp (banners, holds, stamps, face reactions, the director
 // and voice links, the flavour of hero lines, the glance side and the see-through centre).
-// Left out: the village minimap (a stand-in until its issue).
+// The village minimap is its own class (village_minimap.h).
 #pragma once
 #include <array>
 #include <deque>
@@ -48,6 +48,7 @@ class StarRow;
 class StickIcon;
 class Tween;
 class VBoxContainer;
+class VillageMinimap;
 class VoiceDirector;
 struct StretchReport;
 
@@ -76,16 +77,6 @@ protected:
     void on_draw(Canvas& canvas) override;
     void on_mouse_enter() override { queue_redraw(); }
     void on_mouse_exit() override { queue_redraw(); }
-};
-
-// TODO: issue 42's VillageMinimap replaces this stand-in: a hidden tap button that knows
-// its source and never has a route, so the HUD keeps it hidden.
-class MinimapStandin : public TapButton {
-public:
-    MinimapStandin();
-    const char* get_class_name() const override { return "MinimapStandin"; }
-    Handle<DayDirector> source;
-    bool has_route() const { return false; }
 };
 
 // One news banner. Decided by the HUD's event handlers (and show_banner / show_stretch).
@@ -225,7 +216,7 @@ public:
     SkillButton* get_tape_button() const { return tape_; }
     TapButton* get_exit_button() const { return exit_; }
     TapButton* get_pause_button() const { return pause_; }
-    MinimapStandin* get_minimap() const { return minimap_; }
+    VillageMinimap* get_minimap() const { return minimap_; }
     HudDrawn* get_xp_bar() const { return xp_bar_; }
     HudDrawn* get_purse() const { return coins_; }
     HudDrawn* get_rage_bar() const { return rage_; }
@@ -387,7 +378,7 @@ private:
     HeroFace* face_ = nullptr;
     HudDrawn* burns_ = nullptr;
     HudDrawn* xp_bar_ = nullptr;
-    MinimapStandin* minimap_ = nullptr;
+    VillageMinimap* minimap_ = nullptr;
     StickIcon* stick_ = nullptr;
     TapButton* stick_tap_ = nullptr;
     HudDrawn* coins_ = nullptr;

@@ -26,6 +26,7 @@
 #include "game/ui/star_row.h"
 #include "game/ui/stick_icon.h"
 #include "game/ui/ui_kit.h"
+#include "game/ui/village_minimap.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -156,7 +157,7 @@ std::vector<std::string> Hud::reaction_events() {
 
 void Hud::bind_director(DayDirector* day) {
     director_ = Handle<DayDirector>(day);
-    if (minimap_) minimap_->source = director_;
+    if (minimap_ && minimap_->get_source_director() != day) minimap_->set_source(day);
     if (!day) return;
     if (linked_director_ == director_) return;  // every link only once
     if (linked_director_.get())

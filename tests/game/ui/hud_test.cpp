@@ -17,6 +17,7 @@
 #include "game/strike/strike_player.h"
 #include "game/ui/hero_face.h"
 #include "game/ui/hud.h"
+#include "game/ui/village_minimap.h"
 #include "game/ui/skill_button.h"
 #include "game/ui/speech_bubble.h"
 #include "game/ui/star_row.h"
@@ -25,6 +26,7 @@
 #include "game/ui/ui_scenes.h"
 #include "game/voice/voice_director.h"
 #include "tests/game/run/fake_encounter_page.h"
+#include "tests/game/ui/fake_map_source.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -715,7 +717,7 @@ TEST(HudDirector, ABurnFlashesTheHudAlsoWhenAPlasterTakesIt) {
     dir->hud = Handle<Hud>(hud);
     hud->set_minimap_source(dir);
     hud->set_minimap_source(dir);  // a second time adds nothing
-    EXPECT_EQ(hud->get_minimap()->source.get(), dir);
+    EXPECT_EQ(hud->get_minimap()->get_source_director(), dir);
     dir->start_day(1);
     StretchItem nettle;
     nettle.type = "weed";
@@ -787,4 +789,37 @@ TEST(HudDirector, TheSkillButtonsReachTheDaysSkillsAndATouchOnThemChargesNoSpin)
     dir->get_skills()->on_touch(at);
     EXPECT_EQ(cancelled, 1);
     EXPECT_DOUBLE_EQ(dir->strike->hold_ratio(), 0.0);
+}
+
+TEST(HudMinimap, ShowsWithARouteInAStoryDayAndItsTapAsksForTheMap) {
+    HudFixture f;
+    ASSERT_NE(f.hud, nullptr);
+    VillageMinimap* mini = f.hud->get_minimap();
+    ASSERT_NE(mini, nullptr);
+    const VillageMap map = VillageMap::from_json(cross_village_json());
+    const DayRoute route = cross_route(map);
+    auto src = std::make_shared<FakeMapSource>();
+    mini->set_map_source(src);
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible()) << "no route";
+    src->the_route = &route;
+    f.ui.frames(2);
+    EXPECT_TRUE(mini->is_visible());
+    EXPECT_FLOAT_EQ(mini->get_size().x, Hud::MAP_W);
+    EXPECT_FLOAT_EQ(mini->get_view()->get_size().y, Hud::MAP_H - 2 * VillageMinimap::RIM - VillageMinimap::CAPTION_H);
+    EXPECT_GT(f.hud->news_left(), Hud::EDGE_X) << "the news band makes room";
+    f.hud->minimap_hidden = true;  // the encounter panel is open
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible());
+    f.hud->minimap_hidden = false;
+    f.hud->set_mode("zen");
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible());
+    f.hud->set_mode("day");
+    f.ui.frames(2);
+    ASSERT_TRUE(mini->is_visible());
+    int asked = 0;
+    f.hud->map_pressed.connect(f.hud, [&asked] { ++asked; });
+    mini->tapped.emit();
+    EXPECT_EQ(asked, 1);
 }
