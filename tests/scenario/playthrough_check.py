@@ -14,12 +14,11 @@ Strokes pause while a neighbour's meeting waits for an answer; the first answer 
 1. Title -> day 1 (the tutorial day, scripted swipes) -> the evening: a stat point spent on
    "Дурь", the pockets with the day's stick kept in the shed -> "Спать" -> the title offers day 2
    -> the quit question -> "Да, выйти" ends the program early.
-2. Day 2 left in its second stretch (the program just ends): the profile holds the resume point;
-   the next start offers "Продолжить день 2, участок 2", which picks the day up there.
+2. The shed's morning choice takes the kept stick into day 2; day 2 left in its second stretch
+   (the program just ends): the profile holds the resume point; the next start offers
+   "Продолжить день 2, участок 2", which picks the day up there.
 3. The daily run: played to its result, counted; played again "не в зачёт", not counted again.
 4. The zen walk: a few cuts, "Домой", the zen tally in the profile.
-TODO(issue 43): the shed between the evening and day 2 ("Сарай и покупки" -> the shed page ->
-its start button) once the shed page is on main.
 TODO(issue 45): a kill at every save of these steps (the hardening's harness) leaves a loadable
 profile; here only step 2's run ends without quitting.
 """
@@ -193,9 +192,16 @@ def resume_day2(after_day1):
     """2. Day 2 left in its second stretch, then resumed there."""
     b = Play("day2", after_day1)
     b.look(1.5)
-    # TODO(issue 43): "Сарай и карманы" -> the shed -> its start button, instead of Play.
+    # Play opens the shed's morning choice: the stick kept last evening, then "Идём".
     b.tap("Play", 1.0)
-    check(b.d["director"]["day"] == 2, "Play did not start day 2")
+    kept = next((s for s in b.profile()["shed"] if b.button("Stick_" + s) and s != b.profile()["carry"]), None)
+    check(kept is not None, f"the shed offers no other stick: {[x.get('name') for x in b.d['buttons']]}")
+    if kept:
+        b.tap("Stick_" + kept, 1.0)
+    b.tap("Start", 1.5)
+    check(b.screen() == "DAY" and b.d["director"]["day"] == 2, "the shed's start did not start day 2")
+    if kept:
+        check(b.profile()["carry"] == kept, f"the chosen stick {kept} is not carried: {b.profile()['carry']}")
     b.walk(150.0, until=lambda d: d["director"]["stretch"] >= 1)
     check(b.screen() == "DAY" and b.d["director"]["stretch"] >= 1, f"day 2 is not in its second stretch: {b.d['director']}")
     profile = b.profile()
