@@ -7,16 +7,18 @@
    not one flat colour, and a JSON dump with the frame count, no missing resource, the
    screen on TITLE and the title's buttons with their window rectangles.
 2. A scripted tap at the centre of the listed Play button starts the day: the screen is DAY,
-   the director walks and the frame drew something.
+   and once the route preview of the village day has closed (4 s) the director walks.
 3. --input with a malformed third line: exit code 2 and the line named on stderr.
 4. --help prints the driver's and the game's flags and exits 0; an unknown flag is an error
    that names it (exit code 2), also after "--".
 """
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -68,7 +70,11 @@ def main():
         if os.path.exists(p):
             os.remove(p)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    run = subprocess.run([binary, "--headless", "--frames", "120", "--grab", "60:" + png, "--dump", dump],
+    # A fresh user folder: a profile left in the machine's own (say, with a second stick, which
+    # turns Play into the shed's morning choice) must not change what the player meets here.
+    user = tempfile.mkdtemp(prefix="driver_user_", dir=work)
+    run = subprocess.run([binary, "--headless", "--frames", "120", "--user-dir", user, "--grab", "60:" + png,
+                          "--dump", dump],
                          env=env, capture_output=True, text=True, timeout=120)
     sys.stdout.write(run.stdout)
     sys.stderr.write(run.stderr)
@@ -98,7 +104,9 @@ def main():
     script = os.path.join(work, "play.txt")
     with open(script, "w", encoding="utf-8") as f:
         f.write(f"0.5 tap {(x + w / 2) / width:.4f} {(y + h / 2) / height:.4f}\n")
-    run = subprocess.run([binary, "--headless", "--frames", "150", "--input", script, "--dump", dump],
+    # Day 1 is a village day: its route preview holds the day for 4 s before the walk.
+    run = subprocess.run([binary, "--headless", "--frames", "450", "--user-dir", user, "--input", script, "--dump",
+                          dump],
                          env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, f"exit code {run.returncode}: {run.stderr}"
     with open(dump, encoding="utf-8") as f:
@@ -122,6 +130,7 @@ def main():
         run = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=60)
         assert run.returncode == 2, f"{args} gave exit code {run.returncode}"
         assert args[-1 if args[-1] == "--bogus" else -2] in run.stderr, run.stderr
+    shutil.rmtree(user, ignore_errors=True)
     print("driver check: ok")
 
 
