@@ -57,6 +57,29 @@ bool is_file_name(const std::string& id) {
     return true;
 }
 
+// A river chunk lays its water and far bank 3.3 to 90 m to the left of its street, and a junction's
+// river crossing does the same 8 m past each end node: another street there is drowned, or has
+// the far bank's cottages and tree clumps standing over it.
+constexpr double WATER_FROM = 3.3;
+constexpr double WATER_TO = 90.0;
+
+std::string drowned_by(const VillageMap& m, const VillageStreet& river) {
+    const MapPoint from = m.node_pos(river.from);
+    const MapPoint along(river.dir.x, river.dir.y);
+    const MapPoint water(river.dir.y, -river.dir.x);  // the left of the street's direction
+    for (const std::string& id : m.street_ids) {
+        if (id == river.id) continue;
+        const VillageStreet& s = m.streets.at(id);
+        const MapPoint a = m.node_pos(s.from) - from, b = m.node_pos(s.to) - from;
+        const double t0 = std::min(glm::dot(a, along), glm::dot(b, along));
+        const double t1 = std::max(glm::dot(a, along), glm::dot(b, along));
+        const double s0 = std::min(glm::dot(a, water), glm::dot(b, water));
+        const double s1 = std::max(glm::dot(a, water), glm::dot(b, water));
+        if (t1 > -8.0 && t0 < river.length + 8.0 && s1 > WATER_FROM && s0 < WATER_TO) return id;
+    }
+    return {};
+}
+
 bool is_whole_chunking(double length) {
     const double k = (length - 16.0) / 16.0;
     return k >= -1e-6 && std::abs(k - std::round(k)) < 1e-6;
@@ -107,6 +130,10 @@ std::vector<std::string> check_village(const VillageMap& m) {
         }
         for (const std::string& e : s.meet)
             if (e.find(':') != std::string::npos) problem("street " + id + " meets " + e + ", which holds ':'");
+        if (s.theme == "river" && s.dir.is_grid()) {
+            const std::string under = drowned_by(m, s);
+            if (!under.empty()) problem("river street " + id + " lays its water and far bank over street " + under);
+        }
     }
     for (const std::string& t : street_themes)
         if (!themes.count(t)) problem("no street of the theme " + t);

@@ -223,3 +223,27 @@ TEST(DataChecks, KnowsEveryVoiceEventTheCodeAsksFor) {
     }
     EXPECT_GT(literals, 3) << "the scan found the director's own requests";
 }
+
+// A river street's water and far bank reach 90 m to its left: at a junction they must not land on
+// the street the walker comes by (the far bank's tree clumps then hang over the walk after a turn).
+TEST(DataChecks, NamesARiverStreetWhoseWaterCoversAnotherStreet) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool drowned;
+    };
+    const Case cases[] = {
+        {"j", "w", true},   // walking west the water lies south, over the home street
+        {"w", "j", false},  // walking east it lies north, away from the village
+    };
+    for (const Case& c : cases) {
+        OrderedDict j = tee_village_json();
+        j["streets"][1]["from"] = c.from;
+        j["streets"][1]["to"] = c.to;
+        j["streets"][1]["theme"] = "river";
+        const std::vector<std::string> village = check_village(VillageMap::from_json(j));
+        EXPECT_EQ(mentions(village, "river street west lays its water and far bank over street home"), c.drowned)
+            << c.from << " -> " << c.to;
+        EXPECT_FALSE(mentions(village, "over street east")) << "a street in line with the river stays dry";
+    }
+}
