@@ -197,4 +197,11 @@ std::optional<std::vector<uint8_t>> Resources::read_file_bytes(std::string_view 
     return files.read_bytes(name);
 }
 
+size_t Resources::get_cached_bytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, entry] : entries_)
+        if (entry.data) bytes += entry.data->size();
+    return bytes;
+}
+
 void Resources::clear_cache() { entries_.clear(); }

@@ -48,6 +48,9 @@ public:
     // that is there but unreadable warns as read_bytes() does.
     static std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view file_path);
 
+    // Bytes of the small files kept in the cache, for memory checks.
+    size_t get_cached_bytes() const;
+
     // Forget cached contents and remembered misses (after the files changed on disk).
     void clear_cache();
 
