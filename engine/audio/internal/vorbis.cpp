@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace vorbis {
 
@@ -49,15 +50,15 @@ bool comments_sound(const uint8_t* data, size_t size) {
 // stream gives VORBIS_outofmem and is doubled; an open that leaves less than the decoder's
 // working memory is reopened in a buffer of the size the stream says it needs.
 constexpr size_t first_buffer_bytes = 256u << 10;
-constexpr size_t max_buffer_bytes = 32u << 20;  // far above any of our sounds; a header asking more is broken
+constexpr size_t max_buffer_bytes = 2u << 20;  // ten times what our sounds need; a header asking more is broken
 
-stb_vorbis* open_checked(const uint8_t* data, size_t size, std::vector<char>& buffer) {
+stb_vorbis* open_checked(const uint8_t* data, size_t size, std::unique_ptr<char[]>& buffer) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
     if (!comments_sound(data, size)) return nullptr;
     size_t length = first_buffer_bytes;
     for (;;) {
-        buffer.assign(length, 0);
-        stb_vorbis_alloc alloc{buffer.data(), static_cast<int>(length)};
+        buffer.reset(new char[length]);  // stb_vorbis needs no zeroed memory
+        stb_vorbis_alloc alloc{buffer.get(), static_cast<int>(length)};
         int error = 0;
         stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, &alloc);
         if (!v) {
@@ -73,15 +74,14 @@ stb_vorbis* open_checked(const uint8_t* data, size_t size, std::vector<char>& bu
         if (need > max_buffer_bytes || length >= need) break;
         length = need;
     }
-    buffer.clear();
-    buffer.shrink_to_fit();
+    buffer.reset();
     return nullptr;
 }
 
 }  // namespace
 
 bool probe(const uint8_t* data, size_t size, Info& info) {
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
     stb_vorbis* v = open_checked(data, size, buffer);
     if (!v) return false;
     const stb_vorbis_info vi = stb_vorbis_get_info(v);

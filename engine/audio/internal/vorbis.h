@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct stb_vorbis;
@@ -39,7 +40,7 @@ public:
 
 private:
     stb_vorbis* handle_ = nullptr;
-    std::vector<char> buffer_;  // all of stb_vorbis's memory for handle_; kept as long as it
+    std::unique_ptr<char[]> buffer_;  // all of stb_vorbis's memory for handle_; kept as long as it
     int channels_ = 0;
 };
 

@@ -271,6 +271,7 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
         {(dir.path() / "broken.wav").string(), false, "unsupported WAV format"},
         {(dir.path() / "comments.ogg").string(), false, "AudioStream: '"},
         {(dir.path() / "comment_length.ogg").string(), false, "AudioStream: '"},
+        {test_source_dir() + "/tests/fuzz/regressions/audio_codebook_of_no_dimensions.ogg", false, "AudioStream: '"},
         {"audio/test/missing.ogg", true, "Resources:"},
         {"../outside.ogg", true, "Resources:"},
     };
