@@ -19,6 +19,7 @@
 #include "game/audio/sfx_bank.h"
 #include "game/meta/hitch.h"
 #include "game/run/day_director.h"
+#include "game/run/encounter_stage.h"
 #include "game/strike/weed_stalk.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
@@ -483,8 +484,16 @@ bool RadioMap::clear_of_(double d, double gap) const {
 }
 
 void RadioMap::watch_meeting_() {
-    if (!meeting) return;
-    auto [npc, id] = meeting();
+    Node3D* npc = nullptr;
+    std::string id;
+    if (meeting) {
+        std::tie(npc, id) = meeting();
+    } else if (DayDirector* director = director_.get()) {
+        if (EncounterStage* stage = director->get_stage()) {
+            npc = stage->get_npc();
+            id = stage->npc_id();
+        }
+    }
     if (!npc || npc == last_npc_.get()) return;
     last_npc_ = Handle<Node3D>(npc);
     if (AT_MEETINGS().count(id)) add_meeting_radio(id, npc);

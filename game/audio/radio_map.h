@@ -162,8 +162,8 @@ public:
     // The village route's answer for a chunk; empty function or nullopt: not a village day.
     // Set by tests; otherwise a village street answers through Street::route_chunk.
     std::function<std::optional<RouteChunkInfo>(int64_t index)> route_chunk;
-    // The neighbour placed ahead for the coming meeting and its encounter id.
-    // TODO(issue 36): read the director's "EncounterStage" (npc, npc_id) once it exists.
+    // The neighbour placed ahead for the coming meeting and its encounter id; when unset,
+    // the director's EncounterStage answers (npc, npc_id). Set by tests.
     std::function<std::pair<Node3D*, std::string>()> meeting;
 
     // State, refreshed every frame from the director (tests may set it without one).

@@ -27,6 +27,7 @@ constexpr Flag GAME_FLAGS[] = {
     {"--arm", "STREET: with --village, the street looked along"},
     {"--stand", "M: with --village, metres off the junction"},
     {"--npc-gallery", "[KIND]: the neighbours, all or one kind on both sides"},
+    {"--encounter-preview", "[ID]: one meeting's dialogue at its answers, before its neighbour"},
     {"--hud-preview", "MODE: the HUD over a walked day with scripted events"},
     {"--stick-preview", "the hands and the stick with one scripted swing"},
     {"--break-at", "S: with --stick-preview, the stick snaps then"},

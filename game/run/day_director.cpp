@@ -19,6 +19,7 @@
 #include "game/fx/juice_fx.h"
 #include "game/fx/strike_fx.h"
 #include "game/meta/run_state.h"
+#include "game/run/encounter_panel_page.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
@@ -318,7 +319,13 @@ void DayDirector::build_children_() {
     // encounter stage's own listener.
 }
 
-void DayDirector::bind_encounter_panel(EncounterPanel* panel) { encounter_panel = Handle<EncounterPanel>(panel); }
+void DayDirector::bind_encounter_panel(EncounterPanel* panel) {
+    encounter_panel = Handle<EncounterPanel>(panel);
+    if (!panel_page_) panel_page_ = add_child(std::make_unique<EncounterPanelPage>());
+    panel_page_->bind(panel);
+    // A missing panel makes no stage: nothing is planned that could not be met.
+    if (panel || stage_) bind_encounter_page(panel ? panel_page_ : nullptr);
+}
 
 void DayDirector::set_quality(int level) {
     quality_ = level;

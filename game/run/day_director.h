@@ -48,6 +48,7 @@ class ColorRect;
 class DayWorld;
 class EncounterPanel;
 class EncounterPage;
+class EncounterPanelPage;
 class EncounterStage;
 class FxBank;
 class HogweedBoss;
@@ -298,16 +299,13 @@ public:
     // Picture quality 0 (lighter) or 1: the grass density of the day world's fields.
     void set_quality(int level);
     // The main screen hands over the encounter page once at start-up, before it connects its
-    // own listeners; the director keeps it (and hides it when a day is lost).
-    // TODO(issue 36): connect `chosen`, create EncounterStage and bind the page to it, and
-    // move the director's own stretch_started planning here; StreetEvents come with issue 39.
+    // own listeners; the director keeps it (and hides it when a day is lost), wraps it in an
+    // EncounterPanelPage and binds that as the encounter page (none for a missing panel).
     void bind_encounter_panel(EncounterPanel* panel);
 
     // ---- Encounters and the bet ------------------------------------------------------
     // Keeps the encounter page; the first call also makes the encounter stage and connects
     // the director's own encounter planning after the stage's stretch_started listener.
-    // TODO(issue 35): bind_encounter_panel(EncounterPanel*) wraps the encounter dialogue in
-    // an EncounterPage and binds it here, once the panel exists.
     void bind_encounter_page(EncounterPage* page);
     EncounterPage* encounter_page() const;
     EncounterStage* get_stage() const { return stage_; }
@@ -636,6 +634,7 @@ private:
     // Encounters and the bet.
     Handle<EncounterPage> page_;
     EncounterStage* stage_ = nullptr;
+    EncounterPanelPage* panel_page_ = nullptr;  // our child, from the first bind_encounter_panel
     bool encounter_at_boundary_ = false;
     Mode return_mode_ = Mode::Walk;
     double bet_left_ = 0.0;

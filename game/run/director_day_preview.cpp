@@ -14,7 +14,9 @@
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/ui/encounter_panel.h"
 #include "game/ui/hud.h"
+#include "game/ui/tap_button.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
 
@@ -38,8 +40,9 @@ void DirectorDayPreview::on_ready() {
     director_->boss_started.connect(this, [this] {
         log_print(str_printf("DayDirector: the boss fight begins at %.1f m", director_->distance));
     });
+    CanvasLayer* layer = nullptr;
     if (tree->get_scenes().has("scenes/ui/hud")) {
-        auto* layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
         std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/hud");
         if (auto* hud = dynamic_cast<Hud*>(made.get())) {
             made.release();
@@ -47,6 +50,16 @@ void DirectorDayPreview::on_ready() {
             director_->hud = Handle<Hud>(hud_);
             hud_->set_minimap_source(director_);
             hud_->set_mode("day");
+        }
+    }
+    // The encounter dialogue over the HUD, so the day's meetings are met.
+    if (tree->get_scenes().has("scenes/ui/encounter")) {
+        if (!layer) layer = add_child(std::make_unique<CanvasLayer>("Interface", 1));
+        std::unique_ptr<Node> made = tree->get_scenes().instantiate("scenes/ui/encounter");
+        if (auto* panel = dynamic_cast<EncounterPanel*>(made.get())) {
+            made.release();
+            panel_ = Handle<EncounterPanel>(layer->add_child(std::unique_ptr<EncounterPanel>(panel)));
+            director_->bind_encounter_panel(panel_.get());
         }
     }
     director_->fork_offered.connect(this, [](std::string left, std::string right) {
@@ -130,8 +143,17 @@ void DirectorDayPreview::add_bare_world_() {
     }
 }
 
-void DirectorDayPreview::on_process(double) {
+void DirectorDayPreview::on_process(double delta) {
     frame_ += 1;
+    // No one answers here: a meeting's last answer (a goodbye) is taken after a while, so a
+    // script's tap can come first and the day still ends.
+    EncounterPanel* panel = panel_.get();
+    choosing_ = panel && panel->is_choosing() ? choosing_ + delta : 0.0;
+    if (choosing_ >= ANSWER_AFTER && !panel->get_buttons().empty()) {
+        choosing_ = 0.0;
+        log_print("DayDirector: the preview answers " + panel->get_current_id());
+        panel->get_buttons().back()->tapped.emit();
+    }
     if (director_ && director_->mode == DayDirector::Mode::Fork && !at_fork_) {
         at_fork_ = true;
         log_print(str_printf("DayDirector: standing at the fork from frame %d", frame_));

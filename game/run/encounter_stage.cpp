@@ -110,10 +110,11 @@ Npc* EncounterStage::place(const std::string& id, double stop_at) {
     const double x = side * npc_x(kind);
     made->set_position(glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(-npc_d_)));
     if (!is_set(kind)) {
-        // Turned toward the spot where the hero will stop (the kiosk only partly).
+        // Turned toward the spot where the hero will stop (the kiosk only partly); a
+        // neighbour's front is +z.
         const double dx = side * WALKER_X - x;
         const double dz = -stop_d_ + npc_d_;
-        double yaw = std::atan2(-dx, -dz);
+        double yaw = std::atan2(dx, dz);
         if (kind == "kiosk") yaw *= KIOSK_TURN;
         made->set_rotation(glm::vec3(0.0f, static_cast<float>(yaw), 0.0f));
     }

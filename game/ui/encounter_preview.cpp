@@ -2,15 +2,11 @@
 
 #include <cmath>
 
-#include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
-#include "engine/scene/directional_light_3d.h"
-#include "engine/scene/mesh_instance_3d.h"
-#include "engine/scene/world_environment.h"
 #include "engine/ui/canvas_layer.h"
 #include "game/meta/run_state.h"
 #include "game/ui/encounter_panel.h"
-#include "game/world/mesh_kit.h"
+#include "game/world/npc_gallery.h"
 #include "game/world/npc.h"
 
 namespace {
@@ -42,24 +38,7 @@ std::unique_ptr<Node> make_encounter_preview(const std::string& id) {
     camera->look_at({0.25f, 1.25f, -3.0f});
     camera->set_fov(62.0f);
     camera->make_current();
-    auto* sun = root->make_child<DirectionalLight3D>();
-    sun->look_at({-0.5f, -1.0f, -0.6f});
-    auto* env = root->make_child<WorldEnvironment>();
-    EnvironmentData e;
-    e.background_color = {0.62f, 0.78f, 0.92f};
-    e.ambient_color = {0.5f, 0.52f, 0.58f};
-    env->set_environment(e);
-    MeshKit ground;
-    ground.quad({-30, 0, 20}, {30, 0, 20}, {30, 0, -30}, {-30, 0, -30}, {0.36f, 0.46f, 0.2f, 1.0f}, {0, 1, 0});
-    ground.quad({-0.5f, 0.003f, 20}, {0.5f, 0.003f, 20}, {0.5f, 0.003f, -30}, {-0.5f, 0.003f, -30},
-                {0.72f, 0.64f, 0.5f, 1.0f}, {0, 1, 0});
-    if (RenderServer* rs = RenderServer::get_active()) {
-        auto* g = root->make_child<MeshInstance3D>();
-        g->set_mesh(ground.commit(rs), true);
-        StandardMaterialDesc m;
-        m.vertex_color_as_albedo = true;
-        g->set_material_override(rs->material_create_standard(m));
-    }
+    add_gallery_stage(*root);
     auto* run = root->make_child<RunState>();
     run->coins = 5;
 

@@ -57,6 +57,28 @@ private:
 
 }  // namespace
 
+void add_gallery_stage(Node& root) {
+    auto* sun = root.make_child<DirectionalLight3D>();
+    sun->look_at({-0.5f, -1.0f, -0.6f});
+    auto* env = root.make_child<WorldEnvironment>();
+    EnvironmentData e;
+    e.background_color = {0.62f, 0.78f, 0.92f};
+    e.ambient_color = {0.5f, 0.52f, 0.58f};
+    env->set_environment(e);
+
+    MeshKit ground;
+    ground.quad({-30, 0, 20}, {30, 0, 20}, {30, 0, -30}, {-30, 0, -30}, {0.36f, 0.46f, 0.2f, 1.0f}, {0, 1, 0});
+    ground.quad({-0.5f, 0.003f, 20}, {0.5f, 0.003f, 20}, {0.5f, 0.003f, -30}, {-0.5f, 0.003f, -30},
+                {0.72f, 0.64f, 0.5f, 1.0f}, {0, 1, 0});
+    if (RenderServer* rs = RenderServer::get_active()) {
+        auto* g = root.make_child<MeshInstance3D>();
+        g->set_mesh(ground.commit(rs), true);
+        StandardMaterialDesc m;
+        m.vertex_color_as_albedo = true;
+        g->set_material_override(rs->material_create_standard(m));
+    }
+}
+
 std::unique_ptr<Node> make_npc_gallery(const std::string& kind, double progress) {
     if (kind == "street") return std::make_unique<NpcStreetGallery>(progress);
     auto root = std::make_unique<NpcGallery>();
@@ -72,25 +94,7 @@ std::unique_ptr<Node> make_npc_gallery(const std::string& kind, double progress)
         camera->set_fov(55.0f);
     }
     camera->make_current();
-    auto* sun = root->make_child<DirectionalLight3D>();
-    sun->look_at({-0.5f, -1.0f, -0.6f});
-    auto* env = root->make_child<WorldEnvironment>();
-    EnvironmentData e;
-    e.background_color = {0.62f, 0.78f, 0.92f};
-    e.ambient_color = {0.5f, 0.52f, 0.58f};
-    env->set_environment(e);
-
-    MeshKit ground;
-    ground.quad({-30, 0, 20}, {30, 0, 20}, {30, 0, -30}, {-30, 0, -30}, {0.36f, 0.46f, 0.2f, 1.0f}, {0, 1, 0});
-    ground.quad({-0.5f, 0.003f, 20}, {0.5f, 0.003f, 20}, {0.5f, 0.003f, -30}, {-0.5f, 0.003f, -30},
-                {0.72f, 0.64f, 0.5f, 1.0f}, {0, 1, 0});
-    if (RenderServer* rs = RenderServer::get_active()) {
-        auto* g = root->make_child<MeshInstance3D>();
-        g->set_mesh(ground.commit(rs), true);
-        StandardMaterialDesc m;
-        m.vertex_color_as_albedo = true;
-        g->set_material_override(rs->material_create_standard(m));
-    }
+    add_gallery_stage(*root);
 
     auto place = [&](const std::string& k, float side, const glm::vec3& at, bool talk) {
         auto npc = Npc::make(k, side);

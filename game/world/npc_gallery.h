@@ -12,3 +12,6 @@
 #include "engine/core/node.h"
 
 std::unique_ptr<Node> make_npc_gallery(const std::string& kind = {}, double progress = 0.0);
+
+// The galleries' plain stage under `root`: a sun, a summer sky, a lawn with a sandy path along -z.
+void add_gallery_stage(Node& root);

@@ -1,5 +1,5 @@
 // ui_fixture.h: a scene tree with the interface root and the game font, for layout, text and
-// routing tests. No GL.
+// routing tests and for the game's widgets and pages (tests/game/ui includes it). No GL.
 #pragma once
 #include <memory>
 
@@ -25,5 +25,8 @@ struct UiFixture {
     template <class T, class... A>
     T* add(A&&... args) {
         return tree.get_root()->make_child<T>(std::forward<A>(args)...);
+    }
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) tree.process_frame(dt);
     }
 };

@@ -120,6 +120,8 @@ TEST(DayDirectorEncounters, TheKioskIsMetAtTheStretchEndAndTheWalkGoesOn) {
     EXPECT_DOUBLE_EQ(stage->npc_d(), 8.0 + 2.3 + 2.5);
     EXPECT_NEAR(stage->get_npc()->get_position().x, 1.55, 1e-6);
     EXPECT_NEAR(stage->get_npc()->get_position().z, -12.8, 1e-5);
+    // Its front (+z) turned a little toward the stop, at x 0 and 2.5 m nearer.
+    EXPECT_NEAR(stage->get_npc()->get_rotation().y, std::atan2(-1.55, 2.5) * EncounterStage::KIOSK_TURN, 1e-5);
     ASSERT_EQ(f.dir->met_log.size(), 1u);
     EXPECT_DOUBLE_EQ(f.dir->met_log[0].d, 10.3);
 
