@@ -9,7 +9,8 @@
 // a leak climbs every day: runs of 20 days or more check that their second half adds no more
 // than the allocator's slack. Shorter runs (CI) rely on the object and pool counts and on
 // LeakSanitizer at exit.
-// BURY_SOAK_DAYS sets the number of story days (4 unless set; 100 for the long run).
+// BURY_SOAK_DAYS sets the number of story days (3 unless set, about two minutes under asan;
+// 100 for the long run).
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -62,7 +63,7 @@ using State = MainScreen::State;
 int soak_days() {
     const char* env = std::getenv("BURY_SOAK_DAYS");
     const int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 4;
+    return n > 0 ? n : 3;
 }
 
 // Resident memory in KiB, after handing freed memory back (asan's quarantine included), so
@@ -240,16 +241,18 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
     std::printf("soak: %d days won, %d lost\n", won, lost);
     ASSERT_GE(samples.size(), 3u);
     // What stands on the title differs a little with the day last played: the ceiling is the
-    // most the first three days left.
-    const int object_ceiling = std::max({samples[0].objects, samples[1].objects, samples[2].objects});
-    const int player_ceiling =
-        std::max({samples[0].server_players, samples[1].server_players, samples[2].server_players});
+    // most the first two days left (the second has had a daily and a zen walk too).
+    const int object_ceiling = std::max(samples[0].objects, samples[1].objects);
+    const int player_ceiling = std::max(samples[0].server_players, samples[1].server_players);
     for (size_t i = 1; i < samples.size(); ++i) {
         SCOPED_TRACE("after day " + std::to_string(i + 1));
-        EXPECT_LE(samples[i].objects, object_ceiling) << "live objects grew";
         EXPECT_LE(samples[i].tops, SeveredTops::MAX_ALIVE) << "the falling tops' pool passed its cap";
         EXPECT_EQ(samples[i].emitters, 0) << "bursts still running on the title";
         EXPECT_LE(samples[i].players, samples[i - 1].players) << "the sound bank's pool grew";
+    }
+    for (size_t i = 2; i < samples.size(); ++i) {
+        SCOPED_TRACE("after day " + std::to_string(i + 1));
+        EXPECT_LE(samples[i].objects, object_ceiling) << "live objects grew";
         EXPECT_LE(samples[i].server_players, player_ceiling) << "the mixer's players grew";
     }
     if (samples.size() >= 20) {
