@@ -19,13 +19,17 @@
 #include "game/fx/juice_fx.h"
 #include "game/fx/strike_fx.h"
 #include "game/meta/run_state.h"
+#include "game/run/day_route.h"
+#include "game/run/day_turns.h"
 #include "game/run/encounter_panel_page.h"
+#include "game/run/head_turn.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
 #include "game/ui/encounter_panel.h"
+#include "game/ui/hud.h"
 #include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
@@ -310,8 +314,15 @@ void DayDirector::build_children_() {
         r->level_up.connect(this, &DayDirector::on_level_up_);
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_changed_(key, value); });
     }
-    // TODO: DaySkills, DayTurns and HeadTurn as children before the sound layer, once they
-    // exist (issues 39, 37).
+    // TODO: DaySkills as a child before the turns, once it exists (issue 39).
+    turns = add_child(std::make_unique<DayTurns>());
+    auto head_node = std::make_unique<HeadTurn>();
+    head_node->over_ui = [this](glm::vec2 p) {
+        const Hud* h = hud.get();
+        return h && h->over_button(p);
+    };
+    head = add_child(std::move(head_node));
+    turns->setup(this);
     // The day's sound layer last: it hears the slicer after the director, and its radios and
     // itself hear stretch_started before the director's own planning below.
     add_child(std::make_unique<DayAudio>());
@@ -449,17 +460,18 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
     rig->lane_x = 0.0;
     rig->speed = 0.0;
     rig->reset_lean();
+    if (head) head->reset();
     rig->head_yaw = 0.0;
     rig->head_roll = 0.0;
     rig->turn_roll = 0.0;
+    if (turns) turns->end();
 
     prewarm_();
     world_set_theme_(StretchBuilder::theme_for(cfg, 0), true);
     world_center_(glm::vec3(0.0f));
     if (DayWorld* dw = day_world())
         if (GrassField* grass = dw->get_grass()) grass->clear_cuts();
-    // TODO: village days (the route and the turns) come with their own issue; every day
-    // is walked straight until then.
+    start_village_();
 
     last_turn.clear();
     met_log.clear();
@@ -524,8 +536,9 @@ void DayDirector::resume_at_(const DirectorState& state, int index) {
     // The resumed stretch is planned from the lane it was first planned from, so its weeds
     // stand where they stood; without the key it begins from the middle.
     if (state.lane_x && state.stretch == index) resume_lane_x_ = *state.lane_x;
-    path_id = state.path;
-    path_left_ = state.path_left;
+    if (route_) resume_village_(state, d0);
+    path_id = route_ ? std::string() : state.path;
+    path_left_ = route_ ? 0 : state.path_left;
     has_path_ = false;
     path_ = PathConfig();
     if (!path_id.empty()) {
@@ -537,6 +550,7 @@ void DayDirector::resume_at_(const DirectorState& state, int index) {
     rig->set_position(glm::vec3(0.0f, 0.0f, static_cast<float>(-d0)));
     distance = d0;
     world_center_(rig->get_position());
+    if (route_) path_id = route_->street_at(d0);
     begin_stretch_(index);
 }
 
@@ -558,6 +572,11 @@ DirectorState DayDirector::resume_state() const {
     DirectorState s;
     s.seed = day_seed;
     s.stretch = stretch;
+    if (route_)
+        for (size_t j = 0; j < route_->junctions.size(); ++j) {
+            const RouteJunction& jn = route_->junctions[j];
+            if (jn.taken != 0 && !jn.options.empty()) s.choices.emplace_back(static_cast<int>(j), jn.out);
+        }
     s.path = path_id;
     s.path_left = path_left_;
     s.met = met_today_;

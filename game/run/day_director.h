@@ -17,8 +17,11 @@
 // day_director_encounters.cpp (meetings through the encounter page and the EncounterStage
 // child, their answers, the street events' services, the bet) and day_director_boss.cpp
 // (the hogweed boss fight).
-// Left out here: village turns, the head turn, the skills and the street events come with
-// their own classes; until then their hooks below do nothing (see each hook's comment). Without the day world's
+// day_director_village.cpp holds village days: the route, junction choices, corners, the
+// rebasing through a turn and the village encounter pick; the turns themselves are DayTurns
+// and the head is HeadTurn, both children.
+// Left out here: the skills and the street events come with their own classes; until then
+// their hooks below do nothing (see each hook's comment). Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
 #pragma once
@@ -27,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,17 +44,22 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/signal.h"
+#include "engine/math/transform_3d.h"
 #include "game/run/day_config.h"
 #include "game/run/stretch_plan.h"
 #include "game/shared/hit_result.h"
 
+struct BuildOptions;
 class ColorRect;
+class DayRoute;
+class DayTurns;
 class DayWorld;
 class EncounterPanel;
 class EncounterPage;
 class EncounterPanelPage;
 class EncounterStage;
 class FxBank;
+class HeadTurn;
 class HogweedBoss;
 class Hud;
 class JuiceFx;
@@ -61,6 +70,7 @@ class RunState;
 class Slicer;
 class Street;
 class StrikePlayer;
+class VillageMap;
 class StickRig;
 class SwipeHint;
 class SwipeLine;
@@ -157,7 +167,6 @@ public:
     static constexpr double STICK_STOP_AT = 1.3;
     static constexpr int STICK_HINT_UNTIL = 2;
     static constexpr int LANE_KEEP_POINTS = 64;
-    static constexpr double HEAD_LIMIT_DEG = 30.0;  // the head turn's default limit
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
     static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
     // The bet at the fence.
@@ -199,6 +208,11 @@ public:
     static constexpr double BLINK_IN = 0.2;     // to black, when the theme switches
     static constexpr double BLINK_HOLD = 0.25;  // black until
     static constexpr double BLINK_END = 0.55;
+    // Village days.
+    static constexpr double CHIMNEY_SEEN_M = 130.0;
+    static constexpr double CHIMNEY_NEAR_M = 20.0;
+    static constexpr double CHIMNEY_CONE = 0.8;
+    static constexpr double CORNER_GEESE_M = 40.0;  // no geese this close before a corner
     // Tutorial lessons.
     static constexpr double LESSON_AGAIN_SEC = 7.0;
     static constexpr int BURN_SPRINGS = 4;
@@ -266,6 +280,10 @@ public:
     StrikePlayer* strike = nullptr;
     Slicer* slicer = nullptr;
     SwipeLine* aim_line = nullptr;  // the swipe's trail, on the layer "AimLayer"
+    DayTurns* turns = nullptr;
+    HeadTurn* head = nullptr;
+    // The map village days walk; none: VillageMap::shared(). Tests set their own.
+    const VillageMap* village_map = nullptr;
 
     std::string last_turn;
     struct MetEntry {
@@ -330,6 +348,26 @@ public:
     // ---- The frame ------------------------------------------------------------------
     void step(double delta);
     bool head_free() const;
+
+    // ---- Village days (day_director_village.cpp) ------------------------------------
+    // The route of a village day; none on straight days, zen walks and daily runs.
+    DayRoute* get_route() const { return route_.get(); }
+    // Carries a thing laid out at day distance d into the current walk frame.
+    Transform3D place_xform(double d) const;
+    // A village signpost: "Налево:\n<street>\n<promise>".
+    std::string sign_text(int j, const std::string& id) const;
+    // Called by DayTurns.
+    void on_turn_started();
+    void on_turn_finished();
+    void on_junction_passed(int j);
+    void rebase_things(const Transform3D& m);
+    // The pending second part of a stretch cut by a junction whose choice is open.
+    struct PartB {
+        int index = 0;
+        double d0 = 0.0;
+        int j = 0;
+    };
+    const std::optional<PartB>& pending_part_b() const { return part_b_; }
 
     // ---- Queries --------------------------------------------------------------------
     bool is_playing() const;
@@ -408,6 +446,23 @@ protected:
     void on_process(double delta) override;
 
 private:
+    // -- village days (day_director_village.cpp)
+    bool village_day_() const;
+    const VillageMap& village_() const;
+    void start_village_();
+    void resume_village_(const DirectorState& state, double d0);
+    StretchPlan village_plan_(int index, double d0, const BuildOptions& base);
+    void way_opts_(BuildOptions& opts, double d);
+    StretchPlan part_b_plan_(const PartB& note);
+    void build_part_b_();
+    void begin_village_stretch_(int index);
+    void offer_junction_(int j);
+    void choose_junction_(int side);
+    bool is_new_street_(const std::string& id) const;
+    void look_for_chimney_(double delta);
+    std::string village_encounter_();
+    void calm_for_boss_(StretchPlan& plan, int index) const;
+
     // -- set-up and starts (day_director.cpp)
     void build_children_();
     void common_start_(DayConfig config, int64_t seed);
@@ -649,6 +704,15 @@ private:
     int encounter_turn_ = 0;
     std::string encounter_next_;
     std::optional<std::pair<int, std::string>> resumed_plan_;  // stretch, id from a resume point
+
+    // Village days.
+    std::unique_ptr<DayRoute> route_;
+    std::optional<PartB> part_b_;
+    std::set<std::string> street_gifts_;
+    std::set<std::string> new_said_;
+    int corner_j_ = -1;
+    bool chimney_said_ = false;
+    double chimney_in_ = 0.0;
 
     int dump_section_ = 0;
 };

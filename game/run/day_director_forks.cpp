@@ -108,8 +108,10 @@ void DayDirector::step_fork_(double delta) {
 
 void DayDirector::choose_fork_(int side) {
     if (!fork_ || fork_->chosen) return;
-    // TODO: an offer with `j` goes to the junction choice of village days (issue 38);
-    // none is made before then.
+    if (fork_->j) {
+        choose_junction_(side);
+        return;
+    }
     fork_->chosen = true;
     path_id = side < 0 ? fork_->left : fork_->right;
     const OrderedDict* p = dict::find(cfg.get_object("paths"), path_id);

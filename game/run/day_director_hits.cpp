@@ -20,6 +20,7 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_turns.h"
 #include "game/run/swipe_hint.h"
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
@@ -436,8 +437,9 @@ void DayDirector::clear_all_() {
     fork_timer_ = 0.0;
     clear_bet_();
     encounter_at_boundary_ = false;
-    // TODO: DaySkills.clear(), DayTurns.clear(), the village's pending half and
-    // StreetEvents.clear() once they exist.
+    // TODO: DaySkills.clear() and StreetEvents.clear() once they exist (issue 39).
+    if (turns) turns->clear();
+    part_b_.reset();
     clear_boss_();
     if (rig) rig->look_toward(rig->get_global_position(), 0.0);
     if (things_)

@@ -10,8 +10,11 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_route.h"
+#include "game/run/day_turns.h"
 #include "game/run/encounter_page.h"
 #include "game/run/encounter_stage.h"
+#include "game/run/head_turn.h"
 #include "game/run/stretch_builder.h"
 #include "game/ui/encounter_panel.h"
 #include "game/strike/hazard.h"
@@ -36,7 +39,7 @@ bool DayDirector::has_boss_() const { return cfg.get_bool("boss", false); }
 
 bool DayDirector::fork_due_(int index) const {
     const int64_t every = cfg.get_int("fork_every", 3);
-    return every > 0 && cfg.get_names("fork_paths").size() >= 2 && index + 1 < stretch_count() &&
+    return !route_ && every > 0 && cfg.get_names("fork_paths").size() >= 2 && index + 1 < stretch_count() &&
            (index + 1) % every == 0;
 }
 
@@ -51,19 +54,8 @@ StretchPlan DayDirector::build_plan_(int index, double d0) {
         opts.theme = path_.get_string("theme", "dacha");
     }
     opts.force_stick = has_boss_() && index == stretch_count() - 1;
-    // TODO: the village plan on village days.
-    StretchPlan plan = StretchBuilder::build(cfg, index, d0, day_seed, opts);
-    if (has_boss_() && index == stretch_count() - 1) {
-        // The boss stretch keeps the lens clear: burdock gives way to nettle, reeds go.
-        for (size_t i = plan.items.size(); i-- > 0;) {
-            StretchItem& it = plan.items[i];
-            if (it.type != "weed") continue;
-            if (it.kind == "burdock")
-                it.kind = "nettle";
-            else if (it.kind == "reed")
-                plan.items.erase(plan.items.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
+    StretchPlan plan = route_ ? village_plan_(index, d0, opts) : StretchBuilder::build(cfg, index, d0, day_seed, opts);
+    calm_for_boss_(plan, index);
     return plan;
 }
 
@@ -90,8 +82,8 @@ void DayDirector::walk_lane_(const Lane& lane, const std::vector<StretchItem>& i
         planned_tail_.reset();
         return;
     }
-    // TODO: the head turn's current limit once it exists.
-    const Lane calm = StretchBuilder::calm_lane(lane, items, StretchBuilder::WIDE_LANE_KEEP, HEAD_LIMIT_DEG);
+    const double limit = head ? head->get_limit_deg() : HeadTurn::LIMIT_DEG;
+    const Lane calm = StretchBuilder::calm_lane(lane, items, StretchBuilder::WIDE_LANE_KEEP, limit);
     lane_.insert(lane_.end(), calm.begin(), calm.end());
     planned_tail_ = lane.back().x;
     if (!calm.empty()) calmed_tail_ = calm.back();
@@ -106,7 +98,7 @@ double DayDirector::lane_tail_() const {
 
 void DayDirector::begin_stretch_(int index) {
     stretch = index;
-    // TODO: HeadTurn.calibrate() once the head turn exists.
+    if (head) head->calibrate();
     RunState* r = run.get();
     if (r) {
         r->begin_stretch(index);
@@ -124,7 +116,10 @@ void DayDirector::begin_stretch_(int index) {
     next_built_ = false;
     next_plan_ = StretchPlan();
     stretch_end_ = d0 + stretch_m();
-    // TODO: the village stretch begin on village days.
+    if (route_) {
+        begin_village_stretch_(index);
+        return;
+    }
 
     if (path_left_ > 0) {
         path_left_ -= 1;
@@ -308,7 +303,7 @@ Node3D* DayDirector::spawn_item(const StretchItem& item) {
         const double yaw = std::fmod(item.d * 7.31 + item.x * 3.7, TWO_PI);
         made->set_rotation(glm::vec3(0.0f, static_cast<float>(yaw < 0.0 ? yaw + TWO_PI : yaw), 0.0f));
     }
-    // TODO: DayTurns.place_xform(d) on village days.
+    if (route_) made->set_transform(place_xform(item.d) * made->get_transform());
     Node3D* node = things_->add_child(std::move(made));
     auto entry = std::make_unique<LiveThing>();
     entry->node = Handle<Node3D>(node);
@@ -403,7 +398,7 @@ std::string DayDirector::pick_encounter_() {
         met_today_[id] = stretch;
         return id;
     }
-    // TODO: the village pick on village days (issue 38).
+    if (route_) return village_encounter_();
     const std::vector<std::string> regular = cfg.get_names("encounters");
     const OrderedDict& once = cfg.get_object("once");
     if (regular.empty() && once.empty()) return {};

@@ -7,7 +7,9 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_turns.h"
 #include "game/run/encounter_stage.h"
+#include "game/run/head_turn.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
@@ -41,7 +43,7 @@ void DayDirector::step(double delta) {
         rig->lane_x += (0.0 - rig->lane_x) * (1.0 - std::exp(-1.5 * delta));
         rig->advance(delta);
         distance = -rig->get_position().z;
-        // TODO: DayTurns.step(delta) on village days.
+        if (turns) turns->step(delta);
         free_behind_();
         return;
     }
@@ -70,7 +72,7 @@ void DayDirector::step(double delta) {
 
     fire_cues_();
     step_tutorial_(delta);
-    // TODO: the chimney look-out on village days.
+    look_for_chimney_(delta);
 
     clock_ += delta;
     if (r) report_best_combo_ = std::max(report_best_combo_, r->combo);
@@ -91,7 +93,7 @@ void DayDirector::advance_walker_(double delta) {
     else
         rig->advance(delta);
     distance = -rig->get_position().z;
-    // TODO: DayTurns.step(delta) on village days.
+    if (turns) turns->step(delta);
 }
 
 double DayDirector::walker_x_() const { return rig ? rig->get_position().x : 0.0; }
@@ -113,7 +115,7 @@ void DayDirector::walk_step_(double delta) {
     speed = slow_for_stick_(speed, delta);
     if (!stick_lesson_.empty()) lesson = stick_lesson_;
     step_lesson_(lesson, delta);
-    // TODO: DayTurns.limit_speed(speed) before a turning junction on village days.
+    if (turns) speed = turns->limit_speed(speed);
 
     rig->speed = speed;
     rig->lane_x = StretchBuilder::lane_x_at(lane_, distance);
@@ -250,16 +252,24 @@ void DayDirector::check_burns_() {
 
 bool DayDirector::head_free() const {
     if (mode != Mode::Walk && mode != Mode::Bet) return false;
-    // TODO: DayTurns.lean_locked() before a village junction.
+    if (turns && turns->lean_locked()) return false;
     if (fork_waits_() && distance >= fork_->d - FORK_STOP - HEAD_FORK_CALM) return false;
     return true;
 }
 
-void DayDirector::apply_head_(double) {
-    // TODO: HeadTurn.step(delta, head_free(), aiming) and its yaw and roll once the head
-    // turn exists; until then the head looks straight ahead.
-    rig->head_yaw = 0.0;
-    rig->head_roll = 0.0;
+void DayDirector::apply_head_(double delta) {
+    if (!head) {
+        rig->head_yaw = 0.0;
+        rig->head_roll = 0.0;
+        return;
+    }
+    head->enabled = lean_enabled;
+    head->bias = lean_bias;
+    // TODO: a running spin counts as aiming too (issue 39).
+    const bool aiming = (tracker && tracker->is_active()) || strike->is_busy();
+    head->step(delta, head_free(), aiming);
+    rig->head_yaw = head->yaw_deg;
+    rig->head_roll = head->roll_deg;
 }
 
 void DayDirector::zen_step_(double delta) {

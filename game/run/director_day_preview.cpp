@@ -14,6 +14,8 @@
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_route.h"
+#include "game/run/day_turns.h"
 #include "game/ui/encounter_panel.h"
 #include "game/ui/hud.h"
 #include "game/ui/tap_button.h"
@@ -69,6 +71,9 @@ void DirectorDayPreview::on_ready() {
         log_print(str_printf("DayDirector: fork taken at %.1f m: side %d, %s", director_->distance, side, path.c_str()));
     });
     director_->day_finished.connect(this, [this] {
+        if (director_->get_route())
+            log_print(str_printf("DayDirector: village day, %d turns over %d junctions", director_->turns->turns_made,
+                                 static_cast<int>(director_->get_route()->junctions.size())));
         log_print(str_printf("DayDirector: day %d done after %.1f m", director_->day, director_->distance));
     });
     // The main screen is not here to switch the sound scene: the day's own, for the beds.
@@ -159,5 +164,10 @@ void DirectorDayPreview::on_process(double delta) {
         log_print(str_printf("DayDirector: standing at the fork from frame %d", frame_));
     }
     if (director_ && director_->mode != DayDirector::Mode::Fork) at_fork_ = false;
+    const bool turning = director_ && director_->turns && director_->turns->get_turn();
+    if (turning && !turning_)
+        log_print(str_printf("DayDirector: turning at junction %d from frame %d (%.2f m)", director_->turns->get_turn()->j,
+                             frame_, director_->distance));
+    turning_ = turning;
     if (street_ && director_ && director_->rig) street_->set_center(director_->rig->get_position());
 }

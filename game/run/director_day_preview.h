@@ -48,4 +48,5 @@ private:
     Street* street_ = nullptr;
     int frame_ = 0;
     bool at_fork_ = false;
+    bool turning_ = false;
 };

@@ -118,8 +118,7 @@ Npc* EncounterStage::place(const std::string& id, double stop_at) {
         if (kind == "kiosk") yaw *= KIOSK_TURN;
         made->set_rotation(glm::vec3(0.0f, static_cast<float>(yaw), 0.0f));
     }
-    // TODO: DayDirector::place_xform(npc_d) carries it into the walk frame on village days
-    // (issue 38); every day is straight until then.
+    made->set_transform(director_->place_xform(npc_d_) * made->get_transform());
     Node3D* host = director_->world;
     if (!host) return nullptr;
     Npc* npc = host->add_child(std::move(made));

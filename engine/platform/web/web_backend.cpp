@@ -15,6 +15,8 @@
 #include "engine/input/input_event.h"
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
+#include "engine/platform/features.h"
+#include "engine/platform/motion_axes.h"
 #include "engine/testing/state_dump.h"
 
 namespace {
@@ -296,8 +298,11 @@ void WebBackend::on_motion(glm::dvec3 accel, glm::dvec3 accel_with_gravity, int 
     if (!input) return;
     const bool has_total = fields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY;
     const bool has_linear = fields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION;
-    const glm::vec3 total = has_total ? glm::vec3(accel_with_gravity) : glm::vec3(0.0f);
-    const glm::vec3 gravity = has_total && has_linear ? glm::vec3(accel_with_gravity - accel) : glm::vec3(0.0f);
+    // The browsers' axes point the other way from ours, and iOS flips them again.
+    const bool ios = Features::has("web_ios");
+    const glm::vec3 total = has_total ? motion_to_engine_axes(glm::vec3(accel_with_gravity), ios) : glm::vec3(0.0f);
+    const glm::vec3 gravity =
+        has_total && has_linear ? motion_to_engine_axes(glm::vec3(accel_with_gravity - accel), ios) : glm::vec3(0.0f);
     input->set_sensors(gravity, total);
 }
 

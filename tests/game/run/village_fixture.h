@@ -37,3 +37,21 @@ inline OrderedDict lattice_village_json() {
 }
 
 inline VillageMap lattice_village() { return VillageMap::from_json(lattice_village_json()); }
+
+// A small map for the village days: home runs 144 m north from (0, 144) to the node "j"
+// (home at 72, so the first junction comes at 72 m), where streets leave 96 m west ("west",
+// way "gardens") and east ("east", theme garages); with `four_way` one more runs 96 m north.
+inline OrderedDict tee_village_json(bool four_way = false) {
+    OrderedDict nodes = {{"home_s", {{"x", 0}, {"y", 144}}}, {"j", {{"x", 0}, {"y", 0}, {"name", "Перекрёсток"}}},
+                         {"w", {{"x", -96}, {"y", 0}}}, {"e", {{"x", 96}, {"y", 0}}}};
+    OrderedDict streets = OrderedDict::array();
+    streets.push_back({{"id", "home"}, {"from", "home_s"}, {"to", "j"}, {"name", "ул. Садовая"}});
+    streets.push_back({{"id", "west"}, {"from", "j"}, {"to", "w"}, {"name", "ул. Западная"}, {"way", "gardens"},
+                       {"meet", OrderedDict::array({"kiosk"})}});
+    streets.push_back({{"id", "east"}, {"from", "j"}, {"to", "e"}, {"theme", "garages"}});
+    if (four_way) {
+        nodes["n"] = {{"x", 0}, {"y", -96}};
+        streets.push_back({{"id", "north"}, {"from", "j"}, {"to", "n"}});
+    }
+    return {{"name", "Тройник"}, {"nodes", nodes}, {"streets", streets}, {"home", {{"street", "home"}, {"at", 72}}}};
+}
