@@ -56,6 +56,12 @@ bool App::init() {
     const WindowRect safe = backend_->get_safe_area();
     ui->set_safe_area(CanvasRect{glm::vec2(safe.position), glm::vec2(safe.size)});
     UiRoot::load_default_font(get_res_root());  // the resolved root: --res may be empty
+    // The pointer shows the cursor of the control under it (a hand over buttons); the two
+    // enums list the same shapes in the same order.
+    static_assert(static_cast<int>(CursorShape::Forbidden) == static_cast<int>(PointerShape::Forbidden));
+    ui->cursor_shape_changed.connect(nullptr, [this](CursorShape shape) {
+        backend_->set_pointer_shape(static_cast<PointerShape>(static_cast<int>(shape)));
+    });
     // Receivers (the page-level pass) first, then the controls under the pointer.
     input.set_router([this](const InputEvent& e) {
         if (route_input_to_tree(*tree_, e)) return;
@@ -224,6 +230,9 @@ void App::backend_back_request() { back_requested.emit(); }
 void App::backend_mouse_inside(bool inside) {
     if (inside == mouse_inside_) return;
     mouse_inside_ = inside;
+    // Off the window nothing is hovered: no tooltip lingers, the arrow comes back.
+    if (!inside)
+        if (UiRoot* ui = tree_ ? tree_->get_app_object<UiRoot>(UiRoot::app_name) : nullptr) ui->pointer_left();
     if (inside) {
         mouse_entered.emit();
     } else {

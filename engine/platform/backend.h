@@ -21,6 +21,10 @@ struct WindowRect {
 
 enum class ScreenOrientation { Landscape, Portrait, Sensor };
 
+// The pointer's look over the window, as the interface asks for it (a hand over what takes a
+// click). Phones and windowless runs show none; they only remember it.
+enum class PointerShape { Arrow, PointingHand, IBeam, Move, Forbidden };
+
 struct BackendConfig {
     std::string title;
     glm::ivec2 size{1280, 720};
@@ -69,6 +73,20 @@ public:
     virtual void run_loop(std::function<bool()> frame) = 0;
     // Desktop frame cap: sleeps about `seconds` (no-op where the browser paces frames).
     virtual void sleep(double seconds) { (void)seconds; }
+    // Shows the pointer's shape from now on; the App passes the interface's cursor here.
+    void set_pointer_shape(PointerShape shape) {
+        if (shape == pointer_) return;
+        pointer_ = shape;
+        show_pointer_shape(shape);
+    }
+    PointerShape get_pointer_shape() const { return pointer_; }
+
+protected:
+    // The platform's part of set_pointer_shape; nothing where there is no pointer to show.
+    virtual void show_pointer_shape(PointerShape shape) { (void)shape; }
+
+private:
+    PointerShape pointer_ = PointerShape::Arrow;
 };
 
 enum class BackendKind { Default, Headless };

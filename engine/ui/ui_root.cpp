@@ -263,7 +263,12 @@ bool UiRoot::deliver(const std::vector<Handle<Control>>& to, const InputEvent& e
 void UiRoot::update_hover(glm::vec2 p) {
     mouse_view_ = p;
     const std::vector<Control*> under = controls_at(p);
-    Control* top = under.empty() ? nullptr : under.front();
+    set_hovered(under.empty() ? nullptr : under.front());
+}
+
+void UiRoot::pointer_left() { set_hovered(nullptr); }
+
+void UiRoot::set_hovered(Control* top) {
     Control* old = hovered_.get();
     if (top != old) {
         if (old) {

@@ -82,6 +82,8 @@ public:
     void set_focus(Control* c);
     Control* get_hovered() const { return hovered_.get(); }
     CursorShape get_cursor_shape() const { return cursor_; }
+    // The mouse left the window: nothing is hovered any more (the App calls it).
+    void pointer_left();
     Signal<CursorShape> cursor_shape_changed;
     // The tooltip on show now ("" for none).
     const std::string& get_tooltip_shown() const { return tooltip_shown_; }
@@ -114,6 +116,7 @@ private:
     // Delivers to controls in order until one stops it; returns whether one did.
     bool deliver(const std::vector<Handle<Control>>& to, const InputEvent& e, std::vector<Handle<Control>>* took);
     void update_hover(glm::vec2 view_point);
+    void set_hovered(Control* top);  // enter and exit notices, the tooltip, the cursor
     void draw_tooltip();
 
     glm::ivec2 window_{0, 0};

@@ -12,6 +12,7 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
 #include "game/shared/stick_stats.h"
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
@@ -137,7 +138,7 @@ void DayAudio::on_enter_tree() {
         if (SfxBank* bank = SfxBank::bank()) bank->set_scene("boss");
     });
     director->skill_used.connect(this, [this](std::string id) { on_skill_used_(id); });
-    // TODO(issue 39): the day skills' spin_charged -> "spin_ready", once DaySkills exists.
+    if (DaySkills* skills = director->get_skills()) skills->spin_charged.connect(this, [this] { play_("spin_ready"); });
     if (RunState* run = director->run.get()) {
         run->combo_changed.connect(this, [this](int combo, int) { on_combo_changed_(combo); });
         run->coins_changed.connect(this, [this] { on_coins_changed_(); });

@@ -38,6 +38,7 @@ constexpr Flag GAME_FLAGS[] = {
     {"--taped", "with --stick-preview, a taped stick"},
     {"--page-preview", "PAGE: one menu page over the street (title, quit, day_over, daily, pause, ...)"},
     {"--tall-design", "with --page-preview, a 1920-unit short side"},
+    {"--map-preview", "KIND: the village map page (profile, preview, day) or the minimap, over a sample route"},
     {"--settings-preview", "VIEW [N]: the settings page on one view"},
     {"--sound-preview", "SCENE LINE: a sound scene entered and one line said"},
     {"--grass-preview", "a walk whose swings mow the verge"},

@@ -26,6 +26,7 @@
 #include "game/ui/encounter_preview.h"
 #include "game/ui/evening_preview.h"
 #include "game/ui/hud_preview.h"
+#include "game/ui/map_preview.h"
 #include "game/ui/page_preview.h"
 #include "game/ui/settings_preview.h"
 #include "game/ui/widget_gallery.h"
@@ -59,6 +60,9 @@ std::unique_ptr<Node> make_main_scene() {
         // One menu page over the street, filled from a sample profile (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--page-preview") return make_page_preview(app->get_config().user_args);
+        // The village map page of one kind, or the minimap, over a sample route (for frame grabs).
+        for (const std::string& a : app->get_config().user_args)
+            if (a == "--map-preview") return make_map_preview(app->get_config().user_args);
         // The settings page open on one view: game, sound, screen, about or licence N (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--settings-preview") return make_settings_preview(app->get_config().user_args);

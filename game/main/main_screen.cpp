@@ -33,6 +33,7 @@
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
+#include "game/ui/village_map_page.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -201,7 +202,12 @@ void MainScreen::build_ui_() {
     daily_panel = ui_->add_child(std::move(daily));
     daily_panel->hide();
     // 10. TODO(issue 43): the ShedPanel "ShedPanel", its run set.
-    // 11. TODO(issue 42): the VillageMapPage "VillageMapPage", its run set.
+    // 11. The village map page.
+    auto map = std::make_unique<VillageMapPage>();
+    map->set_name("VillageMapPage");
+    map->run = run.get();
+    map_page = ui_->add_child(std::move(map));
+    map_page->hide();
     // 12. The pause page.
     auto pause_page = std::make_unique<PausePanel>();
     pause_page->set_name("PausePanel");
@@ -242,7 +248,7 @@ void MainScreen::connect_signals_() {
         hud->map_pressed.connect(this, [this] { open_day_map(); });  // 13
     }
     // 14. TODO(issue 43): shed->map_pressed -> map_page->open_profile(run).
-    // 15. TODO(issue 42): map_page->closed -> on_map_closed_().
+    map_page->closed.connect(this, [this] { on_map_closed_(); });  // 15
     daily_panel->start_pressed.connect(this, [this] { start_daily(); });                   // 16
     daily_panel->back_pressed.connect(this, [this] { on_daily_back_(); });                 // 17
     if (RunState* r = run.get())

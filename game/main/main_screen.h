@@ -42,6 +42,7 @@ class PausePanel;
 class SceneRegistry;
 class SwipeHint;
 class TitleScreen;
+class VillageMapPage;
 class VoiceDirector;
 
 class MainScreen : public Node, public InputReceiver {
@@ -83,8 +84,7 @@ public:
     EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
     // TODO(issue 43): the ShedPanel; until then Play starts the day at once.
     Control* shed = nullptr;
-    // TODO(issue 42): the VillageMapPage (the day map and the route preview).
-    Control* map_page = nullptr;
+    VillageMapPage* map_page = nullptr;  // the day map, the route preview and the profile map
     // The last record handed to a page.
     DaySummary summary;
     DailyResult daily_summary;

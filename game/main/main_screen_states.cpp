@@ -26,6 +26,8 @@
 #include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/title_screen.h"
+#include "game/ui/day_map_source.h"
+#include "game/ui/village_map_page.h"
 #include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/walk_rig.h"
@@ -47,10 +49,12 @@ void MainScreen::start_day(int index, bool preview) {
     to_street_("day");
     director->start_day(index);
     hud_mode_("day");
-    // TODO(issues 38, 42): with DayDirector::get_route and the map page, a village day opens the
-    // route preview here when `preview` and `day_preview` are on (touch off, the HUD's news
-    // held for "map").
-    (void)preview;
+    // A village day shows its route first; not on a retry, nor when a day is resumed.
+    if (preview && day_preview && DirectorMapSource(director).route()) {
+        map_page->open_preview(director);
+        set_touch_(false);
+        hud_hold_("map", true);
+    }
 }
 
 void MainScreen::resume_day() {
@@ -88,13 +92,17 @@ void MainScreen::open_shed() {
 
 void MainScreen::open_day_map() {
     if (state != State::Day || !map_page || map_page->is_visible()) return;
-    // TODO(issues 38, 42): with DayDirector::get_route: in WALK or FORK, map_page->open_day(director),
-    // the voice event "map_open", touch off and the HUD's news held for "map".
+    if (director->mode != DayDirector::Mode::Walk && director->mode != DayDirector::Mode::Fork) return;
+    if (!DirectorMapSource(director).route()) return;
+    map_page->open_day(director);
+    director->say("map_open");
+    set_touch_(false);
+    hud_hold_("map", true);
 }
 
 void MainScreen::open_pause() {
     if (state != State::Day || shown(pause) || director->mode == DayDirector::Mode::Idle) return;
-    hide_page(map_page);  // TODO(issue 42): map_page->close(), which emits `closed`
+    map_page->close();
     pause->open(director->play_mode);
     hud_hold_("pause", true);
     if (director->tracker) director->tracker->finish();
@@ -298,7 +306,7 @@ void MainScreen::go_back() {
     } else if (shown(pause)) {
         pause->back();
     } else if (shown(map_page)) {
-        map_page->hide();  // TODO(issue 42): map_page->close()
+        map_page->close();
     } else if (shown(shed)) {
         shed->hide();  // TODO(issue 43): shed->back()
     } else if (shown(title) && title->get_settings() && title->get_settings()->is_visible()) {
@@ -320,8 +328,8 @@ void MainScreen::go_back() {
 
 void MainScreen::step(double delta) {
     if (delta <= 0.0) return;
-    if (state == State::Day && shown(map_page)) {
-        // TODO(issue 42): map_page->tick(delta), which closes the route preview after 4 s.
+    if (state == State::Day && shown(map_page) && map_page->get_director()) {
+        map_page->tick(delta);  // the day stands still under the preview and the day map
     } else if (state == State::Day && shown(pause)) {
         // Paused: the director stands still.
     } else if (state == State::Day || state == State::ToEvening || state == State::DayOver ||

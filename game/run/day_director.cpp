@@ -20,9 +20,11 @@
 #include "game/fx/strike_fx.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_route.h"
+#include "game/run/day_skills.h"
 #include "game/run/day_turns.h"
 #include "game/run/encounter_panel_page.h"
 #include "game/run/head_turn.h"
+#include "game/run/street_events.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
@@ -298,6 +300,9 @@ void DayDirector::build_children_() {
         on_swing_started_(points, lead, pass);
     });
     strike->swipe_ended.connect(this, &DayDirector::on_swipe_ended_);
+    strike->touch_ended.connect(this, [this](uint64_t) {
+        if (events_) events_->on_swipe_ended();
+    });
     slicer->stalk_hit.connect(this, [this](WeedStalk* stalk, HitResult result) { on_stalk_hit_(stalk, result); });
     slicer->hazard_hit.connect(this, &DayDirector::on_hazard_hit_);
     slicer->pickup_hit.connect(this, &DayDirector::on_pickup_hit_);
@@ -314,7 +319,8 @@ void DayDirector::build_children_() {
         r->level_up.connect(this, &DayDirector::on_level_up_);
         r->setting_changed.connect(this, [this](std::string key, Dict value) { on_setting_changed_(key, value); });
     }
-    // TODO: DaySkills as a child before the turns, once it exists (issue 39).
+    skills_ = add_child(std::make_unique<DaySkills>());
+    skills_->setup(this);
     turns = add_child(std::make_unique<DayTurns>());
     auto head_node = std::make_unique<HeadTurn>();
     head_node->over_ui = [this](glm::vec2 p) {

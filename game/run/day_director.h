@@ -19,9 +19,8 @@
 // (the hogweed boss fight).
 // day_director_village.cpp holds village days: the route, junction choices, corners, the
 // rebasing through a turn and the village encounter pick; the turns themselves are DayTurns
-// and the head is HeadTurn, both children.
-// Left out here: the skills and the street events come with their own classes; until then
-// their hooks below do nothing (see each hook's comment). Without the day world's
+// and the head is HeadTurn, both children. The day's skills (DaySkills) and the street events
+// (StreetEvents) are children of their own too. Without the day world's
 // prefab (as in unit tests) a bare 3D root holds the walker and the world's services are
 // skipped.
 #pragma once
@@ -52,6 +51,7 @@
 struct BuildOptions;
 class ColorRect;
 class DayRoute;
+class DaySkills;
 class DayTurns;
 class DayWorld;
 class EncounterPanel;
@@ -69,6 +69,7 @@ class Pickup;
 class RunState;
 class Slicer;
 class Street;
+class StreetEvents;
 class StrikePlayer;
 class VillageMap;
 class StickRig;
@@ -169,6 +170,7 @@ public:
     static constexpr int LANE_KEEP_POINTS = 64;
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
     static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
+    static constexpr double GEESE_AHEAD = 5.0;      // the geese's pond stands this far past a stretch end
     // The bet at the fence.
     static constexpr int BET_WAVES = 3;
     struct BetSpot {
@@ -322,8 +324,9 @@ public:
     void bind_encounter_panel(EncounterPanel* panel);
 
     // ---- Encounters and the bet ------------------------------------------------------
-    // Keeps the encounter page; the first call also makes the encounter stage and connects
-    // the director's own encounter planning after the stage's stretch_started listener.
+    // Keeps the encounter page; the first call also makes the encounter stage, then the street
+    // events (their `finished` heard here), and connects the director's own encounter
+    // planning after the stage's stretch_started listener.
     void bind_encounter_page(EncounterPage* page);
     EncounterPage* encounter_page() const;
     EncounterStage* get_stage() const { return stage_; }
@@ -380,6 +383,13 @@ public:
     // The par of a plan: 0.6 of its weeds' worth, rounded, at least 10.
     static int par_of(const StretchPlan& plan);
     bool wide_view() const;
+    // The day's skills (made with the strike chain) and the street events (none before the
+    // encounter page is bound).
+    DaySkills* get_skills() const { return skills_; }
+    StreetEvents* get_events() const { return events_; }
+    bool is_spinning() const;
+    // A swipe is held, a strike plays or a spin runs (what the head turn calls aiming).
+    bool is_aiming() const;
     glm::vec3 boss_centre() const { return boss_centre_; }
     // The boss once spawned (none before, after the day's clear, or once freed elsewhere).
     HogweedBoss* get_boss() const;
@@ -596,6 +606,8 @@ private:
 
     // Children.
     Node3D* things_ = nullptr;
+    DaySkills* skills_ = nullptr;
+    StreetEvents* events_ = nullptr;
     Node* aim_layer_ = nullptr;
 
     // The run.

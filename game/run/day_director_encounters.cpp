@@ -9,6 +9,7 @@
 #include "game/run/day_director.h"
 #include "game/run/encounter_page.h"
 #include "game/run/encounter_stage.h"
+#include "game/run/street_events.h"
 #include "game/strike/hazard.h"
 #include "game/strike/prim_kit.h"
 #include "game/strike/slicer.h"
@@ -48,8 +49,9 @@ void DayDirector::bind_encounter_page(EncounterPage* page) {
     if (first) {
         stage_ = add_child(std::make_unique<EncounterStage>());
         stage_->setup(this);
-        // TODO: StreetEvents "StreetEvents" (setup(director, stage)) and its `finished`
-        // into on_event_finished_ come with the street events (issue 39).
+        events_ = add_child(std::make_unique<StreetEvents>());
+        events_->setup(this, stage_);
+        events_->finished.connect(this, [this](std::string id, std::string result) { on_event_finished_(id, result); });
         // The director's own planning after the stage's stretch_started listener.
         stretch_started.connect(this, &DayDirector::plan_encounter_);
         fork_taken.connect(this, [this](int side, std::string path) { plan_encounter_at_fork_(side, path); });
@@ -114,8 +116,11 @@ void DayDirector::on_encounter_chosen_(const std::string& id, const std::string&
         return;
     }
     if (EncounterStage::is_set(kind)) hold_lane(stop + EncounterStage::stop_before(kind) + 0.4, 0.0);
-    // TODO: StreetEvents.start(id, outcome) turns the garden raid into the mode GARDEN
-    // (issue 39); until then every answer ends the encounter here.
+    if (events_ && events_->start(id, outcome)) {
+        mode = Mode::Garden;
+        rig->speed = 0.0;
+        return;  // the raid ends through event_over
+    }
     after_encounter_();
 }
 

@@ -20,11 +20,14 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
 #include "game/run/day_turns.h"
+#include "game/run/street_events.h"
 #include "game/run/swipe_hint.h"
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
+#include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
 #include "game/ui/swipe_line.h"
 #include "game/voice/voice_director.h"
@@ -77,8 +80,7 @@ void DayDirector::sync_stick_() {
 
 bool DayDirector::swap_to_spare() {
     RunState* r = run.get();
-    // TODO: also refused while a spin of the day's skills runs (issue 39).
-    if (!r || !is_playing()) return false;
+    if (!r || !is_playing() || is_spinning()) return false;
     return r->next_spare();
 }
 
@@ -149,6 +151,12 @@ void DayDirector::hint_point_at_(Node3D* thing) {
     if (SwipeHint* h = hint.get()) h->point_at(thing);
 }
 
+bool DayDirector::is_spinning() const { return skills_ && skills_->is_spinning(); }
+
+bool DayDirector::is_aiming() const {
+    return (tracker && tracker->is_active()) || (strike && strike->is_busy()) || is_spinning();
+}
+
 StickRig* DayDirector::hands_() const { return rig ? rig->get_stick_rig() : nullptr; }
 
 void DayDirector::rig_impact_(double strength) {
@@ -179,7 +187,7 @@ glm::vec3 DayDirector::rig_tip_() const {
 void DayDirector::on_aim_started_(glm::vec2 pos) {
     idle_time_ = 0.0;
     if (aim_line) aim_line->begin(pos);
-    // TODO: DaySkills.on_touch(pos) once the skills exist (issue 39).
+    if (skills_) skills_->on_touch(pos);
     if (StickRig* h = hands_(); h && !strike->is_busy()) h->follow(pos, 0.0);
     if (!first_swipe_ && is_playing()) {
         first_swipe_ = true;
@@ -198,11 +206,12 @@ void DayDirector::on_swipe_started_(glm::vec2) {
     swipe_cuts_ = 0;
     swipe_clean_ = 0;
     swipe_touched_ = false;
-    // TODO: StreetEvents.on_swipe_started() once the street events exist (issue 39).
+    if (events_) events_->on_swipe_started(strike->playing_touch());
 }
 
 void DayDirector::on_swing_started_(const std::vector<glm::vec3>& points, double lead, double pass_time) {
-    // TODO: not while a spin of the skills runs (issue 39).
+    // A running spin swings the hands itself.
+    if (is_spinning()) return;
     if (StickRig* h = hands_()) h->swing(points, lead, pass_time);
 }
 
@@ -218,7 +227,7 @@ void DayDirector::on_swipe_ended_() {
     if (swipe_cuts_ >= 3) say("mow");
     swipe_cuts_ = 0;
     swipe_clean_ = 0;
-    // TODO: StreetEvents.on_swipe_ended() once the street events exist (issue 39).
+    // The street events judge a whole touch: StrikePlayer::touch_ended reaches them instead.
 }
 
 void DayDirector::whiff_() {
@@ -270,7 +279,7 @@ void DayDirector::on_stalk_hit_(WeedStalk* stalk, const HitResult& result) {
             swipe_touched_ = true;
             if (clean) swipe_clean_ += 1;
             swipe_point_ = point;
-            // TODO: StreetEvents.on_cut(stalk) once the street events exist (issue 39).
+            if (events_) events_->on_cut(stalk);
             const int gained = r->add_cut(result);
             const double h = heft(stalk->kind);
             rig_impact_(h);
@@ -320,7 +329,7 @@ void DayDirector::on_hazard_hit_(Node3D* node, int) {
     auto* hazard = dynamic_cast<Hazard*>(node);
     if (!hazard || !is_playing() || !r || !r->day_running) return;
     const glm::vec3 at = hazard->get_global_position() + glm::vec3(0.0f, static_cast<float>(0.6 * hazard->top_height), 0.0f);
-    // TODO: StreetEvents.on_noise(hazard) once the street events exist (issue 39).
+    if (events_) events_->on_noise(hazard);
     if (hazard->kind == "flowers" || hazard->kind == "gnome") {
         const bool gnome = hazard->kind == "gnome";
         const int penalty = static_cast<int>(gnome ? cfg.get_int("gnome_penalty", 100) : cfg.get_int("flowers_penalty", 50));
@@ -437,9 +446,10 @@ void DayDirector::clear_all_() {
     fork_timer_ = 0.0;
     clear_bet_();
     encounter_at_boundary_ = false;
-    // TODO: DaySkills.clear() and StreetEvents.clear() once they exist (issue 39).
+    if (skills_) skills_->clear();
     if (turns) turns->clear();
     part_b_.reset();
+    if (events_) events_->clear();
     clear_boss_();
     if (rig) rig->look_toward(rig->get_global_position(), 0.0);
     if (things_)

@@ -12,6 +12,7 @@
 #include "game/run/day_director.h"
 #include "game/run/day_route.h"
 #include "game/run/day_turns.h"
+#include "game/run/street_events.h"
 #include "game/run/encounter_page.h"
 #include "game/run/encounter_stage.h"
 #include "game/run/head_turn.h"
@@ -165,8 +166,8 @@ void DayDirector::on_stretch_end_() {
     std::string id = encounter_next_;
     encounter_next_.clear();
     if (id.empty() && !stage_) id = pick_encounter_();
-    if (id == "geese") {
-        // TODO: the geese play out during the walk through the street events (issue 39).
+    if (StreetEvents::is_untalked(id)) {
+        // The geese play out during the walk (placed when they were planned).
         last_encounter_ = stretch;
         begin_stretch_(stretch + 1);
         return;
@@ -457,7 +458,9 @@ void DayDirector::plan_encounter_at_fork_(int, const std::string&) {
 
 void DayDirector::place_encounter_(const std::string& id) {
     met_log.push_back(MetEntry{id, stretch_end_ + MEET_AHEAD});
-    // TODO: the geese are placed by the street events, 5 m past the stretch end on the right
-    // (issue 39).
-    if (id != "geese" && stage_) stage_->place(id, stretch_end_ + MEET_AHEAD);
+    if (StreetEvents::is_untalked(id)) {
+        if (events_) events_->place_geese(stretch_end_ + GEESE_AHEAD);
+    } else if (stage_) {
+        stage_->place(id, stretch_end_ + MEET_AHEAD);
+    }
 }

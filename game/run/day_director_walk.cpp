@@ -7,9 +7,11 @@
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
 #include "game/run/day_turns.h"
 #include "game/run/encounter_stage.h"
 #include "game/run/head_turn.h"
+#include "game/run/street_events.h"
 #include "game/run/stretch_builder.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
@@ -25,9 +27,8 @@ void DayDirector::step(double delta) {
     if (!(delta > 0.0) || mode == Mode::Idle || !world) return;
     step_blink_(delta);
     strike->advance(delta);
-    // TODO: DaySkills.step(delta) once the skills exist.
-    // TODO: a running spin counts as a swing too.
-    swing_air_ = strike->is_busy() ? swing_air_ + delta : 0.0;
+    if (skills_) skills_->step(delta);
+    swing_air_ = strike->is_busy() || is_spinning() ? swing_air_ + delta : 0.0;
 
     if (mode == Mode::Lost || mode == Mode::Done) {
         apply_head_(delta);
@@ -58,11 +59,10 @@ void DayDirector::step(double delta) {
         case Mode::Encounter: rig->speed = stage_ ? stage_->step(delta) : 0.0; break;
         case Mode::Bet: step_bet_(delta); break;
         case Mode::Boss: step_boss_(delta); break;
-        // TODO: the garden raid moves the walker through the street events (issue 39).
-        case Mode::Garden: rig->speed = 0.0; break;
+        case Mode::Garden: rig->speed = events_ ? events_->step_raid(delta) : 0.0; break;
         default: break;
     }
-    // TODO: StreetEvents.step(delta) once the street events exist.
+    if (events_) events_->step(delta);
     apply_head_(delta);
     advance_walker_(delta);
 
@@ -100,11 +100,13 @@ double DayDirector::walker_x_() const { return rig ? rig->get_position().x : 0.0
 
 void DayDirector::walk_step_(double delta) {
     RunState* r = run.get();
-    const double base = cfg.get_real("walk_speed", 1.0) * (r ? r->walk_mult() : 1.0);
-    // TODO: the geese chase (StreetEvents.fleeing) speeds the walker and lifts the slow-downs.
+    // The geese chase the hero on: faster, and nothing slows him.
+    const bool fleeing = events_ && events_->fleeing;
+    const double base =
+        cfg.get_real("walk_speed", 1.0) * (r ? r->walk_mult() : 1.0) * (fleeing ? events_->walk_mult() : 1.0);
     double speed = base;
     std::string lesson;
-    if (const std::optional<Threat> threat = threat_()) {
+    if (const std::optional<Threat> threat = fleeing ? std::nullopt : threat_()) {
         double& budget = slow_budgets_[threat->cluster];
         if (budget < threat->max_sec) {
             speed = std::min(base, threat->speed);
@@ -112,7 +114,7 @@ void DayDirector::walk_step_(double delta) {
             lesson = threat->lesson;
         }
     }
-    speed = slow_for_stick_(speed, delta);
+    if (!fleeing) speed = slow_for_stick_(speed, delta);
     if (!stick_lesson_.empty()) lesson = stick_lesson_;
     step_lesson_(lesson, delta);
     if (turns) speed = turns->limit_speed(speed);
@@ -214,7 +216,7 @@ void DayDirector::check_burns_() {
     RunState* r = run.get();
     if (!r || !r->day_running || cfg.get_bool("no_burns", false) || r->setting_on("no_burns")) return;
     // The first moments of a swing carry the walker through.
-    if (strike->is_busy() && swing_air_ < 0.3) return;
+    if ((strike->is_busy() || is_spinning()) && swing_air_ < 0.3) return;
     const double radius = cfg.get_real("burn_radius", 0.6);
     const glm::vec3 at = rig->get_global_position();
     for (size_t i = 0; i < live_.size(); ++i) {
@@ -241,7 +243,11 @@ void DayDirector::check_burns_() {
         if (Hud* h = hud.get()) h->flash_burn();
         rig->stumble();
         say("burn");
-        // TODO: a sting of the geese chase turns the last burn into a fine (StreetEvents.on_sting).
+        // A sting of the geese chase that would be the last burn costs points instead.
+        if (events_ && events_->on_sting()) {
+            fine(static_cast<int>(cfg.get_int("sting_fine", 20)), w + glm::vec3(0.0f, 0.8f, 0.0f));
+            continue;
+        }
         const int before = r->burns;
         const bool lost = r->add_burn();
         // Forgive only a burn that really counted: a plaster soaks one up without a burn.
@@ -265,9 +271,7 @@ void DayDirector::apply_head_(double delta) {
     }
     head->enabled = lean_enabled;
     head->bias = lean_bias;
-    // TODO: a running spin counts as aiming too (issue 39).
-    const bool aiming = (tracker && tracker->is_active()) || strike->is_busy();
-    head->step(delta, head_free(), aiming);
+    head->step(delta, head_free(), is_aiming());
     rig->head_yaw = head->yaw_deg;
     rig->head_roll = head->roll_deg;
 }

@@ -37,6 +37,13 @@ public:
     // The neighbour that mouths the page's lines, or none.
     virtual void set_npc(Npc* npc) = 0;
     virtual Npc* get_npc() const = 0;
+    // A street event's parting line of the record's list under `key` ("wins", "fails"), called
+    // out by the page's neighbour; false when none was (a page without shouts says none).
+    virtual bool shout(const std::string& id, const std::string& key) {
+        (void)id;
+        (void)key;
+        return false;
+    }
 
     Signal<std::string, std::string> chosen;  // id, outcome
 };

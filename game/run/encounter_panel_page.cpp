@@ -63,6 +63,11 @@ bool EncounterPanelPage::bye(const std::string& id) {
     return p && p->bye(id);
 }
 
+bool EncounterPanelPage::shout(const std::string& id, const std::string& key) {
+    EncounterPanel* p = panel_.get();
+    return p && p->shout(id, key);
+}
+
 bool EncounterPanelPage::is_open() const {
     const EncounterPanel* p = panel_.get();
     return p && p->is_open();

@@ -30,6 +30,7 @@ public:
     void arrive() override;
     bool hail(const std::string& id) override;
     bool bye(const std::string& id) override;
+    bool shout(const std::string& id, const std::string& key) override;
     bool is_open() const override;
     void abort() override;
     void set_driven(bool on) override;

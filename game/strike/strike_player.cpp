@@ -40,7 +40,17 @@ void StrikePlayer::cancel_hold() {
     if (running) spin_charge_cancelled.emit();
 }
 
+void StrikePlayer::check_touch_done(uint64_t touch) {
+    if (touch == 0 || touch != open_touch_) return;
+    if (recording_ && touch_ == touch) return;
+    for (const QueuedStrike& s : queue_)
+        if (s.touch == touch) return;
+    open_touch_ = 0;
+    touch_ended.emit(touch);
+}
+
 void StrikePlayer::aim_started(glm::vec2 point) {
+    touch_ += 1;
     recording_ = true;
     recorded_.clear();
     recording_age_ = 0.0;
@@ -94,6 +104,7 @@ void StrikePlayer::aim_ended() {
         spin_charge_cancelled.emit();
     }
     if (!commit() && queue_.empty()) aim_cancelled.emit();
+    check_touch_done(touch_);
 }
 
 bool StrikePlayer::commit() {
@@ -104,6 +115,7 @@ bool StrikePlayer::commit() {
     strike.steps = std::move(recorded_);
     strike.dur = duration_for(length);
     strike.id = next_id_++;
+    strike.touch = touch_;
     recorded_.clear();
     recording_age_ = 0.0;
     queue_.push_back(std::move(strike));
@@ -157,6 +169,15 @@ bool StrikePlayer::play_front(double delta) {
     if (!queue_.front().started) {
         QueuedStrike& s = queue_.front();
         s.started = true;
+        playing_touch_ = s.touch;
+        if (open_touch_ != 0 && open_touch_ != s.touch) {
+            // An older touch whose end was never seen (cleared mid-way): close it first.
+            const uint64_t older = open_touch_;
+            open_touch_ = 0;
+            touch_ended.emit(older);
+            if (!front_is_ours()) return false;
+        }
+        open_touch_ = s.touch;
         std::vector<glm::vec3> points;
         points.push_back(s.steps.front().a);
         for (const SwingStep& step : s.steps) points.push_back(step.b);
@@ -188,16 +209,20 @@ bool StrikePlayer::play_front(double delta) {
         if (!front_is_ours()) return false;
         slicer = get_slicer();
         if (slicer && slicer->has_bounced()) {
+            const uint64_t touch = queue_.front().touch;
             queue_.pop_front();
             lock_ = BOUNCE_LOCK_SEC;
             strike_bounced.emit();
             swipe_ended.emit();
+            check_touch_done(touch);
             return false;
         }
     }
     if (front_is_ours() && queue_.front().next >= n) {
+        const uint64_t touch = queue_.front().touch;
         queue_.pop_front();
         swipe_ended.emit();
+        check_touch_done(touch);
         return false;
     }
     return front_is_ours();
@@ -212,4 +237,5 @@ void StrikePlayer::clear() {
     lock_ = 0.0;
     cancel_hold();
     if (playing) swipe_ended.emit();
+    check_touch_done(open_touch_);
 }

@@ -1,7 +1,9 @@
 // strike_player.h: between the swipe tracker and the slicer. Records each tracked step as a
 // segment in the world at the stick's reach, commits the recorded steps as a strike on release
 // (and every MAX_AIM_SEC of a long swipe), keeps at most MAX_QUEUE strikes waiting, and plays
-// each over a fraction of a second after a lead-in, releasing its steps to the slicer. A bounce
+// each over a fraction of a second after a lead-in, releasing its steps to the slicer. Each
+// strike carries the number of its touch, so a listener can judge a whole slow swipe (several
+// strikes) at touch_ended, which follows the swipe_ended of the touch's last strike. A bounce
 // ends the strike and locks the player for BOUNCE_LOCK_SEC. It also recognises the spin
 // gesture (hold still, then swipe) and reports it by signal.
 // The day director owns it, hands it the slicer (held by handle) and calls advance() once per
@@ -38,6 +40,7 @@ struct QueuedStrike {
     size_t next = 0;   // the next step to release
     bool started = false;
     uint64_t id = 0;   // to find the strike again after listeners ran
+    uint64_t touch = 0;  // the touch (finger down to up) it was recorded in
 };
 
 class StrikePlayer : public Node {
@@ -73,6 +76,8 @@ public:
     bool is_charged() const { return charged_; }
     double hold_ratio() const;
     size_t queued_count() const { return queue_.size(); }
+    // The touch of the strike playing now (or of the last one played); 0 before any.
+    uint64_t playing_touch() const { return playing_touch_; }
     bool is_recording() const { return recording_; }
 
     // The aim handlers (the tracker's signals land here).
@@ -96,12 +101,16 @@ public:
     Signal<glm::vec2> spin_refused;
     Signal<double> spin_swiped;
     Signal<> spin_charge_cancelled;
+    // The last strike of a touch that played a strike has ended and the finger is up.
+    Signal<uint64_t> touch_ended;
 
 private:
     bool commit();
     // Plays the front strike by delta; false when it left the queue (done, bounced, cleared).
     bool play_front(double delta);
     void end_hold();
+    // After a strike of `touch` ended or its finger lifted: touch_ended once nothing of it is left.
+    void check_touch_done(uint64_t touch);
     double screen_height() const;
 
     Handle<Slicer> slicer_;
@@ -117,4 +126,7 @@ private:
     glm::vec2 spin_end_{0.0f};
     double spin_length_ = 0.0;
     double lock_ = 0.0;
+    uint64_t touch_ = 0;          // counts touches
+    uint64_t playing_touch_ = 0;  // the touch of the strike that started last
+    uint64_t open_touch_ = 0;     // a touch that started a strike and has not yet ended (0: none)
 };

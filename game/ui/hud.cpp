@@ -26,6 +26,7 @@
 #include "game/ui/star_row.h"
 #include "game/ui/stick_icon.h"
 #include "game/ui/ui_kit.h"
+#include "game/ui/village_minimap.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -101,14 +102,6 @@ void HudPauseButton::on_draw(Canvas& canvas) {
         canvas.draw_rect({{c.x + side * 0.24f * r - bar.x * 0.5f, c.y - bar.y * 0.5f}, bar}, UiKit::INK);
 }
 
-MinimapStandin::MinimapStandin() {
-    set_name("Minimap");
-    set_text("");
-    blank_styles(*this);
-    set_default_cursor_shape(CursorShape::PointingHand);
-    hide();
-}
-
 // ---- Life --------------------------------------------------------------------------------
 
 Hud::Hud() : Control("Hud") { set_mouse_filter(MouseFilter::Ignore); }
@@ -173,8 +166,8 @@ void Hud::build_() {
     xp_bar_ = top_->make_child<HudDrawn>("XpBar");
     xp_bar_->paint = [this](Canvas& c, glm::vec2 s) { paint_xp_(c, s); };
 
-    minimap_ = top_->make_child<MinimapStandin>();
-    minimap_->source = director_;
+    minimap_ = top_->make_child<VillageMinimap>();
+    minimap_->set_source(director_.get());
     minimap_->tapped.connect(this, [this] { map_pressed.emit(); });
 
     stick_ = top_->make_child<StickIcon>();

@@ -16,8 +16,7 @@
 // The class is split over hud.cpp (building, layout, modes, the run-state links, gauges and
 // the per-frame step) and hud_news.cpp (banners, holds, stamps, face reactions, the director
 // and voice links, the flavour of hero lines, the glance side and the see-through centre).
-// Left out: the village minimap (a stand-in until its issue) and the street events' link,
-// which the director's street events make when they exist (street_event_finished).
+// The village minimap is its own class (village_minimap.h).
 #pragma once
 #include <array>
 #include <deque>
@@ -49,6 +48,7 @@ class StarRow;
 class StickIcon;
 class Tween;
 class VBoxContainer;
+class VillageMinimap;
 class VoiceDirector;
 struct StretchReport;
 
@@ -77,16 +77,6 @@ protected:
     void on_draw(Canvas& canvas) override;
     void on_mouse_enter() override { queue_redraw(); }
     void on_mouse_exit() override { queue_redraw(); }
-};
-
-// TODO: issue 42's VillageMinimap replaces this stand-in: a hidden tap button that knows
-// its source and never has a route, so the HUD keeps it hidden.
-class MinimapStandin : public TapButton {
-public:
-    MinimapStandin();
-    const char* get_class_name() const override { return "MinimapStandin"; }
-    Handle<DayDirector> source;
-    bool has_route() const { return false; }
 };
 
 // One news banner. Decided by the HUD's event handlers (and show_banner / show_stretch).
@@ -207,8 +197,8 @@ public:
     // The burn rim for BURN_EDGE_SEC; the director calls it when a weed stings the hero.
     void flash_burn();
     void set_face(const std::string& expr, double sec = 1.0);
-    // The face's answer to a street event's end (garden, geese, watchman). TODO: the street
-    // events of issue 39 connect their `finished` here through DayDirector.get_events.
+    // The face's answer to a street event's end (garden, geese, watchman); the director's
+    // street events (DayDirector::get_events) are linked here once they exist.
     void street_event_finished(const std::string& id, const std::string& result);
 
     // ---- Queries (for inspection) -------------------------------------------------------
@@ -226,7 +216,7 @@ public:
     SkillButton* get_tape_button() const { return tape_; }
     TapButton* get_exit_button() const { return exit_; }
     TapButton* get_pause_button() const { return pause_; }
-    MinimapStandin* get_minimap() const { return minimap_; }
+    VillageMinimap* get_minimap() const { return minimap_; }
     HudDrawn* get_xp_bar() const { return xp_bar_; }
     HudDrawn* get_purse() const { return coins_; }
     HudDrawn* get_rage_bar() const { return rage_; }
@@ -338,6 +328,7 @@ private:
     Handle<VoiceDirector> voice_;
     Handle<DayDirector> director_;
     Handle<DayDirector> linked_director_;
+    Handle<Node> linked_events_;  // the street events whose `finished` we hear (linked once)
     bool run_set_ = false, voice_set_ = false;  // bound before entering the tree
     std::vector<std::function<void()>> run_unlinks_;
     std::vector<std::function<void()>> director_unlinks_;
@@ -387,7 +378,7 @@ private:
     HeroFace* face_ = nullptr;
     HudDrawn* burns_ = nullptr;
     HudDrawn* xp_bar_ = nullptr;
-    MinimapStandin* minimap_ = nullptr;
+    VillageMinimap* minimap_ = nullptr;
     StickIcon* stick_ = nullptr;
     TapButton* stick_tap_ = nullptr;
     HudDrawn* coins_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/street_events.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
 #include "game/ui/find_art.h"
@@ -25,6 +26,7 @@
 #include "game/ui/star_row.h"
 #include "game/ui/stick_icon.h"
 #include "game/ui/ui_kit.h"
+#include "game/ui/village_minimap.h"
 #include "game/voice/voice_director.h"
 
 namespace {
@@ -155,7 +157,7 @@ std::vector<std::string> Hud::reaction_events() {
 
 void Hud::bind_director(DayDirector* day) {
     director_ = Handle<DayDirector>(day);
-    if (minimap_) minimap_->source = director_;
+    if (minimap_ && minimap_->get_source_director() != day) minimap_->set_source(day);
     if (!day) return;
     if (linked_director_ == director_) return;  // every link only once
     if (linked_director_.get())
@@ -187,8 +189,13 @@ void Hud::bind_director(DayDirector* day) {
 }
 
 void Hud::link_events_() {
-    // TODO: issue 39's street events: once DayDirector.get_events exists, connect its
-    // `finished` here once to street_event_finished.
+    // The street events come with the encounter page, maybe after we were bound: looked for
+    // again at every encounter's end, linked once.
+    DayDirector* day = director_.get();
+    StreetEvents* events = day ? day->get_events() : nullptr;
+    if (!events || linked_events_.get() == events) return;
+    linked_events_ = Handle<Node>(events);
+    events->finished.connect(this, [this](std::string id, std::string result) { street_event_finished(id, result); });
 }
 
 void Hud::bind_voice(VoiceDirector* v) {

@@ -7,7 +7,7 @@
    not one flat colour, and a JSON dump with the frame count, no missing resource, the
    screen on TITLE and the title's buttons with their window rectangles.
 2. A scripted tap at the centre of the listed Play button starts the day: the screen is DAY,
-   the director walks and the frame drew something.
+   and once the route preview of the village day has closed (4 s) the director walks.
 3. --input with a malformed third line: exit code 2 and the line named on stderr.
 4. --help prints the driver's and the game's flags and exits 0; an unknown flag is an error
    that names it (exit code 2), also after "--".
@@ -98,7 +98,8 @@ def main():
     script = os.path.join(work, "play.txt")
     with open(script, "w", encoding="utf-8") as f:
         f.write(f"0.5 tap {(x + w / 2) / width:.4f} {(y + h / 2) / height:.4f}\n")
-    run = subprocess.run([binary, "--headless", "--frames", "150", "--input", script, "--dump", dump],
+    # Day 1 is a village day: its route preview holds the day for 4 s before the walk.
+    run = subprocess.run([binary, "--headless", "--frames", "450", "--input", script, "--dump", dump],
                          env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, f"exit code {run.returncode}: {run.stderr}"
     with open(dump, encoding="utf-8") as f:

@@ -30,6 +30,7 @@
 #include "game/ui/pause_panel.h"
 #include "game/voice/voice_director.h"
 #include "game/ui/title_screen.h"
+#include "game/ui/village_map_page.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
 
@@ -114,6 +115,10 @@ TEST(MainScreenScenario, OpensOnTheTitleOverTheStreetAndPlayStartsADay) {
     EXPECT_EQ(g.screen(), "DAY");
     EXPECT_EQ(g.director().mode, DayDirector::Mode::Walk);
     EXPECT_EQ(g.director().day, 1);
+    // Day 1 walks the village: its route shows first, and "Идём" sends him off.
+    ASSERT_TRUE(g.main->map_page->is_preview());
+    ASSERT_TRUE(g.tap("Идём")) << g.h.dump()["buttons"].dump();
+    EXPECT_FALSE(g.main->map_page->is_visible());
     EXPECT_TRUE(g.director().rig->get_camera()->is_current());
     EXPECT_TRUE(hands->is_visible());
     // The title's buttons are gone from the list; the walker moves on.
@@ -237,6 +242,7 @@ TEST(MainScreenScenario, PauseHomeEndsAFirstStretchButKeepsALaterOne) {
         SCOPED_TRACE(stretch);
         Game g;
         ASSERT_TRUE(g.h.ok());
+        g.main->day_preview = false;  // the route preview has tests of its own
         g.main->start_day(1);
         g.h.step_seconds(0.3);
         if (stretch > 0) {
@@ -306,9 +312,13 @@ TEST(MainScreenScenario, TheBackChainInEveryState) {
     back();
     EXPECT_FALSE(g.main->title->is_asking_quit());
     EXPECT_FALSE(g.h.app().is_quitting());
-    // A day: back pauses, back again resumes.
+    // A day: its route preview closes first, then back pauses, back again resumes.
     g.main->start_day(1);
     g.h.step(3);
+    ASSERT_TRUE(g.main->map_page->is_preview());
+    back();
+    EXPECT_FALSE(g.main->map_page->is_visible());
+    EXPECT_FALSE(g.main->is_paused());
     back();
     EXPECT_TRUE(g.main->is_paused());
     EXPECT_EQ(g.main->state, State::Day);

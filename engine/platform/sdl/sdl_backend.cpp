@@ -108,6 +108,27 @@ void SdlBackend::shutdown() {
     // many) would pay the driver's load again.
     started_ = false;
     fingers_.clear();
+    for (auto& [shape, cursor] : cursors_)
+        if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    cursors_.clear();
+}
+
+void SdlBackend::show_pointer_shape(PointerShape shape) {
+    if (!window_ || !has_display()) return;
+    void*& cursor = cursors_[static_cast<int>(shape)];
+    if (!cursor) {
+        SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+        switch (shape) {
+            case PointerShape::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
+            case PointerShape::PointingHand: id = SDL_SYSTEM_CURSOR_HAND; break;
+            case PointerShape::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+            case PointerShape::Move: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+            case PointerShape::Forbidden: id = SDL_SYSTEM_CURSOR_NO; break;
+        }
+        cursor = SDL_CreateSystemCursor(id);
+    }
+    // A display without system cursors keeps the one it has.
+    if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
 }
 
 void SdlBackend::poll_events() {

@@ -10,6 +10,7 @@
 
 #include "engine/platform/backend.h"
 
+struct SDL_Cursor;
 struct SDL_Window;
 union SDL_Event;
 
@@ -33,6 +34,9 @@ public:
     void run_loop(std::function<bool()> frame) override;
     void sleep(double seconds) override;
 
+protected:
+    void show_pointer_shape(PointerShape shape) override;
+
 private:
     void handle(const SDL_Event& e);
     int finger_index(int64_t finger_id, bool allocate);
@@ -44,4 +48,5 @@ private:
     bool started_ = false;
     glm::vec2 last_mouse_{0.0f};
     std::map<int64_t, int> fingers_;  // SDL finger id -> our finger index
+    std::map<int, void*> cursors_;    // system cursors by PointerShape, made on first use
 };

@@ -43,6 +43,14 @@ EM_JS(void, web_safe_insets, (int* out), {
 
 EM_JS(int, web_can_vibrate, (), { return (typeof navigator.vibrate === 'function') ? 1 : 0; });
 
+/* The canvas's CSS cursor: 0 default, 1 pointer, 2 text, 3 move, 4 not-allowed. */
+EM_JS(void, web_set_cursor, (int shape), {
+    var c = document.getElementById('canvas');
+    if (!c) return;
+    var names = ['default', 'pointer', 'text', 'move', 'not-allowed'];
+    c.style.cursor = names[shape] || 'default';
+});
+
 // window.buryanoboyDump(): the state dump (the driver's --dump) as JSON text, for page
 // scripts and browser tests. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* bury_dump_json() {
@@ -343,6 +351,8 @@ void WebBackend::vibrate(int msec) {
 }
 
 bool WebBackend::can_vibrate() const { return web_can_vibrate() != 0; }
+
+void WebBackend::show_pointer_shape(PointerShape shape) { web_set_cursor(static_cast<int>(shape)); }
 
 void WebBackend::run_loop(std::function<bool()> frame) {
     frame_ = std::move(frame);

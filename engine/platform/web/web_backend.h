@@ -46,6 +46,9 @@ public:
     void fit_canvas();
     void tick();
 
+protected:
+    void show_pointer_shape(PointerShape shape) override;
+
 private:
     int finger_index(long id, bool allocate);
 

@@ -14,6 +14,7 @@
 #include "game/audio/sfx_bank.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
 #include "game/shared/stick_stats.h"
 #include "game/strike/hazard.h"
 #include "game/strike/slicer.h"
@@ -25,7 +26,7 @@ namespace {
 const char* manifest = R"({"sounds": {
   "cut_grass": {}, "cut_thick": {"db": -2}, "sap_slap": {}, "clean_ring": {}, "fall_rustle": {},
   "whoosh_light": {}, "whoosh_medium": {}, "whoosh_heavy": {},
-  "stone": {}, "rebar": {}, "gnome": {}, "flowers": {}, "bounce": {}, "coin": {}
+  "stone": {}, "rebar": {}, "gnome": {}, "flowers": {}, "bounce": {}, "coin": {}, "spin_ready": {}
 }})";
 
 struct LayerRig : audio_rig::Rig {
@@ -39,7 +40,8 @@ struct LayerRig : audio_rig::Rig {
         RadioMap::set_test_switch(false);
         std::map<std::string, double> files;
         for (const char* s : {"cut_grass", "cut_thick", "sap_slap", "clean_ring", "fall_rustle", "whoosh_light",
-                              "whoosh_medium", "whoosh_heavy", "stone", "rebar", "gnome", "flowers", "bounce", "coin"})
+                              "whoosh_medium", "whoosh_heavy", "stone", "rebar", "gnome", "flowers", "bounce", "coin",
+                              "spin_ready"})
             files[SfxBank::variant_path(s, 1)] = 0.5;
         auto b = std::make_unique<SfxBank>();
         b->set_stream_source(audio_rig::tones(files));
@@ -215,3 +217,11 @@ TEST(DayAudio, StiffSticksSoundLowerAndStubsHigher) {
 }
 
 }  // namespace
+
+TEST(DayAudio, AChargedSpinRingsReady) {
+    LayerRig r;
+    ASSERT_NE(r.dir->get_skills(), nullptr);
+    EXPECT_EQ(r.db_of("spin_ready"), 99.0);
+    r.dir->get_skills()->spin_charged.emit();
+    EXPECT_NE(r.db_of("spin_ready"), 99.0);
+}

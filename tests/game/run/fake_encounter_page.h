@@ -69,6 +69,10 @@ public:
     void advance(double delta) override { advanced += delta; }
     void set_npc(Npc* n) override { npc = Handle<Npc>(n); }
     Npc* get_npc() const override { return npc.get(); }
+    bool shout(const std::string& id, const std::string& key) override {
+        calls.push_back("shout " + id + " " + key);
+        return true;
+    }
 
     // The player's answer: the page closes, then says so.
     void choose(const std::string& outcome) {

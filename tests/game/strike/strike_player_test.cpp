@@ -155,6 +155,39 @@ TEST(StrikePlayer, LongSwipesCommitEveryThirdOfASecond) {
     EXPECT_EQ(rig.slicer.released.size(), 60u);
 }
 
+TEST(StrikePlayer, ATouchEndsAfterItsLastStrike) {
+    // A slow swipe: three strikes of one touch, the last committed on release.
+    Rig rig;
+    std::vector<std::string> seen;
+    rig.player.swipe_started.connect(nullptr, [&](glm::vec2) {
+        seen.push_back("strike of " + std::to_string(rig.player.playing_touch()));
+    });
+    rig.player.touch_ended.connect(nullptr, [&](uint64_t t) { seen.push_back("touch " + std::to_string(t)); });
+    rig.player.aim_started({0, 500});
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame % 19 == 0) rig.player.aim_step({10.0f * frame, 500}, {10.0f * (frame + 1), 500}, 1.0);
+        rig.player.advance(1.0 / 60.0);
+    }
+    rig.player.aim_ended();
+    while (rig.player.is_busy()) rig.player.advance(0.1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"strike of 1", "strike of 1", "strike of 1", "touch 1"}));
+
+    // A touch whose last strike played while the finger was down ends when it lifts; one
+    // that struck nothing never ends; a cleared strike ends its touch.
+    seen.clear();
+    rig.player.aim_started({0, 500});
+    rig.player.aim_step({0, 500}, {100, 500}, 1.0);
+    rig.player.advance(StrikePlayer::MAX_AIM_SEC + 0.01);
+    rig.player.advance(1.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"strike of 2"}));
+    rig.player.aim_ended();
+    rig.swipe(0);
+    rig.swipe(2);
+    rig.player.advance(0.05);
+    rig.player.clear();
+    EXPECT_EQ(seen, (std::vector<std::string>{"strike of 2", "touch 2", "strike of 4", "touch 4"}));
+}
+
 TEST(StrikePlayer, SpinHoldStates) {
     struct Case {
         bool enabled, ready;

@@ -12,9 +12,12 @@
 #include "engine/ui/label.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
+#include "game/run/day_skills.h"
+#include "game/run/street_events.h"
 #include "game/strike/strike_player.h"
 #include "game/ui/hero_face.h"
 #include "game/ui/hud.h"
+#include "game/ui/village_minimap.h"
 #include "game/ui/skill_button.h"
 #include "game/ui/speech_bubble.h"
 #include "game/ui/star_row.h"
@@ -22,6 +25,8 @@
 #include "game/ui/ui_kit.h"
 #include "game/ui/ui_scenes.h"
 #include "game/voice/voice_director.h"
+#include "tests/game/run/fake_encounter_page.h"
+#include "tests/game/ui/fake_map_source.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -712,7 +717,7 @@ TEST(HudDirector, ABurnFlashesTheHudAlsoWhenAPlasterTakesIt) {
     dir->hud = Handle<Hud>(hud);
     hud->set_minimap_source(dir);
     hud->set_minimap_source(dir);  // a second time adds nothing
-    EXPECT_EQ(hud->get_minimap()->source.get(), dir);
+    EXPECT_EQ(hud->get_minimap()->get_source_director(), dir);
     dir->start_day(1);
     StretchItem nettle;
     nettle.type = "weed";
@@ -731,4 +736,90 @@ TEST(HudDirector, ABurnFlashesTheHudAlsoWhenAPlasterTakesIt) {
     // The director's strike player jolts the stick plate on a bounce.
     dir->strike->strike_bounced.emit();
     EXPECT_GT(hud->get_stick_plate()->get_jolt(), 0.0);
+}
+
+TEST(HudDirector, StreetEventEndsReachTheFaceOnceTheEventsExist) {
+    UiFixture ui;
+    LogCapture quiet;
+    ui.tree.add_app_object(std::make_unique<RunState>());
+    auto* layer = ui.add<CanvasLayer>("Interface", 1);
+    Hud* hud = layer->make_child<Hud>();
+    auto* dir = ui.add<DayDirector>();
+    dir->manual_clock = true;
+    hud->set_minimap_source(dir);  // bound before the encounter page brings the street events
+    ASSERT_EQ(dir->get_events(), nullptr);
+    auto* page = ui.add<FakeEncounterPage>();
+    dir->bind_encounter_page(page);
+    ASSERT_NE(dir->get_events(), nullptr);
+    dir->encounter_done.emit("kiosk", "leave");  // every encounter's end looks for them again
+    dir->get_events()->finished.emit("garden", "won");
+    EXPECT_EQ(hud->get_face()->current(), "grin");
+    EXPECT_EQ(hud->get_face()->picture(), "laugh");
+}
+
+TEST(HudDirector, TheSkillButtonsReachTheDaysSkillsAndATouchOnThemChargesNoSpin) {
+    UiFixture ui;
+    LogCapture quiet;
+    RunState* run = ui.tree.add_app_object(std::make_unique<RunState>());
+    run->skills = {"spin", "tape"};
+    auto* layer = ui.add<CanvasLayer>("Interface", 1);
+    Hud* hud = layer->make_child<Hud>();
+    auto* dir = ui.add<DayDirector>();
+    dir->manual_clock = true;
+    OrderedDict empty = {{"stretches", 2}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                         {"targets_per_min", 0}, {"hazards", 0}, {"no_pickups", true}, {"stretch_m", 8.0},
+                         {"encounters", OrderedDict::array()}};
+    dir->table = OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({empty, empty})}};
+    dir->hud = Handle<Hud>(hud);
+    dir->start_day(2);
+    dir->step(DT);  // the skills link the HUD they find
+    hud->spin_pressed.emit();
+    EXPECT_TRUE(dir->get_skills()->is_spinning());
+    run->stick_hp = 1;
+    hud->tape_pressed.emit();
+    EXPECT_TRUE(run->tape_used);
+
+    // A finger down on the pause button: the hold the strike player began is dropped.
+    int cancelled = 0;
+    dir->strike->spin_charge_cancelled.connect(nullptr, [&] { ++cancelled; });
+    ui.tree.process_frame(DT);
+    const CanvasRect pause = hud->get_pause_button()->get_global_rect();
+    const glm::vec2 at = (pause.position + pause.size * 0.5f) * ui.ui->get_view_scale();
+    dir->strike->aim_started(at);
+    dir->get_skills()->on_touch(at);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_DOUBLE_EQ(dir->strike->hold_ratio(), 0.0);
+}
+
+TEST(HudMinimap, ShowsWithARouteInAStoryDayAndItsTapAsksForTheMap) {
+    HudFixture f;
+    ASSERT_NE(f.hud, nullptr);
+    VillageMinimap* mini = f.hud->get_minimap();
+    ASSERT_NE(mini, nullptr);
+    const VillageMap map = VillageMap::from_json(cross_village_json());
+    const DayRoute route = cross_route(map);
+    auto src = std::make_shared<FakeMapSource>();
+    mini->set_map_source(src);
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible()) << "no route";
+    src->the_route = &route;
+    f.ui.frames(2);
+    EXPECT_TRUE(mini->is_visible());
+    EXPECT_FLOAT_EQ(mini->get_size().x, Hud::MAP_W);
+    EXPECT_FLOAT_EQ(mini->get_view()->get_size().y, Hud::MAP_H - 2 * VillageMinimap::RIM - VillageMinimap::CAPTION_H);
+    EXPECT_GT(f.hud->news_left(), Hud::EDGE_X) << "the news band makes room";
+    f.hud->minimap_hidden = true;  // the encounter panel is open
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible());
+    f.hud->minimap_hidden = false;
+    f.hud->set_mode("zen");
+    f.ui.frames(2);
+    EXPECT_FALSE(mini->is_visible());
+    f.hud->set_mode("day");
+    f.ui.frames(2);
+    ASSERT_TRUE(mini->is_visible());
+    int asked = 0;
+    f.hud->map_pressed.connect(f.hud, [&asked] { ++asked; });
+    mini->tapped.emit();
+    EXPECT_EQ(asked, 1);
 }

@@ -1,0 +1,326 @@
+#include "game/ui/map_art.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+
+namespace {
+
+glm::vec2 to_f(MapPoint p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+
+glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+
+bool listed(const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// Draws a pictogram in units of u around a centre, every colour at one alpha.
+struct Glyph {
+    MapPen& pen;
+    glm::vec2 c;
+    float u;
+    float alpha;
+
+    glm::vec2 at(float x, float y) const { return c + glm::vec2(x, y) * u; }
+    glm::vec4 col(glm::vec4 k) const { return with_alpha(k, alpha); }
+    void rect(float x0, float y0, float x1, float y1, glm::vec4 k) const {
+        const std::array<glm::vec2, 4> p{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+        pen.polygon(p, col(k));
+    }
+    void poly(std::initializer_list<glm::vec2> unit_points, glm::vec4 k) const {
+        std::vector<glm::vec2> p;
+        for (glm::vec2 q : unit_points) p.push_back(at(q.x, q.y));
+        pen.polygon(p, col(k));
+    }
+    void bar(float x0, float y0, float x1, float y1, float width_u, glm::vec4 k) const {
+        pen.line(at(x0, y0), at(x1, y1), col(k), std::max(1.0f, width_u * u));
+    }
+    void dot(float x, float y, float r_u, glm::vec4 k) const { pen.disc(at(x, y), std::max(0.5f, r_u * u), col(k)); }
+};
+
+constexpr glm::vec4 ROOF_RED{0.8f, 0.2f, 0.14f, 1.0f};
+constexpr glm::vec4 WALL_BROWN{0.58f, 0.38f, 0.22f, 1.0f};
+constexpr glm::vec4 PALE_YELLOW{0.96f, 0.88f, 0.55f, 1.0f};
+constexpr glm::vec4 BOOTH_BLUE{0.26f, 0.45f, 0.78f, 1.0f};
+constexpr glm::vec4 PIPE_GREY{0.55f, 0.56f, 0.58f, 1.0f};
+constexpr glm::vec4 BRICK{0.72f, 0.3f, 0.2f, 1.0f};
+constexpr glm::vec4 CRANE_YELLOW{0.95f, 0.75f, 0.1f, 1.0f};
+constexpr glm::vec4 CROWN_GREEN{0.3f, 0.6f, 0.25f, 1.0f};
+constexpr glm::vec4 APPLE_RED{0.88f, 0.16f, 0.12f, 1.0f};
+constexpr glm::vec4 GOOSE_WHITE{0.99f, 0.99f, 0.97f, 1.0f};
+constexpr glm::vec4 BEAK_ORANGE{0.95f, 0.55f, 0.12f, 1.0f};
+constexpr glm::vec4 RIVER_BLUE{0.25f, 0.5f, 0.85f, 1.0f};
+constexpr glm::vec4 SLEEPER_BROWN{0.5f, 0.33f, 0.2f, 1.0f};
+constexpr glm::vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+
+void pictogram(const Glyph& g, std::string_view icon) {
+    const glm::vec4 ink = MapArt::INK;
+    if (icon == "home") {
+        g.poly({{-0.95f, -0.1f}, {0.0f, -0.95f}, {0.95f, -0.1f}}, ROOF_RED);
+        g.rect(-0.68f, -0.12f, 0.68f, 0.85f, WALL_BROWN);
+        g.rect(-0.18f, 0.3f, 0.18f, 0.85f, MapArt::PAPER);
+    } else if (icon == "bench") {
+        g.bar(-0.9f, -0.35f, 0.9f, -0.35f, 0.26f, ink);  // back
+        g.bar(-0.9f, 0.15f, 0.9f, 0.15f, 0.3f, ink);     // seat
+        g.bar(-0.65f, 0.15f, -0.65f, 0.8f, 0.16f, ink);
+        g.bar(0.65f, 0.15f, 0.65f, 0.8f, 0.16f, ink);
+    } else if (icon == "dk") {
+        g.poly({{-0.95f, -0.42f}, {0.0f, -0.95f}, {0.95f, -0.42f}}, PALE_YELLOW);
+        g.bar(-0.95f, -0.42f, 0.95f, -0.42f, 0.1f, ink);
+        for (float x : {-0.66f, -0.22f, 0.22f, 0.66f}) g.bar(x, -0.32f, x, 0.62f, 0.17f, ink);
+        g.bar(-0.95f, 0.76f, 0.95f, 0.76f, 0.2f, ink);
+    } else if (icon == "kiosk") {
+        g.poly({{-0.8f, -0.55f}, {0.0f, -0.95f}, {0.8f, -0.55f}}, BOOTH_BLUE);
+        g.rect(-0.7f, -0.55f, 0.7f, 0.9f, BOOTH_BLUE);
+        g.rect(-0.48f, -0.3f, 0.48f, 0.22f, MapArt::PAPER);
+    } else if (icon == "pipe") {
+        g.bar(-0.95f, -0.28f, 0.95f, -0.28f, 0.34f, PIPE_GREY);
+        g.bar(-0.95f, 0.32f, 0.95f, 0.32f, 0.34f, PIPE_GREY);
+    } else if (icon == "garage") {
+        g.rect(-0.85f, -0.6f, 0.85f, 0.8f, BRICK);
+        g.bar(0.0f, -0.45f, 0.0f, 0.8f, 0.12f, ink);
+        g.bar(-0.85f, -0.45f, 0.85f, -0.45f, 0.1f, ink);
+    } else if (icon == "crane") {
+        g.bar(-0.45f, 0.95f, -0.45f, -0.85f, 0.2f, CRANE_YELLOW);  // mast
+        g.bar(-0.75f, -0.78f, 0.95f, -0.78f, 0.18f, CRANE_YELLOW);  // jib
+        g.bar(0.6f, -0.78f, 0.6f, 0.15f, 0.08f, ink);                // hook line
+        g.bar(0.45f, 0.15f, 0.75f, 0.15f, 0.12f, ink);
+    } else if (icon == "garden") {
+        g.bar(0.0f, 0.2f, 0.0f, 0.95f, 0.22f, ink);  // trunk
+        g.dot(0.0f, -0.22f, 0.7f, CROWN_GREEN);
+        g.dot(0.28f, -0.05f, 0.2f, APPLE_RED);
+    } else if (icon == "goose") {
+        g.dot(0.12f, 0.42f, 0.52f, GOOSE_WHITE);                   // body
+        g.bar(-0.3f, 0.3f, -0.42f, -0.55f, 0.22f, GOOSE_WHITE);    // neck
+        g.dot(-0.42f, -0.62f, 0.2f, BEAK_ORANGE);                  // head
+        g.poly({{0.5f, 0.2f}, {0.95f, 0.05f}, {0.7f, 0.5f}}, GOOSE_WHITE);  // tail
+        g.bar(-0.25f, 0.42f, 0.5f, 0.42f, 0.05f, MapArt::INK * glm::vec4(1, 1, 1, 0.35f));
+    } else if (icon == "river") {
+        for (float y : {-0.3f, 0.35f}) {
+            std::vector<glm::vec2> p;
+            for (int i = 0; i < 7; ++i) {
+                const float x = -0.95f + 1.9f * static_cast<float>(i) / 6.0f;
+                p.push_back(g.at(x, y + 0.18f * std::sin(1.6f * static_cast<float>(i))));
+            }
+            g.pen.polyline(p, g.col(RIVER_BLUE), std::max(1.0f, 0.2f * g.u));
+        }
+    } else if (icon == "rail") {
+        for (float x : {-0.66f, -0.22f, 0.22f, 0.66f}) g.bar(x, -0.6f, x, 0.6f, 0.2f, SLEEPER_BROWN);
+        g.bar(-0.95f, -0.3f, 0.95f, -0.3f, 0.13f, ink);
+        g.bar(-0.95f, 0.3f, 0.95f, 0.3f, 0.13f, ink);
+    } else if (icon == "chimney") {
+        g.poly({{-0.3f, -0.95f}, {0.3f, -0.95f}, {0.42f, 0.95f}, {-0.42f, 0.95f}}, BRICK);
+        g.rect(-0.34f, -0.62f, 0.34f, -0.42f, WHITE);
+    } else {
+        g.dot(0.0f, 0.0f, 0.4f, ink);
+    }
+}
+
+}  // namespace
+
+// ---- The canvas pen -----------------------------------------------------------------------
+
+void CanvasMapPen::line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width) {
+    canvas_.draw_line(a, b, color, width, true);
+}
+
+void CanvasMapPen::dashed(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width, float dash) {
+    canvas_.draw_dashed_line(a, b, color, width, dash, true);
+}
+
+void CanvasMapPen::polyline(std::span<const glm::vec2> points, glm::vec4 color, float width) {
+    canvas_.draw_polyline(points, color, width, true);
+}
+
+void CanvasMapPen::disc(glm::vec2 centre, float radius, glm::vec4 color) {
+    canvas_.draw_circle(centre, radius, color, true);
+}
+
+void CanvasMapPen::polygon(std::span<const glm::vec2> points, glm::vec4 color) { canvas_.draw_polygon(points, color); }
+
+void CanvasMapPen::text(Font* font, glm::vec2 origin, float angle, glm::vec2 baseline, std::string_view s, float size,
+                        glm::vec4 color, float outline, glm::vec4 outline_color) {
+    if (!font) return;
+    canvas_.draw_set_transform(origin, angle);
+    canvas_.draw_string(font, baseline, s, size, color, outline, outline_color);
+    canvas_.draw_set_transform_matrix({});
+}
+
+// ---- MapArt -------------------------------------------------------------------------------
+
+const MapArt::Person& MapArt::person(std::string_view who) {
+    for (const Person& p : PEOPLE)
+        if (who == p.id) return p;
+    return UNKNOWN_PERSON;
+}
+
+float MapArt::scale_of(const Transform2D& xf) { return glm::length(xf.x); }
+
+float MapArt::street_width(float s) { return std::max(4.0f, 9.0f * s); }
+
+void MapArt::draw_town(Canvas& canvas, const VillageMap& map, const Transform2D& xf, const TownDrawOptions& opt) {
+    CanvasMapPen pen(canvas);
+    draw_town(pen, map, xf, opt);
+}
+
+void MapArt::draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf, const TownDrawOptions& opt) {
+    const float s = scale_of(xf);
+    const float w = street_width(s);
+    auto px = [&xf](MapPoint p) { return xf.xform(to_f(p)); };
+    const std::set<std::string> known_set =
+        opt.known ? std::set<std::string>(opt.known->begin(), opt.known->end()) : std::set<std::string>{};
+    auto known = [&](const std::string& id) { return !opt.known || known_set.count(id) > 0; };
+
+    // 1. Garden blocks: the lattice cut by every node's x and y, each cell shrunk on all sides.
+    std::vector<double> xs, ys;
+    for (const auto& [id, p] : map.nodes) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    for (auto* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            const double x0 = xs[i] + GARDEN_INSET_M, x1 = xs[i + 1] - GARDEN_INSET_M;
+            const double y0 = ys[j] + GARDEN_INSET_M, y1 = ys[j + 1] - GARDEN_INSET_M;
+            if (x1 <= x0 || y1 <= y0) continue;
+            const std::array<glm::vec2, 4> cell{px({x0, y0}), px({x1, y0}), px({x1, y1}), px({x0, y1})};
+            pen.polygon(cell, GARDEN);
+        }
+
+    // 2. The river: a band left of every river street, run on past the ends that lie open.
+    const glm::vec4 bank{WATER.r * 0.75f, WATER.g * 0.75f, WATER.b * 0.75f, 1.0f};
+    for (const std::string& id : map.street_ids) {
+        const VillageStreet* st = map.find_street(id);
+        if (!st || st->theme != "river") continue;
+        MapPoint a = map.node_pos(st->from), b = map.node_pos(st->to);
+        const double len = glm::length(b - a);
+        if (len < 1e-9) continue;
+        const MapPoint u = (b - a) / len;
+        const MapPoint l{u.y, -u.x};
+        if (map.streets_at(st->from).size() <= 2) a -= u * RIVER_RUN_M;
+        if (map.streets_at(st->to).size() <= 2) b += u * RIVER_RUN_M;
+        const MapPoint ca = a + l * RIVER_LEFT_M, cb = b + l * RIVER_LEFT_M;
+        pen.line(px(ca), px(cb), WATER, static_cast<float>(RIVER_WIDE_M) * s);
+        for (double side : {-0.5, 0.5}) {
+            const MapPoint off = l * (side * RIVER_WIDE_M);
+            pen.line(px(ca + off), px(cb + off), bank, 2.0f);
+        }
+    }
+
+    // 3-4. Casings first, then fills, so crossings join without seams.
+    for (const std::string& id : map.street_ids) {
+        const VillageStreet* st = map.find_street(id);
+        if (!st) continue;
+        pen.line(px(map.node_pos(st->from)), px(map.node_pos(st->to)), with_alpha(INK, known(id) ? 1.0f : 0.33f),
+                 w + 4.0f);
+    }
+    const glm::vec4 faint = glm::mix(PAPER, FAINT_FILL, 0.5f);
+    for (const std::string& id : map.street_ids) {
+        const VillageStreet* st = map.find_street(id);
+        if (!st) continue;
+        pen.line(px(map.node_pos(st->from)), px(map.node_pos(st->to)), known(id) ? PAPER : faint, w);
+    }
+    // 5. Joints.
+    for (const auto& [id, p] : map.nodes) pen.disc(px(p), w * 0.5f, PAPER);
+
+    // 6. Streets on offer.
+    for (const std::string& id : opt.options)
+        if (const VillageStreet* st = map.find_street(id))
+            pen.line(px(map.node_pos(st->from)), px(map.node_pos(st->to)), with_alpha(OPTION, 0.85f), 0.55f * w);
+
+    // 7. The route walked.
+    if (opt.done.size() >= 2) {
+        std::vector<glm::vec2> p;
+        p.reserve(opt.done.size());
+        for (const MapPoint& q : opt.done) p.push_back(px(q));
+        pen.polyline(p, ROUTE, std::max(3.0f, 0.45f * w));
+    }
+    // 8. The route ahead, in dashes.
+    const glm::vec4 plan_color = opt.bold_plan ? with_alpha(ROUTE, 0.85f) : PLAN;
+    const float plan_w = opt.bold_plan ? std::max(2.0f, 0.5f * w) : std::max(2.0f, 0.32f * w);
+    const float dash = std::max(6.0f, 10.0f * s);
+    for (size_t i = 0; i + 1 < opt.plan.size(); ++i) pen.dashed(px(opt.plan[i]), px(opt.plan[i + 1]), plan_color, plan_w, dash);
+
+    // 9. Choice marks.
+    for (const MapPoint& q : opt.choices) {
+        const glm::vec2 c = px(q);
+        pen.disc(c, 0.95f * w, INK);
+        pen.disc(c, 0.95f * w - 3.0f, OPTION);
+        draw_centred(pen, opt.font, c, "?", static_cast<float>(opt.px), INK);
+    }
+
+    // 10. Street names: once per name and direction, along the street, never upside down.
+    if (opt.names && opt.font) {
+        std::set<std::tuple<std::string, int, int>> written;
+        const float size = static_cast<float>(opt.px);
+        const float outline = static_cast<float>(std::max(8, opt.px / 3));
+        for (const std::string& id : map.street_ids) {
+            const VillageStreet* st = map.find_street(id);
+            if (!st || !st->name || st->name->empty()) continue;
+            if (!written.insert({*st->name, st->dir.x, st->dir.y}).second) continue;
+            const glm::vec2 a = px(map.node_pos(st->from)), b = px(map.node_pos(st->to));
+            float angle = std::atan2(b.y - a.y, b.x - a.x);
+            // A street along the screen's y axis sits at a quarter turn exactly and keeps it.
+            constexpr float HALF = 3.14159265f;
+            constexpr float QUARTER = 0.5f * HALF + 1e-4f;
+            if (angle > QUARTER) angle -= HALF;
+            else if (angle < -QUARTER) angle += HALF;
+            const float tw = opt.font->measure(*st->name, size);
+            pen.text(opt.font, (a + b) * 0.5f, angle, {-tw * 0.5f, -(w * 0.5f + 6.0f)}, *st->name, size,
+                     with_alpha(INK, known(id) ? 1.0f : 0.62f), outline, PAPER);
+        }
+    }
+
+    // 11. Place icons, in file order.
+    for (const std::string& id : map.place_ids) {
+        const auto it = map.places.find(id);
+        if (it == map.places.end()) continue;
+        const bool seen = !opt.places || listed(*opt.places, id);
+        if (!seen && !opt.faint_places) continue;
+        draw_icon(pen, it->second.icon, px(it->second.pos), opt.icon_px, seen ? 1.0f : 0.35f);
+    }
+    // 12. People met.
+    for (const MetMark& m : opt.met) draw_person(pen, m.who, px(m.pos), 0.8f * opt.icon_px, opt.font);
+}
+
+void MapArt::draw_walker(MapPen& pen, glm::vec2 at, float angle, float r) {
+    const Transform2D turn = Transform2D::rotation(angle);
+    const glm::vec2 dart[4] = {{0.0f, -r}, {0.72f * r, 0.75f * r}, {0.0f, 0.35f * r}, {-0.72f * r, 0.75f * r}};
+    for (const auto& [grow, color] : {std::pair{1.28f, INK}, std::pair{1.0f, ROUTE}}) {
+        std::array<glm::vec2, 4> p{};
+        for (int i = 0; i < 4; ++i) p[static_cast<size_t>(i)] = at + turn.basis_xform(dart[i] * grow);
+        pen.polygon(p, color);
+    }
+}
+
+void MapArt::draw_person(MapPen& pen, std::string_view who, glm::vec2 at, float r, Font* font) {
+    const Person& p = person(who);
+    pen.disc(at, r + 2.5f, INK);
+    pen.disc(at, r, p.color);
+    const glm::vec4 letter = who == "geese" ? INK : glm::vec4(1.0f);
+    draw_centred(pen, font, at, p.letter, static_cast<float>(static_cast<int>(1.3f * r)), letter);
+}
+
+void MapArt::draw_icon(MapPen& pen, std::string_view icon, glm::vec2 at, float r, float alpha) {
+    pen.disc(at, r + 2.0f, with_alpha(INK, alpha));
+    pen.disc(at, r, with_alpha(PAPER, alpha));
+    pictogram(Glyph{pen, at, 0.62f * r, alpha}, icon);
+}
+
+void MapArt::draw_centred(MapPen& pen, Font* font, glm::vec2 at, std::string_view s, float size, glm::vec4 color) {
+    if (!font || size <= 0.0f) return;
+    const float tw = font->measure(s, size);
+    const float th = font->get_height(size);
+    pen.text(font, at, 0.0f, {-tw * 0.5f, 0.32f * th}, s, size, color);
+}

@@ -1,0 +1,165 @@
+// The village map page: its three kinds with their texts, the preview's 4 s, closing and
+// `closed`, the known places line, the fitted north-up transform and what each kind paints.
+#include <gtest/gtest.h>
+
+#include "game/ui/tap_button.h"
+#include "game/ui/village_map_page.h"
+#include "game/ui/village_minimap.h"
+#include "tests/game/ui/fake_map_source.h"
+#include "tests/game/ui/page_fixture.h"
+
+namespace {
+
+struct MapPageFixture : PageFixture {
+    VillageMap map = VillageMap::from_json(cross_village_json());
+    DayRoute route = cross_route(map);
+    std::shared_ptr<FakeMapSource> src = std::make_shared<FakeMapSource>();
+    VillageMapPage* page = nullptr;
+    int closed = 0;
+    MapPageFixture() {
+        page = add<VillageMapPage>();
+        page->village = &map;
+        page->run = run;
+        page->closed.connect(page, [this] { ++closed; });
+        src->the_route = &route;
+        src->the_run = run;
+        src->d = 30.0;
+    }
+};
+
+}  // namespace
+
+TEST(VillageMapPage, KindsAndTheirTexts) {
+    MapPageFixture f;
+    EXPECT_FALSE(f.page->is_visible()) << "hidden at first";
+    struct Case {
+        VillageMapPage::Kind kind;
+        const char* head;
+        const char* legend_start;
+        const char* button;
+    };
+    const Case cases[] = {
+        {VillageMapPage::Kind::Preview, "Сегодня идём так", "Пунктир — дорога на сегодня.", "Идём"},
+        {VillageMapPage::Kind::Day, "Карта посёлка", "Красная линия — где Серёга прошёл сегодня", "Назад"},
+        {VillageMapPage::Kind::Profile, "Карта посёлка", "Здесь улицы, которые Серёга уже прошёл", "Назад"},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == VillageMapPage::Kind::Preview) f.page->open_preview(f.src);
+        if (c.kind == VillageMapPage::Kind::Day) f.page->open_day(f.src);
+        if (c.kind == VillageMapPage::Kind::Profile) f.page->open_profile(f.run);
+        EXPECT_TRUE(f.page->is_visible());
+        EXPECT_EQ(f.page->kind(), c.kind);
+        EXPECT_EQ(f.page->is_preview(), c.kind == VillageMapPage::Kind::Preview);
+        EXPECT_EQ(f.page->head_text(), c.head);
+        EXPECT_EQ(f.page->legend_text().rfind(c.legend_start, 0), 0u) << f.page->legend_text();
+        EXPECT_EQ(f.page->get_button()->get_text(), c.button);
+        EXPECT_EQ(f.page->get_source() != nullptr, c.kind != VillageMapPage::Kind::Profile);
+    }
+}
+
+TEST(VillageMapPage, PreviewClosesAfterFourSecondsOrOnItsButton) {
+    MapPageFixture f;
+    f.page->open_preview(f.src);
+    f.page->tick(3.9);
+    EXPECT_TRUE(f.page->is_visible());
+    EXPECT_EQ(f.closed, 0);
+    f.page->tick(0.1);
+    EXPECT_FALSE(f.page->is_visible()) << "closed at 4.0 s";
+    EXPECT_EQ(f.closed, 1);
+    f.page->tick(1.0);
+    f.page->close();
+    EXPECT_EQ(f.closed, 1) << "nothing more once hidden";
+
+    f.page->open_day(f.src);
+    f.page->tick(10.0);
+    EXPECT_TRUE(f.page->is_visible()) << "the day map waits for its button";
+    f.tap(f.page->get_button());
+    EXPECT_FALSE(f.page->is_visible());
+    EXPECT_EQ(f.closed, 2);
+
+    f.page->open_preview(f.src);
+    f.tap(f.page->get_button());
+    EXPECT_EQ(f.closed, 3) << "\"Идём\" ends the preview at once";
+    f.page->open_profile(f.run);
+    f.page->hide();
+    EXPECT_EQ(f.closed, 3) << "hiding directly emits nothing";
+}
+
+TEST(VillageMapPage, KnownPlacesCountOnlyTheMapsPlaces) {
+    const VillageMap map = VillageMap::from_json(cross_village_json());
+    RunState run;
+    EXPECT_EQ(VillageMapPage::places_line(map, &run), "Знакомых мест пока нет: всё впереди.");
+    run.map_places = {"kiosk", "j_somewhere_else", "home"};
+    EXPECT_EQ(VillageMapPage::places_line(map, &run), "Знакомые места (2 из 3): Дом, Киоск.");
+    EXPECT_EQ(VillageMapPage::places_line(map, nullptr), "Знакомые места (3 из 3): Дом, Киоск, Перекрёсток.");
+    EXPECT_EQ(VillageMapPage::places_line(VillageMap{}, nullptr), "Знакомых мест пока нет: всё впереди.");
+
+    MapPageFixture f;
+    f.run->map_places = {"kiosk"};
+    f.page->open_profile(f.run);
+    EXPECT_EQ(f.page->places_text(), "Знакомые места (1 из 3): Киоск.");
+}
+
+TEST(VillageMapPage, TheMapIsFittedCentredAndNorthUp) {
+    const VillageMap map = VillageMap::from_json(cross_village_json());
+    // Nodes span x -200..100 and y -100..100; grown: 368 × 286 m from (-234, -152).
+    const Transform2D xf = VillageMapPage::page_xform(map, {1000.0f, 1000.0f});
+    const float k = 1000.0f / 368.0f;
+    EXPECT_NEAR(MapArt::scale_of(xf), k, 1e-4f);
+    EXPECT_TRUE(xf.is_axis_aligned());
+    const glm::vec2 top_left = xf.xform({-234.0f, -152.0f});
+    const glm::vec2 bottom_right = xf.xform({134.0f, 134.0f});
+    EXPECT_NEAR(top_left.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(bottom_right.x, 1000.0f, 1e-2f);
+    EXPECT_NEAR(top_left.y, 1000.0f - bottom_right.y, 1e-2f) << "centred";
+    const Transform2D empty = VillageMapPage::page_xform(VillageMap{}, {1000.0f, 500.0f});
+    EXPECT_NEAR(empty.xform({0.0f, 0.0f}).x, 500.0f, 1e-3f) << "an empty map stays finite";
+}
+
+TEST(VillageMapPage, WhatEachKindPaints) {
+    MapPageFixture f;
+    f.run->map_streets = {"west"};
+    f.run->map_places = {"home"};
+
+    f.page->open_profile(f.run);
+    TownDrawOptions opt = f.page->map_options(3.0f);
+    EXPECT_EQ(opt.known, std::optional<std::vector<std::string>>(std::vector<std::string>{"west"}));
+    EXPECT_EQ(opt.places, std::optional<std::vector<std::string>>(std::vector<std::string>{"home"}));
+    EXPECT_TRUE(opt.names);
+    EXPECT_EQ(opt.px, 39) << "13 k cut to a whole number";
+    EXPECT_FLOAT_EQ(opt.icon_px, 27.0f);
+    EXPECT_TRUE(opt.done.empty());
+    EXPECT_EQ(f.page->map_options(1.0f).px, 28);
+    EXPECT_EQ(f.page->map_options(9.0f).px, 44);
+    EXPECT_FLOAT_EQ(f.page->map_options(1.0f).icon_px, 16.0f);
+    EXPECT_FLOAT_EQ(f.page->map_options(9.0f).icon_px, 30.0f);
+
+    f.page->open_day(f.src);
+    opt = f.page->map_options(3.0f);
+    EXPECT_EQ(*opt.known, (std::vector<std::string>{"west", "home", "east"})) << "walked plus today's";
+    EXPECT_EQ(opt.plan.back(), (MapPoint{0.0, 0.0})) << "the day map's dashes stop at the choice";
+    EXPECT_EQ(opt.choices.size(), 1u);
+    EXPECT_TRUE(opt.options.empty());
+    EXPECT_FALSE(opt.bold_plan);
+
+    f.page->open_preview(f.src);
+    opt = f.page->map_options(3.0f);
+    EXPECT_EQ(opt.plan.back(), (MapPoint{24.0, 0.0})) << "the preview's run to the route's end";
+
+    f.src->the_run = nullptr;
+    f.page->open_preview(f.src);
+    opt = f.page->map_options(3.0f);
+    EXPECT_EQ(*opt.known, (std::vector<std::string>{"home", "east"})) << "only the route's streets";
+    EXPECT_FALSE(opt.places);
+
+    f.src->the_route = nullptr;
+    f.page->open_day(f.src);
+    opt = f.page->map_options(3.0f);
+    EXPECT_TRUE(opt.plan.empty()) << "a route gone draws no route";
+    EXPECT_FALSE(opt.known);
+
+    f.ui->layout();
+    f.ui->build_draw_list();
+    EXPECT_GE(f.page->get_map()->get_size().y, VillageMapPage::MAP_MIN_H);
+    EXPECT_GE(f.page->get_map()->get_draw_count(), 1);
+}
