@@ -42,6 +42,7 @@
 #include "game/ui/daily_panel.h"
 #include "game/ui/evening_scene.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/village_map_page.h"
 #include "tests/support/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -140,12 +141,16 @@ struct Soak {
     }
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
-    // Plays on with a random swipe now and then until `done` or `max_seconds`.
+    // Plays on with a random swipe now and then until `done` or `max_seconds`. A swipe that
+    // lands on the minimap or the pause button opens a page the day waits behind: the player
+    // closes it again.
     template <class Done>
     bool play(double max_seconds, Done done) {
         const double until = h.time() + max_seconds;
         while (h.time() < until) {
             if (done()) return true;
+            if (main->map_page && main->map_page->is_visible() && !main->map_page->is_preview()) main->go_back();
+            if (main->is_paused() && main->state == State::Day) main->close_pause();
             if (h.input_done() && uniform(0.0f, 1.0f) < 0.25f) {
                 const glm::vec2 from(uniform(0.05f, 0.95f), uniform(0.3f, 0.9f));
                 const glm::vec2 to(uniform(0.05f, 0.95f), uniform(0.3f, 0.9f));
@@ -186,6 +191,9 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
     ASSERT_TRUE(s.h.ok());
     ASSERT_NE(s.main, nullptr);
     ASSERT_NE(s.run, nullptr);
+    // TODO: the first day is the tutorial, whose walk waits at 60 m for a step random swipes
+    // never make; until the soak plays it as a player would, the run starts on day 2.
+    s.run->days_done = 1;
     const int days = soak_days();
     std::vector<Sample> samples;
     int won = 0, lost = 0;
@@ -196,7 +204,9 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
         const int story_day = s.main->next_day();
         s.main->start_day(story_day);
         ASSERT_TRUE(s.play(900.0, [&] { return s.main->state != State::Day; }))
-            << "the day did not end in 900 s, at " << s.main->director->distance << " m";
+            << "the day did not end in 900 s, at " << s.main->director->distance << " m in "
+            << DayDirector::mode_name(s.main->director->mode) << ", paused " << s.main->is_paused() << " "
+            << s.h.dump()["director"].dump();
         if (s.main->state == State::DayOver) {
             ++lost;
             s.h.step_seconds(1.0);
@@ -240,9 +250,10 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
     }
     std::printf("soak: %d days won, %d lost\n", won, lost);
     ASSERT_GE(samples.size(), 3u);
-    // What stands on the title differs with the day last played and how it ended (a few dozen
-    // objects up or down, over and over): the ceiling is the most the first half of the run
-    // left, and at least the first two days (the second has had a daily and a zen walk too).
+    // What stands on the title differs with the day last played and how it ended (a won and a
+    // lost day leave some 15 objects apart, over and over): the ceiling is the most the first
+    // half of the run left, at least the first two days (the second has had a daily and a zen
+    // walk too), plus that swing.
     const size_t half = std::max<size_t>(2, samples.size() / 2);
     int object_ceiling = 0, player_ceiling = 0;
     for (size_t i = 0; i < half; ++i) {
@@ -255,6 +266,7 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
         EXPECT_EQ(samples[i].emitters, 0) << "bursts still running on the title";
         EXPECT_LE(samples[i].players, samples[i - 1].players) << "the sound bank's pool grew";
     }
+    object_ceiling += 16;
     for (size_t i = half; i < samples.size(); ++i) {
         SCOPED_TRACE("after day " + std::to_string(i + 1));
         EXPECT_LE(samples[i].objects, object_ceiling) << "live objects grew";
