@@ -31,6 +31,7 @@
 #include "game/ui/game_settings.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/shed_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
 #include "game/ui/village_map_page.h"
@@ -201,7 +202,11 @@ void MainScreen::build_ui_() {
     daily->run = run.get();
     daily_panel = ui_->add_child(std::move(daily));
     daily_panel->hide();
-    // 10. TODO(issue 43): the ShedPanel "ShedPanel", its run set.
+    // 10. The shed.
+    auto shed_page = std::make_unique<ShedPanel>();
+    shed_page->run = run.get();
+    shed = ui_->add_child(std::move(shed_page));
+    shed->hide();
     // 11. The village map page.
     auto map = std::make_unique<VillageMapPage>();
     map->set_name("VillageMapPage");
@@ -240,14 +245,14 @@ void MainScreen::connect_signals_() {
     title->daily_pressed.connect(this, [this] { open_daily(); });                          // 7
     title->shed_pressed.connect(this, [this] { open_shed(); });                            // 8
     evening->shed_pressed.connect(this, [this] { open_shed(); });                          // 9
-    // 10. TODO(issue 43): shed->start_pressed -> on_shed_start_().
+    shed->start_pressed.connect(this, [this] { on_shed_start_(); });                       // 10
     if (hud) {
         hud->stick_pressed.connect(this, [this] { director->swap_to_spare(); });  // 11
         hud->exit_pressed.connect(this, [this] { on_hud_exit_(); });              // 12
         hud->set_minimap_source(director);
         hud->map_pressed.connect(this, [this] { open_day_map(); });  // 13
     }
-    // 14. TODO(issue 43): shed->map_pressed -> map_page->open_profile(run).
+    shed->map_pressed.connect(this, [this] { map_page->open_profile(run.get()); });    // 14
     map_page->closed.connect(this, [this] { on_map_closed_(); });  // 15
     daily_panel->start_pressed.connect(this, [this] { start_daily(); });                   // 16
     daily_panel->back_pressed.connect(this, [this] { on_daily_back_(); });                 // 17

@@ -13,9 +13,6 @@
 // The class is split: main_screen.cpp (start-up, wiring, settings, the dump sections and the
 // browser picture), main_screen_states.cpp (screen states, the step, the back chain, the
 // title view and the slow-browser watch).
-// Pages of later issues (the encounter, shed and map pages) have one place
-// each: a member below that stays null until its page exists, a line in build_ui_() and
-// their connections in connect_signals_(). Every use of them is guarded.
 #pragma once
 #include <string>
 
@@ -40,6 +37,7 @@ class Hud;
 class Label;
 class PausePanel;
 class SceneRegistry;
+class ShedPanel;
 class SwipeHint;
 class TitleScreen;
 class VillageMapPage;
@@ -82,8 +80,7 @@ public:
     Hud* hud = nullptr;  // from "scenes/ui/hud"; a day plays without it when the scene is missing
     EncounterPanel* encounter = nullptr;  // from "scenes/ui/encounter", or made in code
     EveningScene* evening = nullptr;  // from "scenes/ui/evening", or made here when it is missing
-    // TODO(issue 43): the ShedPanel; until then Play starts the day at once.
-    Control* shed = nullptr;
+    ShedPanel* shed = nullptr;
     VillageMapPage* map_page = nullptr;  // the day map, the route preview and the profile map
     // The last record handed to a page.
     DaySummary summary;

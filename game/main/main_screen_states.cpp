@@ -25,6 +25,7 @@
 #include "game/ui/evening_scene.h"
 #include "game/ui/settings_page.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/shed_panel.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/day_map_source.h"
 #include "game/ui/village_map_page.h"
@@ -87,7 +88,8 @@ void MainScreen::open_daily() {
 
 void MainScreen::open_shed() {
     if (state != State::Title && state != State::Evening) return;
-    // TODO(issue 43): shed->open_view(run), from the evening on its shop tab.
+    shed->open_view(run.get());
+    if (state == State::Evening) shed->show_tab(ShedPanel::TAB_SHOP);
 }
 
 void MainScreen::open_day_map() {
@@ -183,8 +185,8 @@ void MainScreen::fade_in_() {
 
 void MainScreen::on_title_start_() {
     if (state != State::Title) return;
-    if (shed && run && run->shed.size() > 1) {
-        // TODO(issue 43): shed->open_morning(run).
+    if (run && run->shed.size() > 1) {
+        shed->open_morning(run.get());
         return;
     }
     start_day(next_day());
@@ -308,7 +310,7 @@ void MainScreen::go_back() {
     } else if (shown(map_page)) {
         map_page->close();
     } else if (shown(shed)) {
-        shed->hide();  // TODO(issue 43): shed->back()
+        shed->back();
     } else if (shown(title) && title->get_settings() && title->get_settings()->is_visible()) {
         title->get_settings()->back();
     } else if (state == State::Day) {

@@ -4,11 +4,11 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/ui_root.h"
 #include "game/meta/run_state.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/day_over_panel.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/shed_panel.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_kit.h"
@@ -40,10 +40,29 @@ void fill_sample(RunState& run) {
     }
 }
 
+// A shed worth looking at: three sticks, a skill with a pick waiting, stats, plasters and
+// best days past day 9.
+void fill_shed_sample(RunState& run) {
+    run.level = 7;
+    run.xp = 230;
+    run.stat_points = 1;
+    run.stats = {{"rezkost", 3}, {"dur", 1}, {"glazomer", 0}, {"terpila", 2}};
+    run.skills = {"spin"};
+    run.skill_picks = 1;
+    run.coins = 57;
+    run.plasters = 1;
+    const std::vector<std::string> ids = run.stick_ids();
+    run.shed = {std::string(RunState::DEFAULT_STICK)};
+    for (const std::string& id : ids)
+        if (id != RunState::DEFAULT_STICK && run.shed.size() < 3) run.shed.push_back(id);
+    if (run.shed.size() > 1) run.carry = run.shed[1];
+    run.best_scores = {{"1", 212}, {"2", 344}, {"9", 401}, {"10", 521}};
+    run.best_stars = {{"1", 4}, {"2", 0}, {"9", 7}, {"10", 9}};
+}
+
 class PagePreview : public Node {
 public:
-    PagePreview(std::string page, bool tall_design)
-        : Node("PagePreview"), page_(std::move(page)), tall_design_(tall_design) {}
+    explicit PagePreview(std::string page) : Node("PagePreview"), page_(std::move(page)) {}
 
 protected:
     void on_ready() override {
@@ -51,10 +70,6 @@ protected:
         RunState* run = get_tree()->get_app_object<RunState>("Run");
         if (!run) run = get_tree()->add_app_object(std::make_unique<RunState>());
         if (run) fill_sample(*run);
-        // --tall-design: a view whose short side is 1920 units in landscape (1080 × 1920 fitted
-        // inside the window), to compare with the game's 1080-unit short side.
-        if (tall_design_)
-            if (UiRoot* ui = get_tree()->get_app_object<UiRoot>(UiRoot::app_name)) ui->set_design_size({1080, 1920});
         auto* layer = make_child<CanvasLayer>("Pages", 1);
         if (page_ == "title" || page_ == "quit") {
             auto* title = layer->make_child<TitleScreen>();
@@ -81,6 +96,16 @@ protected:
                 fresh.record = run->daily_result(fresh.key);
             }
             daily->present(run, fresh);
+        } else if (page_.rfind("shed_", 0) == 0) {
+            if (run) fill_shed_sample(*run);
+            auto* shed = layer->make_child<ShedPanel>();
+            if (page_ == "shed_morning") {
+                shed->open_morning(run);
+            } else {
+                shed->open_view(run);
+                shed->show_tab(page_ == "shed_sticks" ? ShedPanel::TAB_STICKS
+                                                      : page_ == "shed_shop" ? ShedPanel::TAB_SHOP : ShedPanel::TAB_HERO);
+            }
         } else {
             auto* pause = layer->make_child<PausePanel>();
             pause->open("day");
@@ -90,19 +115,16 @@ protected:
 
 private:
     std::string page_;
-    bool tall_design_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Node> make_page_preview(const std::vector<std::string>& args) {
     std::string page = "title";
-    bool tall_design = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--page-preview" && i + 1 < args.size()) page = args[i + 1];
-        tall_design = tall_design || args[i] == "--tall-design";
-    }
-    static const char* known[] = {"title", "quit", "day_over", "daily", "pause", "pause_home"};
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--page-preview") page = args[i + 1];
+    static const char* known[] = {"title", "quit",       "day_over",   "daily",     "pause",
+                                  "pause_home", "shed_hero", "shed_sticks", "shed_shop", "shed_morning"};
     bool ok = false;
     for (const char* k : known) ok = ok || page == k;
     if (!ok) {
@@ -111,6 +133,6 @@ std::unique_ptr<Node> make_page_preview(const std::vector<std::string>& args) {
     }
     auto root = std::make_unique<Node>("PagePreviewRoot");
     root->add_child(StreetPreview::from_args(args));
-    root->add_child(std::make_unique<PagePreview>(page, tall_design));
+    root->add_child(std::make_unique<PagePreview>(page));
     return root;
 }

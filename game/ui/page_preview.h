@@ -1,7 +1,7 @@
 // page_preview.h: one of the menu pages over the street, filled from a sample profile, for
 // looking at it: `buryanoboy --headless --size 1080x1920 --grab 60:title.png -- --page-preview
-// title` (pages: title, quit, day_over, daily, pause, pause_home; `--tall-design` maps the
-// window as 1080 × 1920 units fitted inside it, for comparing view mappings). The sample is written into
+// title` (pages: title, quit, day_over, daily, pause, pause_home, shed_hero, shed_sticks,
+// shed_shop, shed_morning). The sample is written into
 // the app-wide `Run` of the preview run, which never loaded a profile and so never saves.
 // Not part of the game. Main thread only.
 #pragma once

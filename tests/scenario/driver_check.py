@@ -14,9 +14,11 @@
 """
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -68,7 +70,11 @@ def main():
         if os.path.exists(p):
             os.remove(p)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    run = subprocess.run([binary, "--headless", "--frames", "120", "--grab", "60:" + png, "--dump", dump],
+    # A fresh user folder: a profile left in the machine's own (say, with a second stick, which
+    # turns Play into the shed's morning choice) must not change what the player meets here.
+    user = tempfile.mkdtemp(prefix="driver_user_", dir=work)
+    run = subprocess.run([binary, "--headless", "--frames", "120", "--user-dir", user, "--grab", "60:" + png,
+                          "--dump", dump],
                          env=env, capture_output=True, text=True, timeout=120)
     sys.stdout.write(run.stdout)
     sys.stderr.write(run.stderr)
@@ -99,7 +105,8 @@ def main():
     with open(script, "w", encoding="utf-8") as f:
         f.write(f"0.5 tap {(x + w / 2) / width:.4f} {(y + h / 2) / height:.4f}\n")
     # Day 1 is a village day: its route preview holds the day for 4 s before the walk.
-    run = subprocess.run([binary, "--headless", "--frames", "450", "--input", script, "--dump", dump],
+    run = subprocess.run([binary, "--headless", "--frames", "450", "--user-dir", user, "--input", script, "--dump",
+                          dump],
                          env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, f"exit code {run.returncode}: {run.stderr}"
     with open(dump, encoding="utf-8") as f:
@@ -123,6 +130,7 @@ def main():
         run = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=60)
         assert run.returncode == 2, f"{args} gave exit code {run.returncode}"
         assert args[-1 if args[-1] == "--bogus" else -2] in run.stderr, run.stderr
+    shutil.rmtree(user, ignore_errors=True)
     print("driver check: ok")
 
 

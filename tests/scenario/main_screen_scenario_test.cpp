@@ -28,6 +28,7 @@
 #include "game/ui/hud.h"
 #include "game/ui/encounter_panel.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/shed_panel.h"
 #include "game/voice/voice_director.h"
 #include "game/ui/title_screen.h"
 #include "game/ui/village_map_page.h"
@@ -342,6 +343,75 @@ TEST(MainScreenScenario, TheBackChainInEveryState) {
     ASSERT_TRUE(g.main->title->is_asking_quit());
     g.main->title->quit_confirmed.emit();
     EXPECT_TRUE(g.h.app().is_quitting());
+}
+
+TEST(MainScreenScenario, TheShedFromTheTitleTheEveningAndTheMorning) {
+    Game g;
+    ASSERT_TRUE(g.h.ok());
+    g.h.step(3);
+    ShedPanel* shed = g.main->shed;
+    ASSERT_NE(shed, nullptr);
+    // The title's shed button opens the hero tab; the back key closes it over the title.
+    ASSERT_TRUE(g.tap("Сарай и карманы")) << g.h.dump()["buttons"].dump();
+    EXPECT_TRUE(shed->is_visible());
+    EXPECT_EQ(shed->get_kind(), ShedPanel::Kind::VIEW);
+    EXPECT_EQ(shed->get_tab(), ShedPanel::TAB_HERO);
+    // Its map button opens the profile map over it; the back key closes the map, then the shed.
+    ASSERT_TRUE(g.tap("Карта посёлка")) << g.h.dump()["buttons"].dump();
+    ASSERT_NE(g.main->map_page, nullptr);
+    EXPECT_TRUE(g.main->map_page->is_visible());
+    EXPECT_EQ(g.main->map_page->kind(), VillageMapPage::Kind::Profile);
+    g.h.key(Key::Escape);
+    g.h.step(3);
+    EXPECT_FALSE(g.main->map_page->is_visible());
+    EXPECT_TRUE(shed->is_visible());
+    g.h.key(Key::Escape);
+    g.h.step(3);
+    EXPECT_FALSE(shed->is_visible());
+    EXPECT_FALSE(g.main->title->is_asking_quit()) << "the back key went past the shed";
+    EXPECT_EQ(g.screen(), "TITLE");
+
+    // With a second stick in the shed, Play asks which one first; "Назад" starts nothing.
+    g.run->shed.push_back(g.run->stick_ids().back());
+    ASSERT_TRUE(g.tap("Играть"));
+    EXPECT_EQ(g.screen(), "TITLE");
+    EXPECT_TRUE(shed->is_visible());
+    EXPECT_EQ(shed->get_kind(), ShedPanel::Kind::MORNING);
+    ASSERT_TRUE(g.tap("Назад")) << g.h.dump()["buttons"].dump();
+    EXPECT_EQ(g.screen(), "TITLE");
+    EXPECT_EQ(g.director().mode, DayDirector::Mode::Idle);
+    EXPECT_TRUE(g.main->title->is_visible());
+    // The stick tapped in the morning is the one the day starts with.
+    ASSERT_TRUE(g.tap("Играть"));
+    const std::string other = g.run->shed.back();
+    ASSERT_TRUE(g.tap("StickCard", true));  // the topmost listed card: the last in the shed
+    EXPECT_EQ(g.run->carried(), other);
+    ASSERT_TRUE(g.tap("Идём")) << g.h.dump()["buttons"].dump();
+    EXPECT_EQ(g.screen(), "DAY");
+    EXPECT_FALSE(shed->is_visible());
+    EXPECT_EQ(g.director().day, 1);
+    EXPECT_EQ(g.run->stick_id(), other);
+
+    // From the evening the shed opens on the shop; the back key returns to the evening.
+    g.main->manual_clock = true;
+    g.director().day_finished.emit();
+    g.main->step(MainScreen::HOME_SEC + 0.1);
+    ASSERT_EQ(g.main->state, State::Evening);
+    g.main->evening->shed_pressed.emit();
+    EXPECT_TRUE(shed->is_visible());
+    EXPECT_EQ(shed->get_tab(), ShedPanel::TAB_SHOP);
+    g.main->go_back();
+    EXPECT_FALSE(shed->is_visible());
+    EXPECT_EQ(g.main->state, State::Evening);
+    // Opened again and left open, the title that follows the evening hides it.
+    g.main->evening->shed_pressed.emit();
+    g.main->evening->finished.emit();
+    EXPECT_EQ(g.main->state, State::Title);
+    EXPECT_FALSE(shed->is_visible());
+    // Outside the title and the evening the shed stays shut.
+    g.main->start_day(2);
+    g.main->open_shed();
+    EXPECT_FALSE(shed->is_visible());
 }
 
 TEST(MainScreenScenario, TheBrowserBuildNeverAsksToQuit) {

@@ -11,7 +11,7 @@ TEST(CommandLine, RefusesOnlyFlagsNobodyReads) {
     const Case cases[] = {
         {{}, std::nullopt},
         {{"--", "--director-day", "2"}, std::nullopt},
-        {{"--page-preview", "quit", "--tall-design"}, std::nullopt},
+        {{"--page-preview", "shed_shop"}, std::nullopt},
         {{"--street-preview", "--progress", "-0.5", "run.txt", "-s"}, std::nullopt},
         {{"--hitch", "--hitchh"}, "--hitchh"},
         {{"-x"}, "-x"},
