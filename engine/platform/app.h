@@ -59,6 +59,8 @@ public:
     // platform services are ready (web: the user folder synced in; desktop: at once).
     // Returns the scene, which may enter the tree a few frames later on the web.
     Node* set_main_scene(std::unique_ptr<Node> scene);
+    // True while the main scene waits for the platform services (web: the first sync).
+    bool has_pending_scene() const { return pending_scene_ != nullptr; }
     // Runs frames until quit() or max_frames; returns the exit code. On the web it starts
     // the browser's loop and returns 0 at once.
     int run();

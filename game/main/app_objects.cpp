@@ -10,6 +10,7 @@
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
 #include "game/main/main_screen.h"
+#include "game/meta/prewarm.h"
 #include "game/meta/run_state.h"
 #include "game/scenes.h"
 #include "game/voice/voice_director.h"
@@ -29,7 +30,7 @@ void make_app_objects(SceneTree& tree) {
     add_once<FxBank>(tree, "Fx");
     add_once<JuiceFx>(tree, "Juice");
     add_once<SfxBank>(tree, "Sfx");
-    // TODO(issue 46): `Prewarm` last, with the warm-up.
+    add_once<Prewarm>(tree, "Prewarm");
     // After `Run`: its play watcher looks `Run` up once, when it starts.
     add_once<TelemetryNode>(tree, "Telemetry");
 }

@@ -15,6 +15,7 @@ struct Flag {
 // Every flag the game reads, with what it does.
 constexpr Flag GAME_FLAGS[] = {
     {"--hitch", "frame-time diagnostics (HITCHMARK lines in the log)"},
+    {"--prewarm", "the warm-up also without a display (headless and offscreen runs)"},
     {"--radiotest", "the street radios' test log"},
     {"--script", "a scripted run: usage statistics off (also -s, or a script file's name)"},
     {"-s", "as --script"},

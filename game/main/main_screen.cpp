@@ -325,13 +325,20 @@ Dict MainScreen::visible_buttons() const {
         const glm::vec2 centre_px = (r.position + r.size * 0.5f) * scale;
         const glm::vec2 window(ui_root->get_window_size());
         if (centre_px.x < 0.0f || centre_px.y < 0.0f || centre_px.x >= window.x || centre_px.y >= window.y) continue;
-        // It takes a tap only when nothing above it covers its centre.
+        // It takes a tap only when nothing above it covers its centre; a control that lets
+        // presses through (a page's press catcher) covers nothing, as in the routing.
         const std::vector<Control*> hit = ui_root->controls_at(r.position + r.size * 0.5f);
-        if (hit.empty() || !is_inside(hit.front(), b)) continue;
+        bool takes = false;
+        for (const Control* c : hit) {
+            if (is_inside(c, b)) takes = true;
+            if (takes || c->get_mouse_filter() != MouseFilter::Pass) break;
+        }
+        if (!takes) continue;
         std::string text;
         if (auto* button = dynamic_cast<Button*>(b)) text = button->get_text();
         out.push_back(Dict{{"text", text},
                            {"class", b->get_class_name()},
+                           {"name", b->get_name()},
                            {"rect", Dict::array({std::lround(r.position.x * scale), std::lround(r.position.y * scale),
                                                  std::lround(r.size.x * scale), std::lround(r.size.y * scale)})}});
     }

@@ -95,7 +95,7 @@ public:
     Camera3D* get_title_camera() const { return title_camera_; }
     bool is_paused() const;
     bool is_ready() const { return ready_; }
-    // Every button that shows and takes a tap now, topmost page first: {text, rect} with
+    // Every button that shows and takes a tap now, topmost page first: {text, class, name, rect} with
     // the rectangle [x, y, w, h] in window pixels (the dump's "buttons").
     Dict visible_buttons() const;
 

@@ -16,6 +16,7 @@
 #include "game/fx/stick_rig.h"
 #include "game/main/main_screen.h"
 #include "game/meta/hitch.h"
+#include "game/meta/prewarm.h"
 #include "game/run/day_director.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/ui/daily_panel.h"
@@ -392,7 +393,8 @@ void MainScreen::drift_title_(double delta) {
     place_title_camera_();
     if (!title_camera_->is_current()) {
         // The warm-up's own camera keeps the screen while it builds.
-        // TODO(issue 46): wait for the app-wide `Prewarm` to report done.
+        const Prewarm* warm_up = get_tree()->get_app_object<Prewarm>("Prewarm");
+        if (warm_up && !warm_up->done) return;
         title_camera_->make_current();
     }
 }

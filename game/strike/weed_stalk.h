@@ -168,6 +168,9 @@ protected:
     void on_process(double delta) override;
 
 private:
+    // The warm-up's narrow way to the look's curls and notches (game/meta/prewarm.cpp).
+    friend struct PrewarmAccess;
+
     int segment_count_clamped() const { return segment_count < 1 ? 1 : segment_count > 8 ? 8 : segment_count; }
     // The stalk's own height of a world point above its base.
     double height_of(const glm::vec3& point) const;

@@ -1,10 +1,12 @@
-// bench_director: one day director step at peak density: a story day under way in the day
+// bench_director: one day director step at peak density: a village day (day 5, with its route,
+// turns and junctions) under way in the day
 // world (its full street, grass and sky), 60 standing weeds in front of the walker with
 // hazards and finds among them, the strike player and the slicer in place. The walker is
 // held still (walk_speed 0) so every step sees the same crowd. Figures: the mean and the
 // 99th percentile of one step in microseconds and the mean as a share of a 60 Hz frame;
 // "frame" adds the rest of the tree's frame (the weeds' own updates, the slicer's reach
-// glow, the world following the walker). The effect pools are not in yet.
+// glow, the world following the walker). The app-wide objects are in (the effects bank's
+// pools, the juice, the sound bank and the voice, with no mixer).
 // Instructions per step: tools/bench/director_callgrind.py runs BM_DirectorStepBatch under
 // callgrind, collecting inside run_director_steps only.
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "game/main/app_objects.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/world/street.h"
@@ -33,13 +36,13 @@ struct PeakDay {
     PeakDay() {
         LogCapture quiet;
         register_world_scenes(tree.get_scenes());  // the real day world: street, grass, sky
-        tree.add_app_object(std::make_unique<RunState>());
+        make_app_objects(tree);
         dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
         dir->manual_clock = true;
         if (!dir->world->find_child("Street", false)) dir->world->add_child(std::make_unique<Street>());
         dir->seed_override = 1985;
         dir->config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
-        dir->start_day(4);  // thistles, burdock, rebar: the heaviest straight mix
+        dir->start_day(5);  // the busiest village day before the boss
         frame();            // the plan's first 24 m stand; the rest of the crowd is topped up
         const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
         for (int i = 0; dir->live_weeds() < 60 && i < 400; ++i) {

@@ -8,7 +8,7 @@
 namespace {
 
 // A counter's unit from its name's ending: "_us" microseconds, "_ms" milliseconds, "_pct"
-// percent, else a count.
+// percent, "_mib" mebibytes, else a count.
 const char* unit_of(const std::string& counter) {
     auto ends = [&counter](const char* tail) {
         const std::string t(tail);
@@ -17,6 +17,7 @@ const char* unit_of(const std::string& counter) {
     if (ends("_us")) return "us";
     if (ends("_ms")) return "ms";
     if (ends("_pct")) return "%";
+    if (ends("_mib")) return "MiB";
     return "count";
 }
 

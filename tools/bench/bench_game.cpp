@@ -1,0 +1,203 @@
+// bench_game: the whole game as the App runs it (engine/testing's harness, a fixed delta).
+// - TimeToTitle: from the App's start (GL on llvmpipe, resources, the app-wide objects, the main
+//   screen) through the warm-up until the title camera holds the view; wall milliseconds and
+//   frames (the warm-up's own frames included).
+// - GameFramePeak/0 and /1: one whole frame of a village day (day 5) at peak density (the game, the engine,
+//   physics, mixing into the silent sink, scene and interface submission), headless without GL
+//   and with GL on llvmpipe: the main thread's CPU time per frame (cpu_ms, its mean as
+//   cpu_share_pct of the 16.7 ms frame) and the wall time (mean_ms, p99_ms; with GL it holds
+//   llvmpipe's own drawing, which a GPU would do). With GL the counters draw_calls and triangles
+//   are the busiest view's: the 16:9 day view in the thick of the crowd.
+// - ResidentAfterDay: a whole story day (day 2) walked to its end without input (no burns), then the
+//   resident and the peak resident memory of the process in MiB (headless, no GL).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/platform/app.h"
+#include "engine/platform/engine_services.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/testing/harness.h"
+#include "game/main/app_objects.h"
+#include "game/main/main_screen.h"
+#include "game/meta/prewarm.h"
+#include "game/run/day_director.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The calling thread's CPU time in milliseconds.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+HarnessOptions game_options(bool gl, bool warm_up) {
+    HarnessOptions o;
+    o.gl = gl;
+    o.size = {1280, 720};
+    o.res_root = BURY_BENCH_RES_DIR;
+    o.audio_null = true;
+    o.scene = [warm_up] {
+        SceneTree& tree = engine_services().app->get_tree();
+        auto warm = std::make_unique<Prewarm>();
+        warm->run_without_display = warm_up;  // the harness has no display: warm up as a window would
+        tree.add_app_object(std::move(warm));
+        return make_main_screen(tree);
+    };
+    return o;
+}
+
+// kB of a /proc/self/status line ("VmRSS:", "VmHWM:"), 0 when unreadable.
+double status_kb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size());
+    return 0.0;
+}
+
+void BM_TimeToTitle(benchmark::State& state) {
+    for (auto _ : state) {
+        LogCapture quiet;
+        const Clock::time_point t0 = Clock::now();
+        Harness h(game_options(true, true));
+        if (!h.ok()) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        auto* main = h.find_as<MainScreen>("/root/Main");
+        int frames = 0;
+        while (frames < 600) {
+            h.step(1);
+            ++frames;
+            Camera3D* camera = main ? main->get_title_camera() : nullptr;
+            if (camera && camera->is_current() && main->state == MainScreen::State::Title) {
+                const Prewarm* warm = h.tree().get_app_object<Prewarm>("Prewarm");
+                if (!warm || warm->done) break;
+            }
+        }
+        state.counters["title_ms"] = ms_since(t0);
+        state.counters["frames"] = frames;
+    }
+}
+BENCHMARK(BM_TimeToTitle)->Iterations(1);
+
+// A village day under way with the walker held still and 60 weeds, hazards and finds ahead.
+void crowd(MainScreen& main, Harness& h) {
+    DayDirector& dir = *main.director;
+    dir.seed_override = 1985;
+    dir.config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
+    main.start_day(5, false);  // the busiest village day before the boss
+    h.step(2);
+    const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
+    for (int i = 0; dir.live_weeds() < 60 && i < 400; ++i) {
+        StretchItem item;
+        item.type = "weed";
+        item.kind = kinds[i % 6];
+        item.d = dir.distance + 0.8 + 0.35 * i;
+        item.x = -1.4 + 0.35 * (i % 9);
+        item.cluster = i / 4;
+        dir.spawn_item(item);
+    }
+    const char* others[][2] = {{"hazard", "stone"}, {"hazard", "rebar"}, {"pickup", "apple"},
+                               {"pickup", "stick:hazel_switch"}, {"hazard", "flowers"}};
+    for (int i = 0; i < 10; ++i) {
+        StretchItem item;
+        item.type = others[i % 5][0];
+        item.kind = others[i % 5][1];
+        item.d = dir.distance + 2.0 + 1.7 * i;
+        item.x = (i % 2 ? 1.0 : -1.0) * 0.9;
+        dir.spawn_item(item);
+    }
+    h.step(60);  // grown in, glows settled, the fade over
+}
+
+void BM_GameFramePeak(benchmark::State& state) {
+    const bool gl = state.range(0) != 0;
+    LogCapture quiet;
+    Harness h(game_options(gl, false));
+    auto* main = h.find_as<MainScreen>("/root/Main");
+    if (!h.ok() || !main || !main->director) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    h.step(5);
+    crowd(*main, h);
+    std::vector<double> ms;
+    double cpu = 0.0;
+    int max_calls = 0, max_triangles = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        const double c0 = thread_cpu_ms();
+        h.step(1);
+        cpu += thread_cpu_ms() - c0;
+        ms.push_back(ms_since(t0));
+        if (RenderServer* rs = engine_services().render) {
+            max_calls = std::max(max_calls, rs->get_stats().draw_calls);
+            max_triangles = std::max(max_triangles, rs->get_stats().triangles);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    double sum = 0.0;
+    for (double v : ms) sum += v;
+    const double mean = ms.empty() ? 0.0 : sum / static_cast<double>(ms.size());
+    state.counters["mean_ms"] = mean;
+    state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(ms.size() * 0.99))];
+    const double cpu_mean = ms.empty() ? 0.0 : cpu / static_cast<double>(ms.size());
+    state.counters["cpu_ms"] = cpu_mean;
+    state.counters["cpu_share_pct"] = cpu_mean / FRAME_MS * 100.0;
+    state.counters["weeds"] = main->director->live_weeds();
+    state.counters["playing"] = main->director->is_playing() && main->state == MainScreen::State::Day;
+    if (gl) {
+        state.counters["draw_calls"] = max_calls;
+        state.counters["triangles"] = max_triangles;
+    }
+}
+BENCHMARK(BM_GameFramePeak)->Arg(0)->Iterations(600);
+BENCHMARK(BM_GameFramePeak)->Arg(1)->Iterations(120);
+
+void BM_ResidentAfterDay(benchmark::State& state) {
+    for (auto _ : state) {
+        LogCapture quiet;
+        HarnessOptions o = game_options(false, false);
+        o.delta = 0.05;
+        Harness h(o);
+        auto* main = h.find_as<MainScreen>("/root/Main");
+        if (!h.ok() || !main || !main->director) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        main->director->config_override = OrderedDict{{"no_burns", true}};
+        main->start_day(2, false);
+        int frames = 0;
+        while (main->state == MainScreen::State::Day && frames < 12000) {
+            h.step(10);
+            frames += 10;
+        }
+        h.step(100);  // home and the evening
+        state.counters["day_frames"] = frames;
+        state.counters["rss_mib"] = status_kb("VmRSS:") / 1024.0;
+        state.counters["peak_rss_mib"] = status_kb("VmHWM:") / 1024.0;
+    }
+}
+BENCHMARK(BM_ResidentAfterDay)->Iterations(1);
+
+}  // namespace
