@@ -559,6 +559,12 @@ std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path, A
     return stream;
 }
 
+size_t AudioServer::get_cached_stream_bytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, stream] : streams_) bytes += stream->get_memory_bytes();
+    return bytes;
+}
+
 // --- voices ---
 
 AudioServer::Voice* AudioServer::voice(AudioPlayerId id) {

@@ -116,6 +116,8 @@ public:
     // call tries again. Files outside the resources: AudioStream::load_file.
     std::shared_ptr<AudioStream> load_stream(const std::string& path,
                                              AudioStreamMode mode = AudioStreamMode::Auto);
+    // Bytes held by the streams load_stream keeps (every sound once loaded), for memory checks.
+    size_t get_cached_stream_bytes() const;
 
     // --- voices (driven by AudioPlayer and AudioPlayer3D) ---
     AudioPlayerId player_create();
@@ -142,6 +144,8 @@ public:
     void player_set_position(AudioPlayerId id, const glm::vec3& position);
     void player_set_attenuation(AudioPlayerId id, bool on, float unit_size = 10.0f, float max_distance = 0.0f);
     int get_playing_count() const;
+    // Players created and not yet freed (for leak checks).
+    int get_player_count() const { return static_cast<int>(voices_.size() - free_voices_.size()); }
 
 private:
     struct Voice;

@@ -2,12 +2,11 @@
 
 #include "engine/audio/internal/vorbis.h"
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 #include <cmath>
 #include <numbers>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -158,14 +157,13 @@ std::shared_ptr<AudioStream> AudioStream::from_wav_memory(const std::vector<uint
 }
 
 std::shared_ptr<AudioStream> AudioStream::load_file(const std::string& path, AudioStreamMode mode) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::vector<uint8_t>> bytes = Resources::read_file_bytes(path);
+    if (!bytes) {
         log_warning(str_printf("AudioStream: cannot read '%s' (not found), using silence", path.c_str()));
         return make_silent(path);
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (ends_with(path, ".wav")) return from_wav_memory(bytes, path);
-    return from_ogg_memory(std::move(bytes), path, mode);
+    if (ends_with(path, ".wav")) return from_wav_memory(*bytes, path);
+    return from_ogg_memory(std::move(*bytes), path, mode);
 }
 
 double AudioStream::get_length() const {

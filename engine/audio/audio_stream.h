@@ -44,6 +44,8 @@ public:
     int64_t get_frame_count() const { return frames_; }
     double get_length() const;  // seconds
     bool is_empty() const { return frames_ == 0; }
+    // Bytes this stream holds (decoded samples or the Ogg file), for memory checks.
+    size_t get_memory_bytes() const { return samples_.capacity() * sizeof(float) + ogg_.capacity(); }
     bool is_streamed() const { return streamed_; }
 
     void set_loop(bool loop) { loop_ = loop; }

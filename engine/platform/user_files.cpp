@@ -262,8 +262,13 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
     step = "create";
     fd = fail(WriteStep::Open) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) goto failed;
+    if (stop_step_ == WriteStep::Open) goto killed;
     step = "write";
     at_step = WriteStep::Write;
+    if (stop_step_ == WriteStep::Write) {
+        write_all(fd, data.substr(0, data.size() / 2));
+        goto killed;
+    }
     if (fail_step_ == WriteStep::Write) {
         // A short write, as a full disk gives: half the bytes reach the temp file.
         write_all(fd, data.substr(0, data.size() / 2));
@@ -280,14 +285,22 @@ bool UserFiles::write(std::string_view name, std::string_view data) {
         fd = -1;
         if (closed != 0) goto failed;
     }
+    if (stop_step_ == WriteStep::Sync) goto killed;
     step = "replace";
     at_step = WriteStep::Rename;
     if (fail(WriteStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0) goto failed;
+    if (stop_step_ == WriteStep::Rename) goto killed;
     sync_folder(folder);
     warned_ = false;
     last_failure_ = WriteStep::None;
     changed();
     return true;
+
+killed:
+    // Tests only: the process died here, so nothing is cleaned up or reported.
+    if (fd >= 0) ::close(fd);
+    last_failure_ = stop_step_;
+    return false;
 
 failed : {
     const int saved = errno;

@@ -69,6 +69,12 @@ public:
     // Tests only: make `step` of every later write fail (None: back to normal); Rename
     // also fails every rename().
     void fail_at_step_for_testing(WriteStep step) { fail_step_ = step; }
+    // Tests only: every later write stops right after `step` and leaves the files as a process
+    // killed there would (None: back to normal): Open leaves an empty name.tmp, Write a temp
+    // holding half the bytes (killed mid-write), Sync the whole temp synced but not in place,
+    // Rename the new file in place. The write returns false; treat the folder as dead after it
+    // and start again with a fresh UserFiles on the same root.
+    void stop_after_step_for_testing(WriteStep step) { stop_step_ = step; }
     // Tests only: every later read of an existing file fails as an I/O error would.
     void fail_reads_for_testing(bool on) { fail_reads_ = on; }
 
@@ -80,6 +86,7 @@ private:
 
     std::string root_;
     WriteStep fail_step_ = WriteStep::None;
+    WriteStep stop_step_ = WriteStep::None;
     WriteStep last_failure_ = WriteStep::None;
     bool fail_reads_ = false;
     bool warned_ = false;

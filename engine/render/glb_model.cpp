@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -14,6 +13,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 namespace {
 
@@ -274,11 +274,10 @@ ModelData parse_glb(const uint8_t* bytes, size_t size, const std::string& label)
 }
 
 ModelData load_glb_file(const std::string& file_path) {
-    std::ifstream in(file_path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<uint8_t>> bytes = Resources::read_file_bytes(file_path);
+    if (!bytes) {
         log_warning(str_printf("GlbModel: cannot read '%s' (not found)", file_path.c_str()));
         return {};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse_glb(bytes.data(), bytes.size(), file_path);
+    return parse_glb(bytes->data(), bytes->size(), file_path);
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -13,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 #include "engine/render/internal/gl_driver_pin.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/internal/builtin_shaders.h"
@@ -206,21 +205,6 @@ glm::vec3 srgb_to_linear(const glm::vec3& c) {
     return {f(c.r), f(c.g), f(c.b)};
 }
 
-bool read_file_bytes(const std::string& path, std::vector<uint8_t>* out) {
-    // A folder opens as a stream too, with a nonsense size: only plain files are read.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out->resize(static_cast<size_t>(size));
-    if (size > 0) in.read(reinterpret_cast<char*>(out->data()), size);
-    return static_cast<bool>(in) || in.eof();
-}
-
 // A resource path stays under the root: no absolute paths, no "..".
 bool is_safe_resource_path(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
@@ -252,6 +236,19 @@ bool draw_less_blended(const DrawItem& a, const DrawItem& b) {
 struct RenderServer::Impl {
     bool ready = false;
     std::string root;
+    std::unique_ptr<Resources> files;  // over root; made on the first read after root changes
+
+    // A resource's bytes through the one reader every loader uses; false, with no warning of
+    // its own, when it is missing (the caller names what falls back).
+    bool read_resource(std::string_view path, std::vector<uint8_t>* out) {
+        const std::string want = root.empty() ? "." : root;
+        if (!files || files->get_root() != want) files = std::make_unique<Resources>(want);
+        if (!files->exists(path)) return false;
+        std::optional<std::vector<uint8_t>> bytes = files->read_bytes(path);
+        if (!bytes) return false;
+        *out = std::move(*bytes);
+        return true;
+    }
     Pool<MeshTag, Mesh> meshes;
     Pool<MaterialTag, Material> materials;
     Pool<TextureTag, Texture> textures;
@@ -887,12 +884,12 @@ MaterialHandle RenderServer::material_create_shader(std::string_view shader_path
         int index = -1;
         if (!is_safe_resource_path(file)) {
             log_warning(str_printf("RenderServer: refusing shader path '%s'", m.shader_path.c_str()));
-        } else if (!read_file_bytes(resource_path(file), &bytes)) {
+        } else if (!d.read_resource(file, &bytes)) {
             log_warning(str_printf("RenderServer: cannot read shader '%s' (not found)", m.shader_path.c_str()));
         } else {
             const ShaderFileReader read_include = [&](const std::string& path, std::string* text) {
                 std::vector<uint8_t> included;
-                if (!is_safe_resource_path(path) || !read_file_bytes(resource_path(path), &included)) return false;
+                if (!is_safe_resource_path(path) || !d.read_resource(path, &included)) return false;
                 text->assign(included.begin(), included.end());
                 return true;
             };
@@ -979,7 +976,7 @@ TextureHandle RenderServer::texture_load(std::string_view path, TextureRepeat re
     std::vector<uint8_t> bytes;
     if (!is_safe_resource_path(path)) {
         log_warning(str_printf("RenderServer: refusing texture path '%.*s'", static_cast<int>(path.size()), path.data()));
-    } else if (!read_file_bytes(resource_path(path), &bytes)) {
+    } else if (!d.read_resource(path, &bytes)) {
         log_warning(str_printf("RenderServer: cannot read texture '%.*s' (not found)", static_cast<int>(path.size()),
                                path.data()));
     } else {
@@ -1002,8 +999,8 @@ bool RenderServer::texture_exists(std::string_view path) {
         if (it != d.texture_cache.end()) return it->second.handle.is_valid();
     }
     if (!is_safe_resource_path(path)) return false;
-    std::ifstream in(resource_path(path), std::ios::binary);
-    return static_cast<bool>(in);
+    std::vector<uint8_t> bytes;
+    return d.read_resource(path, &bytes);
 }
 
 TextureHandle RenderServer::texture_create_rgba8(int width, int height, const uint8_t* rgba, bool mipmaps,
@@ -1095,7 +1092,11 @@ const RenderServer::LoadedModel& RenderServer::model_load(std::string_view path)
     if (it != d.models.end()) return *it->second;
     auto model = std::make_unique<LoadedModel>();
     if (!is_safe_resource_path(path)) log_warning(str_printf("GlbModel: refusing path '%s'", key.c_str()));
-    else model->data = load_glb_file(resource_path(path));
+    else {
+        std::vector<uint8_t> bytes;
+        if (d.read_resource(path, &bytes)) model->data = parse_glb(bytes.data(), bytes.size(), key);
+        else log_warning(str_printf("GlbModel: cannot read '%s' (not found)", key.c_str()));
+    }
     for (const ModelMesh& mesh : model->data.meshes) {
         const MeshHandle handle = mesh_create();
         for (const ModelSurface& s : mesh.surfaces) {
@@ -1123,7 +1124,7 @@ SdfFont* RenderServer::get_font(std::string_view path) {
     if (it != d.fonts.end()) return it->second.get();
     std::unique_ptr<SdfFont> font;
     std::vector<uint8_t> bytes;
-    if (!is_safe_resource_path(path) || !read_file_bytes(resource_path(path), &bytes)) {
+    if (!is_safe_resource_path(path) || !d.read_resource(path, &bytes)) {
         log_warning(str_printf("RenderServer: cannot read font '%s' (not found)", key.c_str()));
     } else {
         font = std::make_unique<SdfFont>();

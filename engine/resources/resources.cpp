@@ -187,4 +187,21 @@ std::string Resources::file_path(std::string_view path) {
     return join(root_, path);
 }
 
+std::optional<std::vector<uint8_t>> Resources::read_file_bytes(std::string_view file_path) {
+    const size_t slash = file_path.find_last_of('/');
+    std::string folder = slash == std::string_view::npos ? "." : std::string(file_path.substr(0, slash));
+    if (folder.empty()) folder = "/";
+    const std::string_view name = slash == std::string_view::npos ? file_path : file_path.substr(slash + 1);
+    Resources files(std::move(folder));
+    if (!files.exists(name)) return std::nullopt;
+    return files.read_bytes(name);
+}
+
+size_t Resources::get_cached_bytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, entry] : entries_)
+        if (entry.data) bytes += entry.data->size();
+    return bytes;
+}
+
 void Resources::clear_cache() { entries_.clear(); }

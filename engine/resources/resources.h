@@ -42,6 +42,15 @@ public:
     // the path is refused or the resource is missing (no warning).
     std::string file_path(std::string_view path);
 
+    // A file named by its full path (a loader or tool handed one): read as a resource of its
+    // folder, so it gets the same checks as any resource, and not cached. nullopt, with no
+    // warning, when it is missing or not a plain file (the caller names its fallback); a file
+    // that is there but unreadable warns as read_bytes() does.
+    static std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view file_path);
+
+    // Bytes of the small files kept in the cache, for memory checks.
+    size_t get_cached_bytes() const;
+
     // Forget cached contents and remembered misses (after the files changed on disk).
     void clear_cache();
 

@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/engine_services.h"
 #include "engine/render/frame_grab.h"
+#include "engine/resources/resources.h"
 #include "engine/testing/input_script.h"
 #include "engine/testing/state_dump.h"
 
@@ -126,15 +127,13 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
 
     InputScriptPlayer player;
     if (!options.input_file.empty()) {
-        std::ifstream file(options.input_file, std::ios::binary);
+        const std::optional<std::vector<uint8_t>> file = Resources::read_file_bytes(options.input_file);
         if (!file) {
             remove_log_watcher(early);
             log_error(str_printf("Driver: cannot read the input script %s", options.input_file.c_str()));
             return 2;
         }
-        std::ostringstream text;
-        text << file.rdbuf();
-        ScriptParseResult parsed = parse_input_script(text.str());
+        ScriptParseResult parsed = parse_input_script(std::string(file->begin(), file->end()));
         if (!parsed.ok()) {
             remove_log_watcher(early);
             log_error(str_printf("Driver: %s: %s", options.input_file.c_str(), parsed.error.c_str()));

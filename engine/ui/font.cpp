@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 #include "engine/core/utf8.h"
 
 // The implementations stay private to this file, so no other module's copy can clash.
@@ -41,13 +40,12 @@ struct Font::Impl {
 };
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::vector<uint8_t>> data = Resources::read_file_bytes(path);
+    if (!data) {
         log_warning(str_printf("Font: cannot read %s", path.c_str()));
         return nullptr;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return from_memory(std::move(data), path);
+    return from_memory(std::move(*data), path);
 }
 
 std::shared_ptr<Font> Font::from_memory(std::vector<uint8_t> data, std::string name) {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 // Private copies of the stb implementations: nothing leaks out of this file to clash.
 #define STB_IMAGE_STATIC
@@ -90,13 +90,12 @@ Image Image::from_rgba(int width, int height, std::vector<uint8_t> rgba) {
 }
 
 std::optional<Image> Image::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<uint8_t>> bytes = Resources::read_file_bytes(path);
+    if (!bytes) {
         log_warning(str_printf("Image: cannot read %s", path.c_str()));
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return load_from_memory(bytes, path);
+    return load_from_memory(*bytes, path);
 }
 
 std::optional<Image> Image::load_from_memory(std::span<const uint8_t> bytes, const std::string& name) {

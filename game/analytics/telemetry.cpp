@@ -498,6 +498,11 @@ OrderedDict Telemetry::load_config(std::string_view path) {
     return raw ? clean_config(*raw, true) : OrderedDict::object();
 }
 
+OrderedDict Telemetry::config_from_text(std::string_view text) {
+    const std::optional<OrderedDict> raw = dict::try_parse_ordered(text);
+    return raw && raw->is_object() ? clean_config(*raw, true) : OrderedDict::object();
+}
+
 std::string Telemetry::read_build(std::string_view path) {
     const std::optional<OrderedDict> raw = read_config_file(path);
     const int64_t build = raw ? dict::get_int(*raw, "build", 0) : 0;

@@ -131,6 +131,8 @@ public:
     // {measurement_id, api_secret, host} or an empty object when any is empty, holds
     // "PLACEHOLDER", the id lacks the "G-" prefix or the host is not a plain host name.
     static OrderedDict load_config(std::string_view path = CONFIG_PATH);
+    // The same from the file's text (the in-memory entry its fuzz target drives).
+    static OrderedDict config_from_text(std::string_view text);
     // The build number's decimal text, or "dev".
     static std::string read_build(std::string_view path = CONFIG_PATH);
     // Up to 25 events from the front of the queue as one compact JSON body ("" when empty).

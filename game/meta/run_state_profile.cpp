@@ -154,6 +154,12 @@ bool RunState::load_profile() {
         reset_profile();
         return false;
     }
+    if (read_name == tmp_name && !folder.rename(tmp_name, PROFILE_NAME)) {
+        // Left as the only copy, the next save's temp file would start by emptying it.
+        log_warning(str_printf("RunState: cannot move %s.tmp into place; progress will not be saved",
+                               save_path.c_str()));
+        saves_blocked_ = true;
+    }
     profile_from_dict(*raw);
     return true;
 }

@@ -1,6 +1,7 @@
 // loopback_collector.h: a tiny HTTP collector on 127.0.0.1 (nothing beyond it) for the
-// statistics tests: it records each request's head and body and answers 204, or, with
-// `hang`, holds every connection open until it stops. Header-only; its thread only accepts
+// statistics tests: it records each request's head and body and answers 204, or as a broken
+// collector would: holding every connection open until it stops (Reply::Hang), a 500, or a
+// reply that promises a body and closes part way through it. Header-only; its thread only accepts
 // and reads, the test reads what it recorded.
 #pragma once
 #include <arpa/inet.h>
@@ -22,7 +23,10 @@ public:
         std::string body;
     };
 
-    explicit LoopbackCollector(bool hang = false) : hang_(hang) {
+    enum class Reply { NoContent, Hang, ServerError, CloseMidBody };
+
+    explicit LoopbackCollector(bool hang = false) : LoopbackCollector(hang ? Reply::Hang : Reply::NoContent) {}
+    explicit LoopbackCollector(Reply reply) : reply_(reply) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -63,11 +67,15 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);
             }
-            if (hang_) {
+            if (reply_ == Reply::Hang) {
                 held.push_back(client);
                 continue;
             }
-            const std::string reply = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            std::string reply = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            if (reply_ == Reply::ServerError)
+                reply = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\nConnection: close\r\n\r\noops\n";
+            if (reply_ == Reply::CloseMidBody)
+                reply = "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\nConnection: close\r\n\r\n{\"partial\":";
             ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(client);
         }
@@ -93,7 +101,7 @@ private:
         return {data.substr(0, head_end), data.substr(head_end + 4)};
     }
 
-    bool hang_;
+    Reply reply_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

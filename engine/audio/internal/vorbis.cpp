@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace vorbis {
 
@@ -44,17 +45,44 @@ bool comments_sound(const uint8_t* data, size_t size) {
     return true;
 }
 
-stb_vorbis* open_checked(const uint8_t* data, size_t size) {
+// stb_vorbis works in memory we hand it: on a broken header it returns without freeing what
+// it had taken for scratch, which from its own malloc would leak. A buffer too small for a
+// stream gives VORBIS_outofmem and is doubled; an open that leaves less than the decoder's
+// working memory is reopened in a buffer of the size the stream says it needs.
+constexpr size_t first_buffer_bytes = 256u << 10;
+constexpr size_t max_buffer_bytes = 2u << 20;  // ten times what our sounds need; a header asking more is broken
+
+stb_vorbis* open_checked(const uint8_t* data, size_t size, std::unique_ptr<char[]>& buffer) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
     if (!comments_sound(data, size)) return nullptr;
-    int error = 0;
-    return stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    size_t length = first_buffer_bytes;
+    for (;;) {
+        buffer.reset(new char[length]);  // stb_vorbis needs no zeroed memory
+        stb_vorbis_alloc alloc{buffer.get(), static_cast<int>(length)};
+        int error = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, &alloc);
+        if (!v) {
+            if (error != VORBIS_outofmem || length >= max_buffer_bytes) break;
+            length *= 2;
+            continue;
+        }
+        const stb_vorbis_info vi = stb_vorbis_get_info(v);
+        // The setup's scratch is given back by now; decoding needs its own on top of the setup.
+        const size_t need = static_cast<size_t>(vi.setup_memory_required) + vi.temp_memory_required + 4096;
+        if (need <= length) return v;
+        stb_vorbis_close(v);
+        if (need > max_buffer_bytes || length >= need) break;
+        length = need;
+    }
+    buffer.reset();
+    return nullptr;
 }
 
 }  // namespace
 
 bool probe(const uint8_t* data, size_t size, Info& info) {
-    stb_vorbis* v = open_checked(data, size);
+    std::unique_ptr<char[]> buffer;
+    stb_vorbis* v = open_checked(data, size, buffer);
     if (!v) return false;
     const stb_vorbis_info vi = stb_vorbis_get_info(v);
     info.channels = folded_channels(vi.channels);
@@ -87,7 +115,7 @@ Decoder::~Decoder() {
 bool Decoder::open(const uint8_t* data, size_t size) {
     if (handle_) stb_vorbis_close(handle_);
     handle_ = nullptr;
-    handle_ = open_checked(data, size);
+    handle_ = open_checked(data, size, buffer_);
     if (!handle_) return false;
     channels_ = folded_channels(stb_vorbis_get_info(handle_).channels);
     return true;

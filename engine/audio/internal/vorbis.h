@@ -1,8 +1,10 @@
 // vorbis.h: the small wrapper over stb_vorbis that the audio module uses (module-internal).
-// Files with more than two channels are folded to stereo by the decoder.
+// Files with more than two channels are folded to stereo by the decoder. stb_vorbis gets its
+// memory from a buffer the wrapper owns, so a broken file cannot leave anything allocated.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct stb_vorbis;
@@ -38,6 +40,7 @@ public:
 
 private:
     stb_vorbis* handle_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // all of stb_vorbis's memory for handle_; kept as long as it
     int channels_ = 0;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -269,6 +271,7 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
         {(dir.path() / "broken.wav").string(), false, "unsupported WAV format"},
         {(dir.path() / "comments.ogg").string(), false, "AudioStream: '"},
         {(dir.path() / "comment_length.ogg").string(), false, "AudioStream: '"},
+        {test_source_dir() + "/tests/fuzz/regressions/audio_codebook_of_no_dimensions.ogg", false, "AudioStream: '"},
         {"audio/test/missing.ogg", true, "Resources:"},
         {"../outside.ogg", true, "Resources:"},
     };
@@ -295,6 +298,28 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
         server.process_frame(frame_dt);
         EXPECT_EQ(notices, 1);
     }
+}
+
+// Setup headers broken byte by byte: each open fails or plays, and none leaves memory behind
+// (stb_vorbis used to keep its scratch when a codebook turned out broken; leak checks under
+// asan catch it here).
+TEST(AudioStream, BrokenSetupHeadersLeaveNothingAllocated) {
+    const std::string ogg = read_text_file(fixture_ogg());
+    const size_t setup = ogg.find("\x05vorbis");
+    ASSERT_NE(setup, std::string::npos);
+    LogCapture quiet;
+    int silent = 0;
+    for (size_t at = setup + 7; at < std::min(ogg.size(), setup + 7 + 600); at += 3) {
+        std::string broken = ogg;
+        broken[at] = static_cast<char>(broken[at] ^ 0x5a);
+        for (AudioStreamMode mode : {AudioStreamMode::Decoded, AudioStreamMode::Streamed}) {
+            const auto stream = AudioStream::from_ogg_memory(std::vector<uint8_t>(broken.begin(), broken.end()),
+                                                             "broken.ogg", mode);
+            ASSERT_NE(stream, nullptr);
+            silent += stream->is_empty();
+        }
+    }
+    EXPECT_GT(silent, 0) << "no mutation broke the header: the test no longer reaches the error paths";
 }
 
 TEST(AudioStream, WavSamplesReadBack) {

@@ -1,12 +1,17 @@
 // Resources: a missing asset warns once and falls back; a path never climbs out of the root;
-// the cache remembers misses and keeps small files.
+// the cache remembers misses and keeps small files; loaders handed a file path use it too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/log.h"
+#include "engine/audio/audio_stream.h"
+#include "engine/render/glb_model.h"
 #include "engine/resources/resources.h"
+#include "engine/ui/font.h"
+#include "engine/ui/image.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -118,4 +123,36 @@ TEST(Resources, RootIsFoundFromFlagEnvironmentOrExeFolder) {
     LogCapture log;
     EXPECT_FALSE(nowhere.read_text("data/days_1985.json"));
     EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+// The loaders handed a full file path read through the same reader as resources: a folder in
+// the file's place or a missing file is a miss with the loader's own warning and fallback,
+// and a real file next to it still loads.
+TEST(Resources, LoadersGivenAFilePathShareTheResourceReader) {
+    Fixture f;
+    for (const char* name : {"a.png", "a.ttf", "a.ogg", "a.glb"}) fs::create_directories(f.root + "/folder/" + name);
+    write_text_file(f.root + "/data/real.txt", "real");
+    EXPECT_EQ(Resources::read_file_bytes(f.root + "/data/real.txt").value_or(std::vector<uint8_t>{}).size(), 4u);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> loads;  // true when the loader got something
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a.png", [](const std::string& p) { return Image::load(p).has_value(); }, "Image: cannot read"},
+        {"a.ttf", [](const std::string& p) { return Font::load(p) != nullptr; }, "Font: cannot read"},
+        {"a.ogg", [](const std::string& p) { return AudioStream::load_file(p)->get_length() > 0.0; },
+         "AudioStream: cannot read"},
+        {"a.glb", [](const std::string& p) { return !load_glb_file(p).meshes.empty(); }, "GlbModel: cannot read"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& path : {f.root + "/folder/" + c.name, f.root + "/missing/" + c.name}) {
+            SCOPED_TRACE(path);
+            LogCapture log;
+            EXPECT_FALSE(Resources::read_file_bytes(path));
+            EXPECT_FALSE(c.loads(path));
+            EXPECT_EQ(log.count_containing(c.warning), 1);
+            EXPECT_EQ(log.warnings().size(), 1u) << "one warning, the loader's";
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.h"
@@ -136,4 +137,59 @@ TEST(TelemetryNode, OffItNeitherFlushesNorGoesAway) {
     r.node->come_back();
     EXPECT_TRUE(r.bodies.empty());
     EXPECT_EQ(r.collector.count(), 0u);
+}
+
+// A collector that refuses, hangs past the timeout, answers 500 or closes part way through
+// its reply: every post ends (the hung one reaped), the game's frames run on, the queue never
+// passes its cap however much is logged meanwhile, and no line of the log holds the secret.
+TEST(TelemetryNode, ABrokenCollectorNeverHoldsTheGameUp) {
+    using Reply = LoopbackCollector::Reply;
+    struct Case {
+        const char* name;
+        std::optional<Reply> reply;  // none: nothing listens on the port
+    };
+    const Case cases[] = {{"refused", std::nullopt},
+                          {"slow", Reply::Hang},
+                          {"500", Reply::ServerError},
+                          {"closed mid-body", Reply::CloseMidBody}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::unique_ptr<LoopbackCollector> collector;
+        int port = 0;
+        if (c.reply) {
+            collector = std::make_unique<LoopbackCollector>(*c.reply);
+            port = collector->port();
+        } else {
+            LoopbackCollector gone;  // a port that was just free and is closed again
+            port = gone.port();
+        }
+        TelemetryRig rig(port);
+        HttpClient client;
+        SceneTree tree;
+        tree.add_app_object(std::make_unique<RunState>())->set_name("Run");
+        auto made = std::make_unique<TelemetryNode>();
+        made->set_http_client(&client);
+        TelemetryNode* node = tree.add_app_object(std::move(made));
+        ASSERT_TRUE(Telemetry::sending()) << Telemetry::why_off();
+        auto frame = [&](double seconds) {
+            TelemetryRig::advance(seconds);
+            client.poll();
+            tree.process_frame(seconds);
+        };
+        // A minute of play logging far more than the queue holds, flushed every ten seconds.
+        for (int i = 0; i < 600; ++i) {
+            for (int k = 0; k < 3; ++k) Telemetry::event("tick", OrderedDict{{"i", i}});
+            EXPECT_LE(Telemetry::queued(), Telemetry::MAX_QUEUE);
+            frame(0.1);
+            EXPECT_LE(node->get_in_flight(), 2);
+        }
+        // What is still out ends: answered, failed or, hung, cancelled after its 15 s.
+        ASSERT_TRUE(step_until([&] { frame(0.5); }, [&] { return node->get_in_flight() == 0; }));
+        if (collector) {
+            EXPECT_GE(collector->count(), 1u);
+        }
+        EXPECT_TRUE(Telemetry::sending()) << "a broken collector does not switch statistics off";
+        for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("s3cr"), std::string::npos) << line.text;
+    }
 }

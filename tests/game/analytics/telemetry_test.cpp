@@ -62,6 +62,42 @@ TEST(Telemetry, ABrokenOrUnreadableFileReadsAsSharing) {
     EXPECT_FALSE(Telemetry::shared());
 }
 
+// The choice's write killed after each step of the atomic write: the next start reads the
+// old file or the new one, whole, with the other writer's keys, never no file.
+TEST(Telemetry, AChoiceKilledMidWriteLeavesTheOldOrTheNewFile) {
+    using Step = UserFiles::WriteStep;
+    for (Step kill : {Step::Open, Step::Write, Step::Sync, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(kill));
+        LogCapture quiet;
+        TempDir dir;
+        {
+            UserFiles files(dir.str());
+            ConfigFile cfg;
+            cfg.set_string("telemetry", "install_id", "0123456789abcdef0123456789abcdef");
+            cfg.set_int("telemetry", "sessions", 7);
+            cfg.set_bool("privacy", "share_play_data", true);
+            ASSERT_TRUE(cfg.save(files, Telemetry::STATE_NAME));
+            Telemetry::set_files(&files);
+            files.stop_after_step_for_testing(kill);
+            Telemetry::set_shared(false);
+            Telemetry::set_files(nullptr);
+        }
+        UserFiles next_start(dir.str());
+        ConfigFile read;
+        ASSERT_TRUE(read.load(next_start, Telemetry::STATE_NAME));
+        EXPECT_EQ(read.get_string("telemetry", "install_id"), "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(read.get_int("telemetry", "sessions"), 7);
+        const std::optional<std::string> share = read.get_value("privacy", "share_play_data");
+        ASSERT_TRUE(share.has_value());
+        EXPECT_TRUE(*share == "true" || *share == "false") << *share;
+        EXPECT_EQ(*share == "false", kill == Step::Rename) << "only a renamed file holds the new choice";
+        // Back to a stored choice, so the run's unsaved one does not leak into later tests.
+        Telemetry::set_files(&next_start);
+        Telemetry::set_shared(true);
+        Telemetry::set_files(nullptr);
+    }
+}
+
 TEST(Telemetry, OffReasonsFirstMatchWins) {
     using Env = std::map<std::string, std::string>;
     struct Case {

@@ -208,6 +208,59 @@ TEST(RunStateProfile, FailedWriteKeepsTheOldProfile) {
     }
 }
 
+// A save killed after each step of the write, then a fresh start on the same folder: the
+// game loads the old profile or the new one, never a fresh one. Twice in a row, too: a start
+// that recovered the temp file must not leave it as the only copy for the next write to wipe.
+TEST(RunStateProfile, SaveKilledAtEveryStepLoadsOldOrNew) {
+    using Step = UserFiles::WriteStep;
+    const Step steps[] = {Step::Open, Step::Write, Step::Sync, Step::Rename};
+    auto start = [](const TempDir& dir) {
+        auto files = std::make_unique<UserFiles>(dir.str());
+        auto run = std::make_unique<RunState>();
+        run->sticks_script = nullptr;
+        run->files = files.get();
+        return std::make_pair(std::move(files), std::move(run));
+    };
+    for (bool first_save : {false, true}) {
+        for (Step kill : steps) {
+            for (Step second_kill : {Step::None, Step::Open, Step::Write, Step::Sync, Step::Rename}) {
+                SCOPED_TRACE(std::string(first_save ? "first save" : "later save") + ", killed after step " +
+                             std::to_string(static_cast<int>(kill)) + " then " +
+                             std::to_string(static_cast<int>(second_kill)));
+                TempDir dir;
+                int old_coins = RunState::START_COINS;
+                if (!first_save) {
+                    auto [files, run] = start(dir);
+                    run->load_profile();
+                    run->coins = old_coins = 40;
+                    ASSERT_TRUE(run->save());
+                }
+                {
+                    auto [files, run] = start(dir);
+                    run->load_profile();
+                    run->coins = 41;
+                    files->stop_after_step_for_testing(kill);
+                    EXPECT_FALSE(run->save());
+                }
+                int seen = 0;
+                {
+                    auto [files, run] = start(dir);
+                    run->load_profile();
+                    seen = run->coins;
+                    EXPECT_TRUE(seen == old_coins || seen == 41) << seen;
+                    if (second_kill == Step::None) continue;
+                    run->coins = 42;
+                    files->stop_after_step_for_testing(second_kill);
+                    EXPECT_FALSE(run->save());
+                }
+                auto [files, run] = start(dir);
+                run->load_profile();
+                EXPECT_TRUE(run->coins == seen || run->coins == 42) << run->coins << " after " << seen;
+            }
+        }
+    }
+}
+
 TEST(RunStateProfile, UnreadableProfileIsNeverWrittenOver) {
     struct Case {
         const char* name;         // the file that is there but cannot be read

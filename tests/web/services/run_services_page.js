@@ -68,6 +68,12 @@ function expectEqual(what, got, want) {
     expectEqual('beacon handed over', checks.beacon, '1');
     expectEqual('post', checks.post, '0 200 {"post":2}');
     expectEqual('cancelled callback', checks.cancelled, undefined);
+    expectEqual('broken JSON', checks.broken_json, 'none');
+    expectEqual('broken GLB', checks.broken_glb, 'empty empty empty ');
+    expectEqual('broken Ogg', checks.broken_ogg, 'silent silent ');
+    expectEqual('broken JSON warnings', warnings.filter(w => w.includes('ServicesPage: days.json is not valid JSON')).length, 1);
+    expectEqual('broken GLB warnings', warnings.filter(w => w.includes('GlbModel: ')).length >= 3, true);
+    expectEqual('broken Ogg warnings', warnings.filter(w => w.includes('AudioStream: ')).length >= 2, true);
     expectEqual('missing resource warnings',
                 warnings.filter(w => w.includes("Resources: missing 'data/not_there.json'")).length, 1);
 
