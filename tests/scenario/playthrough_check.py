@@ -19,8 +19,8 @@ Strokes pause while a neighbour's meeting waits for an answer; the first answer 
    "Продолжить день 2, участок 2", which picks the day up there.
 3. The daily run: played to its result, counted; played again "не в зачёт", not counted again.
 4. The zen walk: a few cuts, "Домой", the zen tally in the profile.
-TODO(issue 45): a kill at every save of these steps (the hardening's harness) leaves a loadable
-profile; here only step 2's run ends without quitting.
+A kill at each step of a save is proved by the kill-at-save tests of the profile
+(tests/game/meta/profile_test.cpp); here only step 2's run ends without quitting.
 """
 import concurrent.futures
 import json
