@@ -135,14 +135,15 @@ void EncounterPanel::on_enter_tree() {
 
 // ---- Data -----------------------------------------------------------------------------------
 
-bool EncounterPanel::load_data(const std::string& path) {
+bool EncounterPanel::load_data(const std::string& path) { return load_records(UiKit::load_json(path), path); }
+
+bool EncounterPanel::load_records(const OrderedDict& file, const std::string& origin) {
     loaded_ = true;
     records_.clear();
     order_.clear();
-    const OrderedDict file = UiKit::load_json(path);
     const OrderedDict* list = dict::find(file, "encounters");
     if (file.is_object() && !file.empty() && !is_list_of(list))
-        log_warning("EncounterPanel: " + path + " has no array \"encounters\"");
+        log_warning("EncounterPanel: " + origin + " has no array \"encounters\"");
     if (!is_list_of(list)) return false;
     for (const OrderedDict& item : *list) {
         if (!item.is_object()) continue;

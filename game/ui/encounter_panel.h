@@ -127,6 +127,8 @@ public:
 
     // --- the data ---
     bool load_data(const std::string& path = DATA_PATH);
+    // The same from a parsed file (`origin` names it in warnings).
+    bool load_records(const OrderedDict& file, const std::string& origin);
     bool has_encounter(const std::string& id) const;
     EncounterRecord get_encounter(const std::string& id) const;
     std::string npc_kind(const std::string& id) const;
