@@ -492,6 +492,7 @@ private:
     void walk_step_(double delta);
     std::optional<Threat> threat_() const;
     double slow_for_stick_(double speed, double delta);
+    double stick_stop_at_() const;  // STICK_STOP_AT, nearer with a reach short of the default
     void check_burns_();
     void apply_head_(double delta);
     void zen_step_(double delta);

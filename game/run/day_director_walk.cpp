@@ -13,6 +13,7 @@
 #include "game/run/head_turn.h"
 #include "game/run/street_events.h"
 #include "game/run/stretch_builder.h"
+#include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/strike/weed_stalk.h"
@@ -169,6 +170,13 @@ std::optional<DayDirector::Threat> DayDirector::threat_() const {
     return threat;
 }
 
+double DayDirector::stick_stop_at_() const {
+    // A stub (or a short stick) cannot reach a stick lying 1.3 m ahead, and the walk would
+    // wait for ever: it stops closer by as much as the reach is shorter.
+    const double reach = slicer ? slicer->get_reach() : Slicer::DEFAULT_REACH;
+    return STICK_STOP_AT * std::clamp(reach / Slicer::DEFAULT_REACH, 0.0, 1.0);
+}
+
 double DayDirector::slow_for_stick_(double speed, double delta) {
     const double wx = walker_x_();
     LiveThing* best = nullptr;
@@ -194,7 +202,7 @@ double DayDirector::slow_for_stick_(double speed, double delta) {
             pointed_stick_ = Handle<Pickup>(best_pickup);
             hint_point_at_(best_pickup);
         }
-        return std::min(speed, best_ahead <= STICK_STOP_AT ? 0.0 : STICK_SLOW_SPEED);
+        return std::min(speed, best_ahead <= stick_stop_at_() ? 0.0 : STICK_SLOW_SPEED);
     }
     if (!best) {
         if (pointed_stick_.get()) hint_stop_();

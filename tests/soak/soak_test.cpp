@@ -191,9 +191,6 @@ TEST(Soak, DaysDailiesAndZenWalksLeaveNothingBehind) {
     ASSERT_TRUE(s.h.ok());
     ASSERT_NE(s.main, nullptr);
     ASSERT_NE(s.run, nullptr);
-    // TODO: the first day is the tutorial, whose walk waits at 60 m for a step random swipes
-    // never make; until the soak plays it as a player would, the run starts on day 2.
-    s.run->days_done = 1;
     const int days = soak_days();
     std::vector<Sample> samples;
     int won = 0, lost = 0;

@@ -15,6 +15,7 @@
 #include "game/fx/fx_bank.h"
 #include "game/fx/juice_fx.h"
 #include "game/items/pickup.h"
+#include "game/items/sticks.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
 #include "game/ui/encounter_panel.h"
@@ -296,6 +297,18 @@ TEST(DayDirector, SlowDownBudgetsAndScriptedWeeds) {
         g.frames(60 * 20);
         EXPECT_DOUBLE_EQ(g.dir->rig->speed, 0.0);
         EXPECT_NEAR(g.dir->distance, 2.0 - DayDirector::STICK_STOP_AT, 0.02);
+
+        // A stub in hand reaches 0.6 as far: the walker comes that much nearer, or no swipe
+        // could take the stick and the day would wait for ever.
+        Fixture h;
+        h.empty_day();
+        for (int i = 0; i < 5 && !h.run->is_stub(); ++i) h.run->damage_stick(1);
+        ASSERT_TRUE(h.run->is_stub());
+        h.dir->spawn_item(held);
+        h.frames(60 * 20);
+        EXPECT_DOUBLE_EQ(h.dir->rig->speed, 0.0);
+        EXPECT_NEAR(h.dir->slicer->get_reach(), Slicer::DEFAULT_REACH * Sticks::STUB_REACH, 1e-9);
+        EXPECT_NEAR(h.dir->distance, 2.0 - DayDirector::STICK_STOP_AT * Sticks::STUB_REACH, 0.02);
     }
 }
 
