@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include <glm/common.hpp>
+
 Canvas::Canvas(CanvasDrawList& list, const Transform2D& base) : list_(list), base_(base) { list_.set_transform(base); }
 
 void Canvas::draw_set_transform(glm::vec2 position, float rotation, glm::vec2 scale) {
@@ -8,6 +10,21 @@ void Canvas::draw_set_transform(glm::vec2 position, float rotation, glm::vec2 sc
 }
 
 void Canvas::draw_set_transform_matrix(const Transform2D& t) { list_.set_transform(base_ * t); }
+
+void Canvas::draw_set_clip_rect(std::optional<CanvasRect> rect) {
+    if (!rect) {
+        list_.set_clip(std::nullopt);
+        return;
+    }
+    const glm::vec2 p = rect->position, e = rect->end();
+    const glm::vec2 pts[4] = {base_.xform(p), base_.xform({e.x, p.y}), base_.xform(e), base_.xform({p.x, e.y})};
+    glm::vec2 lo = pts[0], hi = pts[0];
+    for (glm::vec2 q : pts) {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    list_.set_clip(CanvasRect{lo, hi - lo});
+}
 
 void Canvas::draw_line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width, bool antialiased) {
     list_.add_line(a, b, color, width, antialiased);

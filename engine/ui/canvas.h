@@ -1,10 +1,12 @@
 // canvas.h: what a control's draw hook draws with. Coordinates are the control's own (origin
 // at its top-left corner, view units); the canvas carries the control's full 2D transform, so
 // scale, rotation and the view scale come free. draw_set_transform adds a local transform
-// for what follows (rotated text, a drawn icon at a centre). Colours RGBA 0..1.
+// for what follows (rotated text, a drawn icon at a centre); draw_set_clip_rect cuts what
+// follows to a rectangle of the control's own. Colours RGBA 0..1.
 // A Canvas only lives for one draw call; main thread only.
 #pragma once
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -27,6 +29,10 @@ public:
     // Local transform on top of the control's (identity to undo).
     void draw_set_transform(glm::vec2 position, float rotation = 0.0f, glm::vec2 scale = {1.0f, 1.0f});
     void draw_set_transform_matrix(const Transform2D& t);
+    // Clips what follows to `rect`, in the control's own coordinates (a turned control clips
+    // to the rectangle's bounds on screen); nullopt lifts it. The local transform does not
+    // move it. Clipping ancestors still clip on top.
+    void draw_set_clip_rect(std::optional<CanvasRect> rect);
 
     void draw_line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width = -1.0f, bool antialiased = false);
     void draw_dashed_line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width = -1.0f, float dash = 2.0f,

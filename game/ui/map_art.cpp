@@ -8,6 +8,7 @@
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
@@ -122,6 +123,25 @@ void pictogram(const Glyph& g, std::string_view icon) {
     } else {
         g.dot(0.0f, 0.0f, 0.4f, ink);
     }
+}
+
+// Whether two convex quads share more than an edge (separating axes of their sides).
+bool boxes_overlap(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& q) {
+    for (const auto* shape : {&p, &q})
+        for (size_t i = 0; i < 4; ++i) {
+            const glm::vec2 e = (*shape)[(i + 1) % 4] - (*shape)[i];
+            const glm::vec2 n{-e.y, e.x};
+            float p_lo = INFINITY, p_hi = -INFINITY, q_lo = INFINITY, q_hi = -INFINITY;
+            for (size_t j = 0; j < 4; ++j) {
+                p_lo = std::min(p_lo, glm::dot(n, p[j]));
+                p_hi = std::max(p_hi, glm::dot(n, p[j]));
+                q_lo = std::min(q_lo, glm::dot(n, q[j]));
+                q_hi = std::max(q_hi, glm::dot(n, q[j]));
+            }
+            const float eps = 1e-3f * glm::length(n);
+            if (p_hi <= q_lo + eps || q_hi <= p_lo + eps) return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -260,27 +280,11 @@ void MapArt::draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf
         draw_centred(pen, opt.font, c, "?", static_cast<float>(opt.px), INK);
     }
 
-    // 10. Street names: once per name and direction, along the street, never upside down.
-    if (opt.names && opt.font) {
-        std::set<std::tuple<std::string, int, int>> written;
-        const float size = static_cast<float>(opt.px);
-        const float outline = static_cast<float>(std::max(8, opt.px / 3));
-        for (const std::string& id : map.street_ids) {
-            const VillageStreet* st = map.find_street(id);
-            if (!st || !st->name || st->name->empty()) continue;
-            if (!written.insert({*st->name, st->dir.x, st->dir.y}).second) continue;
-            const glm::vec2 a = px(map.node_pos(st->from)), b = px(map.node_pos(st->to));
-            float angle = std::atan2(b.y - a.y, b.x - a.x);
-            // A street along the screen's y axis sits at a quarter turn exactly and keeps it.
-            constexpr float HALF = 3.14159265f;
-            constexpr float QUARTER = 0.5f * HALF + 1e-4f;
-            if (angle > QUARTER) angle -= HALF;
-            else if (angle < -QUARTER) angle += HALF;
-            const float tw = opt.font->measure(*st->name, size);
-            pen.text(opt.font, (a + b) * 0.5f, angle, {-tw * 0.5f, -(w * 0.5f + 6.0f)}, *st->name, size,
-                     with_alpha(INK, known(id) ? 1.0f : 0.62f), outline, PAPER);
-        }
-    }
+    // 10. Street names.
+    const float outline = static_cast<float>(std::max(8, opt.px / 3));
+    for (const StreetLabel& l : street_labels(map, xf, opt))
+        pen.text(opt.font, l.origin, l.angle, l.baseline, l.text, static_cast<float>(opt.px),
+                 with_alpha(INK, l.known ? 1.0f : 0.62f), outline, PAPER);
 
     // 11. Place icons, in file order.
     for (const std::string& id : map.place_ids) {
@@ -292,6 +296,76 @@ void MapArt::draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf
     }
     // 12. People met.
     for (const MetMark& m : opt.met) draw_person(pen, m.who, px(m.pos), 0.8f * opt.icon_px, opt.font);
+}
+
+std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Transform2D& xf,
+                                               const TownDrawOptions& opt) {
+    std::vector<StreetLabel> placed;
+    if (!opt.names || !opt.font) return placed;
+    const float w = street_width(scale_of(xf));
+    const float size = static_cast<float>(opt.px);
+    const float pad = 0.5f * static_cast<float>(std::max(8, opt.px / 3));
+    const float ascent = opt.font->get_ascent(size), descent = opt.font->get_descent(size);
+    const std::set<std::string> known_set =
+        opt.known ? std::set<std::string>(opt.known->begin(), opt.known->end()) : std::set<std::string>{};
+    // The village's nodes on the canvas: a slid label sticks out past them no further than
+    // NAME_REACH_M (or its middle place, if that is further), or names drift off the map.
+    glm::vec2 village_lo{INFINITY}, village_hi{-INFINITY};
+    for (const auto& [node, p] : map.nodes) {
+        village_lo = glm::min(village_lo, xf.xform(to_f(p)));
+        village_hi = glm::max(village_hi, xf.xform(to_f(p)));
+    }
+    auto sticks_out = [&](const std::array<glm::vec2, 4>& box) {
+        glm::vec2 out{0.0f};
+        for (glm::vec2 c : box) out = glm::max(out, glm::max(village_lo - c, c - village_hi));
+        return out;
+    };
+    const float reach = static_cast<float>(NAME_REACH_M) * scale_of(xf);
+    std::set<std::tuple<std::string, int, int>> written;
+    for (const std::string& id : map.street_ids) {
+        const VillageStreet* st = map.find_street(id);
+        if (!st || !st->name || st->name->empty()) continue;
+        if (written.count({*st->name, st->dir.x, st->dir.y})) continue;
+        const glm::vec2 a = xf.xform(to_f(map.node_pos(st->from))), b = xf.xform(to_f(map.node_pos(st->to)));
+        const float len = glm::length(b - a);
+        if (!(len > 1e-4f)) continue;
+        const glm::vec2 u = (b - a) / len;
+        float angle = std::atan2(u.y, u.x);
+        // A street along the screen's y axis sits at a quarter turn exactly and keeps it.
+        constexpr float HALF = 3.14159265f;
+        constexpr float QUARTER = 0.5f * HALF + 1e-4f;
+        if (angle > QUARTER) angle -= HALF;
+        else if (angle < -QUARTER) angle += HALF;
+        const float tw = opt.font->measure(*st->name, size);
+        StreetLabel label{.street = id,
+                          .text = *st->name,
+                          .known = !opt.known || known_set.count(id) > 0,
+                          .angle = angle,
+                          .baseline = {-0.5f * tw, -(0.5f * w + 6.0f)}};
+        // Slide along the piece in even steps, its centre kept off the joints at the ends.
+        constexpr int STEPS = 6;
+        const float slack = std::max(0.0f, 0.5f * len - w);
+        const glm::vec2 lo = label.baseline + glm::vec2(-pad, -ascent - pad);
+        const glm::vec2 hi = label.baseline + glm::vec2(tw + pad, descent + pad);
+        bool fits = false;
+        glm::vec2 middle_out{0.0f};
+        for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
+            const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
+            if (k != 0 && slack <= 0.0f) break;
+            label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
+            const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
+            label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
+            if (k == 0) middle_out = sticks_out(label.box);
+            else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
+                continue;
+            fits = std::none_of(placed.begin(), placed.end(),
+                                [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
+        }
+        if (!fits) continue;
+        written.insert({*st->name, st->dir.x, st->dir.y});
+        placed.push_back(std::move(label));
+    }
+    return placed;
 }
 
 void MapArt::draw_walker(MapPen& pen, glm::vec2 at, float angle, float r) {

@@ -11,6 +11,7 @@
 // only, main thread); tests record what a pen is given. Nothing is reported: a missing font
 // drops the texts, an unknown person or icon gets its fallback mark.
 #pragma once
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,6 +81,19 @@ struct TownDrawOptions {
     std::vector<MetMark> met;
 };
 
+// One street name as draw_town writes it, in canvas pixels. Planned by MapArt::street_labels.
+struct StreetLabel {
+    std::string street;        // id of the street piece that carries it
+    std::string text;
+    bool known = true;         // full ink, else faint
+    glm::vec2 origin{0.0f};    // on the street's centre line
+    float angle = 0.0f;        // radians, clockwise on screen; never upside down
+    glm::vec2 baseline{0.0f};  // where the baseline starts, in the frame turned by `angle`
+    // The room the label keeps, turned: its letters and half their outline on every side, so
+    // no halo covers another label's letters. No two labels' boxes overlap.
+    std::array<glm::vec2, 4> box{};
+};
+
 class MapArt {
 public:
     MapArt() = delete;
@@ -96,6 +110,7 @@ public:
     static constexpr double RIVER_RUN_M = 40.0;
     static constexpr double RIVER_LEFT_M = 20.0;
     static constexpr double RIVER_WIDE_M = 26.0;
+    static constexpr double NAME_REACH_M = 30.0;  // how far past the outermost nodes a slid name may reach
 
     struct Person {
         const char* id;
@@ -125,6 +140,13 @@ public:
     static void draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf, const TownDrawOptions& opt = {});
     static void draw_town(Canvas& canvas, const VillageMap& map, const Transform2D& xf,
                           const TownDrawOptions& opt = {});
+    // The street names draw_town writes (none without `names` or a font): streets in street
+    // order, each name and direction once, on the first piece where it fits. A label sits
+    // at the middle of its piece unless that overlaps a label already placed; then it slides
+    // along the piece, nearest offsets first, and a piece with no free place carries none,
+    // leaving the name to the next piece of that name and direction.
+    static std::vector<StreetLabel> street_labels(const VillageMap& map, const Transform2D& xf,
+                                                  const TownDrawOptions& opt);
     // The walker's dart centred on `at`; angle 0 points up the canvas, positive turns clockwise.
     static void draw_walker(MapPen& pen, glm::vec2 at, float angle, float r);
     // One person's mark: an ink rim, the person's disc and, with a font, the letter.

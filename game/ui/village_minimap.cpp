@@ -33,6 +33,9 @@ MapCanvas::MapCanvas(std::string name) : Control(std::move(name)) { set_mouse_fi
 
 void MapCanvas::on_draw(Canvas& canvas) {
     ++draws_;
+    // The map runs on past any rectangle it is fitted to (the river does, by 40 m): whatever
+    // the control's parents clip, nothing leaves this one.
+    canvas.draw_set_clip_rect(CanvasRect{{0.0f, 0.0f}, get_size()});
     if (paint) paint(canvas, get_size());
 }
 

@@ -32,7 +32,8 @@ class DayMapSource;
 class DayRoute;
 class Panel;
 
-// A control that draws through a function (canvas, own size) and counts its draws.
+// A control that draws through a function (canvas, own size), clipped to its own rectangle,
+// and counts its draws.
 class MapCanvas : public Control {
 public:
     explicit MapCanvas(std::string name);

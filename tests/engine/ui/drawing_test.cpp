@@ -29,7 +29,47 @@ float max_alpha(const CanvasDrawList& list) {
     return a;
 }
 
+// Draws a rect clipped to a rectangle of its own, then one with the clip lifted.
+class ClippingControl : public Control {
+protected:
+    void on_draw(Canvas& canvas) override {
+        canvas.draw_set_clip_rect(CanvasRect{{10, 10}, {20, 30}});
+        canvas.draw_set_transform({500, 500});  // moves what is drawn, not the clip
+        canvas.draw_rect({{0, 0}, {100, 100}}, {1, 0, 0, 1});
+        canvas.draw_set_clip_rect(std::nullopt);
+        canvas.draw_rect({{0, 0}, {100, 100}}, {0, 0, 1, 1});
+    }
+};
+
 }  // namespace
+
+TEST(Drawing, AClipRectOfTheCanvasIsInTheControlsOwnUnitsUnderItsParentsClip) {
+    UiFixture f({540, 960});  // half the view: one view unit is half a window pixel
+    auto* c = f.add<ClippingControl>();
+    c->set_position({100, 50});
+    c->set_size({200, 200});
+    const CanvasDrawList& list = f.ui->build_draw_list();
+    ASSERT_EQ(list.batches().size(), 2u);
+    ASSERT_TRUE(list.batches()[0].clip);
+    EXPECT_EQ(*list.batches()[0].clip, (CanvasRect{{55, 30}, {10, 15}})) << "window pixels";
+    EXPECT_FALSE(list.batches()[1].clip) << "lifted";
+
+    // Under a clipping parent both clips hold: the narrower one wins on each side.
+    c->hide();
+    auto* parent = f.add<Control>();
+    parent->set_size({20, 200});
+    parent->set_clip_contents(true);
+    auto* inner = parent->make_child<ClippingControl>();
+    inner->set_size({200, 200});
+    const CanvasDrawList& nested = f.ui->build_draw_list();
+    bool seen = false;
+    for (const CanvasBatch& b : nested.batches())
+        if (b.clip && b.clip->size.y > 14.0f && b.clip->size.y < 16.0f) {
+            EXPECT_EQ(*b.clip, (CanvasRect{{5, 5}, {5, 15}}));
+            seen = true;
+        }
+    EXPECT_TRUE(seen);
+}
 
 TEST(Drawing, DrawHooksRunOnlyWhenAskedOrMoved) {
     UiFixture f;

@@ -170,16 +170,18 @@ TEST(MapArt, StreetNamesOncePerNameAndDirectionAndNeverUpsideDown) {
     opt.names = true;
     opt.font = font;
     opt.px = 44;
-    MapArt::draw_town(pen, cross(), Transform2D{}, opt);
+    // 4 px a metre: every name fits the middle of its piece.
+    const Transform2D xf = Transform2D::scaling({4.0f, 4.0f});
+    MapArt::draw_town(pen, cross(), xf, opt);
     // far_west repeats "ул. Ленина" westward: only "west" carries it; "east" runs the other way.
     EXPECT_EQ(pen.texts(), (std::vector<std::string>{"ул. Садовая", "ул. Ленина", "ул. Ленина", "ул. Мира"}));
     const auto labels = pen.of("text");
     const PenOp& west = labels[1];
-    EXPECT_TRUE(near(west.points[0], {-50, 0})) << "the middle of its segment";
+    EXPECT_TRUE(near(west.points[0], {-200, 0})) << "the middle of its segment";
     EXPECT_NEAR(std::cos(west.angle), 1.0f, 1e-4f) << "a westward street reads left to right";
     EXPECT_NEAR(labels[2].angle, 0.0f, 1e-4f);
     EXPECT_NEAR(labels[3].angle, -1.5707963f, 1e-4f) << "northward: a quarter turn is kept";
-    const float w = MapArt::street_width(1.0f);
+    const float w = MapArt::street_width(4.0f);
     EXPECT_NEAR(west.baseline.y, -(w * 0.5f + 6.0f), 1e-4f);
     EXPECT_NEAR(west.baseline.x, -0.5f * font->measure("ул. Ленина", 44.0f), 1e-3f);
     EXPECT_NEAR(west.outline, 14.0f, 1e-4f) << "max(8, 44 / 3)";
@@ -187,8 +189,49 @@ TEST(MapArt, StreetNamesOncePerNameAndDirectionAndNeverUpsideDown) {
 
     PenRecorder no_font;
     opt.font = nullptr;
-    MapArt::draw_town(no_font, cross(), Transform2D{}, opt);
+    MapArt::draw_town(no_font, cross(), xf, opt);
     EXPECT_TRUE(no_font.of("text").empty());
+}
+
+TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
+    // Two eastward streets 10 px apart: the lower one's name cannot sit at its middle.
+    const OrderedDict j = {
+        {"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", 400}, {"y", 0}}}, {"c", {{"x", 0}, {"y", 10}}},
+                   {"d", {{"x", 400}, {"y", 10}}}, {"e", {{"x", 800}, {"y", 10}}}}},
+        {"streets",
+         {{{"id", "top"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Верхняя"}},
+          {{"id", "low"}, {"from", "c"}, {"to", "d"}, {"name", "ул. Нижняя"}},
+          {{"id", "low2"}, {"from", "d"}, {"to", "e"}, {"name", "ул. Нижняя"}}}}};
+    const VillageMap map = VillageMap::from_json(j);
+    TownDrawOptions opt;
+    opt.names = true;
+    opt.font = game_font().get();
+    struct Case {
+        int px;
+        const char* low_street;  // the piece that carries "ул. Нижняя"
+        float min_x, max_x;      // where on it
+    };
+    const Case cases[] = {
+        {26, "low", 300.0f, 400.0f},   // small: slides east along its own piece
+        {44, "low2", 599.0f, 601.0f},  // large: no room on "low", so the next piece, at its middle
+    };
+    for (const Case& c : cases) {
+        opt.px = c.px;
+        const auto labels = MapArt::street_labels(map, Transform2D{}, opt);
+        ASSERT_EQ(labels.size(), 2u) << c.px;
+        EXPECT_EQ(labels[0].street, "top");
+        EXPECT_TRUE(near(labels[0].origin, {200, 0})) << "the first comer keeps the middle";
+        EXPECT_EQ(labels[1].street, c.low_street) << c.px;
+        EXPECT_NEAR(labels[1].origin.y, 10.0f, 1e-3f) << "on its street's line";
+        EXPECT_GT(labels[1].origin.x, c.min_x) << c.px;
+        EXPECT_LT(labels[1].origin.x, c.max_x) << c.px;
+        // The boxes hold the letters and lie apart.
+        const auto& t = labels[0].box;
+        const auto& b = labels[1].box;
+        const bool apart = b[0].x >= t[1].x || b[1].x <= t[0].x || b[0].y >= t[2].y || b[2].y <= t[0].y;
+        EXPECT_TRUE(apart) << c.px;
+        EXPECT_GT(t[1].x - t[0].x, opt.font->measure("ул. Верхняя", static_cast<float>(c.px)));
+    }
 }
 
 TEST(MapArt, RoutesOfOnePointDrawNothing) {

@@ -2,6 +2,10 @@
 // `closed`, the known places line, the fitted north-up transform and what each kind paints.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
+#include "engine/ui/containers.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/village_map_page.h"
 #include "game/ui/village_minimap.h"
@@ -162,4 +166,73 @@ TEST(VillageMapPage, WhatEachKindPaints) {
     f.ui->build_draw_list();
     EXPECT_GE(f.page->get_map()->get_size().y, VillageMapPage::MAP_MIN_H);
     EXPECT_GE(f.page->get_map()->get_draw_count(), 1);
+}
+
+TEST(VillageMapPage, NamesOnTheShippedMapNeverOverlapAndStayOnTheCard) {
+    const VillageMap& village = VillageMap::shared();
+    ASSERT_FALSE(village.is_empty());
+    std::set<std::pair<std::string, std::pair<int, int>>> pairs;
+    for (const std::string& id : village.street_ids)
+        if (const VillageStreet* st = village.find_street(id); st && st->name)
+            pairs.insert({*st->name, {st->dir.x, st->dir.y}});
+    for (const glm::ivec2 window : {glm::ivec2{1080, 1920}, glm::ivec2{1920, 1080}}) {
+        PageFixture f(window);
+        auto* page = f.add<VillageMapPage>();
+        page->open_profile(f.run);
+        f.ui->layout();
+        const glm::vec2 size = page->get_map()->get_size();
+        const Transform2D xf = VillageMapPage::page_xform(village, size);
+        const auto labels = MapArt::street_labels(village, xf, page->map_options(MapArt::scale_of(xf)));
+        // A north-up grid map: every label lies along an axis, so its box's bounds are the box.
+        std::vector<CanvasRect> boxes;
+        std::set<std::pair<std::string, std::pair<int, int>>> written;
+        for (const StreetLabel& l : labels) {
+            EXPECT_NEAR(std::remainder(l.angle, 1.5707963f), 0.0f, 1e-4f) << l.text;
+            EXPECT_LE(std::fabs(l.angle), 1.5708f) << l.text << ": never upside down";
+            const VillageStreet* st = village.find_street(l.street);
+            ASSERT_NE(st, nullptr);
+            EXPECT_TRUE(written.insert({l.text, {st->dir.x, st->dir.y}}).second) << l.text << " twice";
+            glm::vec2 lo = l.box[0], hi = l.box[0];
+            for (glm::vec2 p : l.box) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            EXPECT_TRUE(lo.x >= 0.0f && lo.y >= 0.0f && hi.x <= size.x && hi.y <= size.y) << l.text << " off the map";
+            boxes.push_back({lo, hi - lo});
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const CanvasRect o = boxes[i].intersection(boxes[j]);
+                EXPECT_TRUE(o.size.x < 0.01f || o.size.y < 0.01f)
+                    << labels[i].text << " overlaps " << labels[j].text << " at " << window.x << "x" << window.y;
+            }
+        // Overlap is not mended by dropping names: most streets keep theirs.
+        EXPECT_GE(2 * labels.size(), pairs.size()) << labels.size() << " of " << pairs.size();
+    }
+}
+
+TEST(VillageMapPage, TheRiverStaysInsideTheCard) {
+    // The river runs on 40 m past its open ends, further than the map's margin.
+    PageFixture f;
+    auto* page = f.add<VillageMapPage>();
+    page->open_profile(f.run);
+    f.frames(30);  // past the fade-in
+    const CanvasDrawList& list = f.ui->build_draw_list();
+    const CanvasRect card = page->get_card()->get_global_rect();
+    int water = 0;  // batches holding river
+    for (const CanvasBatch& b : list.batches()) {
+        bool river = false;
+        for (uint32_t i = 0; i < b.index_count && !river; ++i) {
+            const glm::vec4 c = unpack_color(list.vertices()[list.indices()[b.first_index + i]].color);
+            river = glm::length(glm::vec3(c) - glm::vec3(MapArt::WATER)) < 0.01f;
+        }
+        if (!river) continue;
+        ++water;
+        ASSERT_TRUE(b.clip) << "an unclipped river";
+        EXPECT_GE(b.clip->position.x, card.position.x);
+        EXPECT_GE(b.clip->position.y, card.position.y);
+        EXPECT_LE(b.clip->end().x, card.end().x);
+        EXPECT_LE(b.clip->end().y, card.end().y);
+    }
+    EXPECT_GT(water, 0) << "the river is drawn";
 }
