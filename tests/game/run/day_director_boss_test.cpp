@@ -20,6 +20,7 @@
 #include "game/strike/slicer.h"
 #include "game/strike/weed_stalk.h"
 #include "game/world/walk_rig.h"
+#include "tests/game/run/director_fixture.h"
 
 namespace {
 
@@ -38,46 +39,22 @@ OrderedDict boss_table() {
     return OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({day, far})}};
 }
 
-struct Fixture {
-    Events said;
+struct Fixture : DirectorFixture {
     std::vector<StretchReport> reports;
     int finished = 0;
     int started = 0;
-    SceneTree tree;
-    RunState* run = nullptr;
     FxBank* fx = nullptr;
-    DayDirector* dir = nullptr;
 
     explicit Fixture(int day = 1) {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
         fx = tree.add_app_object(std::make_unique<FxBank>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = boss_table();
-        dir->seed_override = 3;
-        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
+        add_director(boss_table(), 3);
         dir->stretch_report.connect(nullptr, [this](StretchReport r) { reports.push_back(r); });
         dir->day_finished.connect(nullptr, [this] { ++finished; });
         dir->boss_started.connect(nullptr, [this] { ++started; });
         dir->start_day(day);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    // Steps until the condition holds; false when it never does within `limit` seconds.
-    template <class F>
-    bool until(F cond, double limit = 60.0) {
-        for (int i = 0; i < static_cast<int>(limit / DT); ++i) {
-            if (cond()) return true;
-            frames(1);
-        }
-        return cond();
-    }
-    int count(const std::string& e) const { return static_cast<int>(std::count(said.begin(), said.end(), e)); }
     void fell_all() {
         for (const Handle<WeedStalk>& h : dir->get_boss()->parts())
             if (WeedStalk* p = h.get()) p->topple(glm::vec3(1.0f, 0.0f, 0.0f));

@@ -21,6 +21,7 @@
 #include "game/strike/weed_stalk.h"
 #include "game/world/npc.h"
 #include "game/world/walk_rig.h"
+#include "tests/game/run/director_fixture.h"
 #include "tests/game/run/fake_encounter_page.h"
 
 namespace {
@@ -43,25 +44,17 @@ OrderedDict table() {
     return OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({day, fork})}, {"paths", paths}};
 }
 
-struct Fixture {
-    Events said;
+struct Fixture : DirectorFixture {
     std::vector<int> started;
     std::vector<std::pair<std::string, std::string>> done;
     Events shown;
     std::vector<bool> bets;
-    SceneTree tree;
-    RunState* run = nullptr;
-    DayDirector* dir = nullptr;
     FakeEncounterPage* page = nullptr;
 
     explicit Fixture(bool with_page = true) {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = table();
-        dir->seed_override = 9;
-        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
+        add_director(table(), 9);
         dir->stretch_started.connect(nullptr, [this](int i) { started.push_back(i); });
         dir->encounter_done.connect(nullptr, [this](std::string id, std::string o) { done.emplace_back(id, o); });
         dir->encounter_shown.connect(nullptr, [this](std::string id) { shown.push_back(id); });
@@ -71,21 +64,6 @@ struct Fixture {
             dir->bind_encounter_page(page);
         }
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    template <class F>
-    bool until(F cond, double limit = 60.0) {
-        for (int i = 0; i < static_cast<int>(limit / DT); ++i) {
-            if (cond()) return true;
-            frames(1);
-        }
-        return cond();
-    }
-    int count(const std::string& e) const { return static_cast<int>(std::count(said.begin(), said.end(), e)); }
     // Walks to the arrival at a meeting and answers it.
     // `before` runs on arrival, just before the answer.
     template <class F>

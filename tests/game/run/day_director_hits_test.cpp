@@ -37,6 +37,7 @@
 #include "game/ui/swipe_line.h"
 #include "game/world/street.h"
 #include "game/world/walk_rig.h"
+#include "tests/game/run/director_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -78,56 +79,32 @@ struct InputGuard {
     ~InputGuard() { engine_services().input = nullptr; }
 };
 
-struct Fixture {
-    std::vector<std::string> said;
+struct Fixture : DirectorFixture {
     std::vector<std::string> results;
     std::vector<std::pair<int, std::string>> taken;
     std::vector<std::pair<std::string, std::string>> offered;
-    SceneTree tree;
-    RunState* run = nullptr;
     FxBank* fx = nullptr;  // the real bank: its word labels record what popped
     JuiceFx* juice = nullptr;
-    DayDirector* dir = nullptr;
 
     Fixture() {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
         fx = tree.add_app_object(std::make_unique<FxBank>());
         juice = tree.add_app_object(std::make_unique<JuiceFx>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = fixture_table();
-        dir->seed_override = 5;
+        add_director(fixture_table(), 5);
         // The strike effects pop words of their own on the same hits; only the director's
         // are under test here.
         if (StrikeFx* strike_fx = dir->slicer->strike_fx.get()) dir->slicer->remove_child(strike_fx);
         // Likewise the sound layer's own remarks on the same hits and stretch starts.
         if (Node* layer = dir->find_child("DayAudio", false)) dir->remove_child(layer);
-        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
         dir->stick_result.connect(nullptr, [this](std::string r) { results.push_back(r); });
         dir->fork_taken.connect(nullptr, [this](int s, std::string p) { taken.emplace_back(s, p); });
         dir->fork_offered.connect(nullptr, [this](std::string l, std::string r) { offered.emplace_back(l, r); });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s / DT))); }
     void empty_day() {
         dir->config_override["no_burns"] = true;
         dir->start_day(1);
         said.clear();
-    }
-    Node3D* put(const std::string& type, const std::string& kind, double d, double x = 0.0) {
-        StretchItem item;
-        item.type = type;
-        item.kind = kind;
-        item.d = d;
-        item.x = x;
-        item.cluster = static_cast<int>(d * 10);
-        return dir->spawn_item(item);
     }
     WeedStalk* weed(const std::string& kind, double d = 3.0) { return dynamic_cast<WeedStalk*>(put("weed", kind, d)); }
     void hit(WeedStalk* stalk, HitOutcome outcome, int points = 10, const std::string& bonus = {}) {

@@ -18,6 +18,7 @@
 #include "game/ui/encounter_panel.h"
 #include "game/ui/tap_button.h"
 #include "game/world/npc.h"
+#include "tests/game/run/director_fixture.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ OrderedDict table() {
     return OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({day})}};
 }
 
-struct Fixture {
-    SceneTree tree;
-    RunState* run = nullptr;
-    DayDirector* dir = nullptr;
+struct Fixture : DirectorFixture {
     EncounterPanel* panel = nullptr;
     Events lines;  // "who id" of every line the panel speaks
     std::vector<int> started;
@@ -45,10 +43,7 @@ struct Fixture {
     explicit Fixture(const OrderedDict& fixed) {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = table();
-        dir->seed_override = 9;
+        add_director(table(), 9);
         dir->config_override["fixed_encounters"] = fixed;
         dir->stretch_started.connect(nullptr, [this](int i) { started.push_back(i); });
         dir->encounter_done.connect(nullptr, [this](std::string id, std::string o) { done.emplace_back(id, o); });
@@ -59,21 +54,7 @@ struct Fixture {
         panel->run = Handle<RunState>(run);
         panel->line_said.connect(nullptr, [this](std::string who, std::string id) { lines.push_back(who + " " + id); });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    template <class F>
-    bool until(F cond, double limit = 60.0) {
-        for (int i = 0; i < static_cast<int>(limit / DT); ++i) {
-            if (cond()) return true;
-            frames(1);
-        }
-        return cond();
-    }
-    bool said(const std::string& prefix) const {
+    bool panel_said(const std::string& prefix) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
     // The panel's answer button with that outcome, or none.
@@ -111,7 +92,7 @@ TEST(DayDirectorPanel, TheKioskDayThroughTheRealPanel) {
     EXPECT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s->npc.get() == kiosk; }));
 
     // The call-out within 10 m, spoken by the panel while the hero walks on.
-    ASSERT_TRUE(f.until([&] { return f.said("npc enc_kiosk_hail_"); }));
+    ASSERT_TRUE(f.until([&] { return f.panel_said("npc enc_kiosk_hail_"); }));
     EXPECT_NEAR(f.dir->distance, 2.8, 0.05);
     EXPECT_EQ(f.panel->npc.get(), kiosk);
     EXPECT_EQ(f.dir->mode, DayDirector::Mode::Walk);
@@ -124,7 +105,7 @@ TEST(DayDirectorPanel, TheKioskDayThroughTheRealPanel) {
     EXPECT_FALSE(f.dir->tracker->is_touch_enabled());
     ASSERT_TRUE(f.until([&] { return f.panel->is_choosing(); }));
     EXPECT_NEAR(f.dir->distance, 10.3, 0.03);
-    EXPECT_TRUE(f.said("npc enc_kiosk_t1_"));
+    EXPECT_TRUE(f.panel_said("npc enc_kiosk_t1_"));
     EXPECT_EQ(f.started, (std::vector<int>{0}));
     const double stood = f.dir->distance;
     f.frames(60);
@@ -139,7 +120,7 @@ TEST(DayDirectorPanel, TheKioskDayThroughTheRealPanel) {
     EXPECT_FALSE(soda->is_disabled());
     soda->tapped.emit();
     ASSERT_TRUE(f.until([&] { return !f.panel->is_open(); }, 20.0));
-    EXPECT_TRUE(f.said("npc enc_kiosk_r_soda_"));
+    EXPECT_TRUE(f.panel_said("npc enc_kiosk_r_soda_"));
     EXPECT_EQ(f.run->coins, coins - 3);
     EXPECT_EQ(f.run->day_xp - xp, RunState::XP_MEETING);
     EXPECT_EQ(f.done, (std::vector<std::pair<std::string, std::string>>{{"kiosk", "buy_soda"}}));
@@ -148,7 +129,7 @@ TEST(DayDirectorPanel, TheKioskDayThroughTheRealPanel) {
     EXPECT_TRUE(f.dir->tracker->is_touch_enabled());
 
     // The goodbye once the voice is free, and the walk goes on to the day's end.
-    ASSERT_TRUE(f.until([&] { return f.said("npc enc_kiosk_bye_"); }, 5.0));
+    ASSERT_TRUE(f.until([&] { return f.panel_said("npc enc_kiosk_bye_"); }, 5.0));
     ASSERT_TRUE(f.until([&] { return f.finished > 0; }, 90.0));
     EXPECT_EQ(f.dir->mode, DayDirector::Mode::Done);
     EXPECT_EQ(f.started, (std::vector<int>{0, 1, 2, 3}));

@@ -28,6 +28,7 @@
 #include "game/world/grass_field.h"
 #include "game/world/walk_rig.h"
 #include "game/world/world_scenes.h"
+#include "tests/game/run/director_fixture.h"
 #include "tests/game/run/fake_encounter_page.h"
 
 namespace {
@@ -48,49 +49,28 @@ OrderedDict fixture_table() {
     return OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({plain, empty})}};
 }
 
-struct Fixture {
+struct Fixture : DirectorFixture {
     std::vector<int> started;
     std::vector<StretchReport> reports;
     int finished = 0;
-    SceneTree tree;
-    RunState* run = nullptr;
     VoiceDirector* voice = nullptr;
-    DayDirector* dir = nullptr;
     FakeEncounterPage* page = nullptr;
 
     explicit Fixture(bool with_run = true, bool with_voice = false) {
         LogCapture quiet;  // no day table on the test's resource root
         if (with_run) run = tree.add_app_object(std::make_unique<RunState>());
         if (with_voice) voice = tree.add_app_object(std::make_unique<VoiceDirector>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = fixture_table();
-        dir->seed_override = 77;
+        add_director(fixture_table(), 77);
         dir->stretch_started.connect(nullptr, [this](int i) { started.push_back(i); });
         dir->stretch_report.connect(nullptr, [this](StretchReport r) { reports.push_back(r); });
         dir->day_finished.connect(nullptr, [this] { ++finished; });
         page = tree.get_root()->add_child(std::make_unique<FakeEncounterPage>());
         dir->bind_encounter_page(page);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
     // Day 2 (nothing planned), walked a little so things spawn as they would mid-walk.
     void empty_day(bool burns = false) {
         if (!burns) dir->config_override["no_burns"] = true;
         dir->start_day(2);
-    }
-    Node3D* put(const std::string& type, const std::string& kind, double d, double x = 0.0) {
-        StretchItem item;
-        item.type = type;
-        item.kind = kind;
-        item.d = d;
-        item.x = x;
-        item.cluster = static_cast<int>(d * 10);
-        return dir->spawn_item(item);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "game/strike/strike_player.h"
 #include "game/strike/weed_stalk.h"
 #include "game/ui/charge_ring.h"
+#include "tests/game/run/director_fixture.h"
 
 namespace {
 
@@ -48,37 +49,29 @@ struct Hit {
     bool spin = false;
 };
 
-struct Fixture {
-    SceneTree tree;
+struct Fixture : DirectorFixture {
     UiRoot* ui = nullptr;
-    RunState* run = nullptr;
     FxBank* fx = nullptr;
     JuiceFx* juice = nullptr;
-    DayDirector* dir = nullptr;
     DaySkills* skills = nullptr;
-    Events said;
     std::vector<Hit> hits;
     std::vector<double> started;
     std::vector<int> finished;
     int refused = 0;
 
-    explicit Fixture(std::vector<std::string> owned = {"spin", "tape"}) {
+    explicit Fixture(std::vector<std::string> owned = {"spin", "tape"}) : DirectorFixture(DT) {
         LogCapture quiet;
         ui = tree.add_app_object(std::make_unique<UiRoot>());
         run = tree.add_app_object(std::make_unique<RunState>());
         fx = tree.add_app_object(std::make_unique<FxBank>());
         juice = tree.add_app_object(std::make_unique<JuiceFx>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = skills_table();
-        dir->seed_override = 3;
+        add_director(skills_table(), 3);
         if (StrikeFx* strike_fx = dir->slicer->strike_fx.get()) dir->slicer->remove_child(strike_fx);
         if (Node* layer = dir->find_child("DayAudio", false)) dir->remove_child(layer);
         skills = dir->get_skills();
         run->skills = owned;
         dir->start_day(2);
         said.clear();
-        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
         dir->slicer->stalk_hit.connect(nullptr, [this](WeedStalk* w, HitResult r) {
             hits.push_back({w->kind, w->get_position().x, skills->spin_clock(), r.outcome, r.spin.value_or(false)});
         });
@@ -86,13 +79,6 @@ struct Fixture {
         skills->spin_finished.connect(nullptr, [this](int cuts) { finished.push_back(cuts); });
         skills->spin_refused.connect(nullptr, [this] { refused += 1; });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s / DT))); }
     WeedStalk* weed(const std::string& kind, double d, double x) {
         StretchItem item;
         item.type = "weed";

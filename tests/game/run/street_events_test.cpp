@@ -23,6 +23,7 @@
 #include "game/strike/weed_stalk.h"
 #include "game/world/npc.h"
 #include "game/world/walk_rig.h"
+#include "tests/game/run/director_fixture.h"
 #include "tests/game/run/fake_encounter_page.h"
 
 namespace {
@@ -30,6 +31,7 @@ namespace {
 constexpr double DT = 1.0 / 60.0;
 using Events = std::vector<std::string>;
 using Results = std::vector<std::pair<std::string, std::string>>;
+constexpr int PUT_CLUSTER = 950;  // one slow-down budget for the nettles placed by hand
 
 // Empty 8 m stretches; the event comes at the end of the first through fixed_encounters.
 OrderedDict table() {
@@ -40,14 +42,10 @@ OrderedDict table() {
                        {"paths", OrderedDict::object()}};
 }
 
-struct Fixture {
-    Events said;
+struct Fixture : DirectorFixture {
     Results finished;
     Results done;
     Events shown;
-    SceneTree tree;
-    RunState* run = nullptr;
-    DayDirector* dir = nullptr;
     FakeEncounterPage* page = nullptr;
     StreetEvents* ev = nullptr;
 
@@ -55,14 +53,10 @@ struct Fixture {
     Fixture(const std::string& event, int day = 1, std::vector<std::string> skills = {}, bool burns = false) {
         LogCapture quiet;
         run = tree.add_app_object(std::make_unique<RunState>());
-        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
-        dir->manual_clock = true;
-        dir->table = table();
-        dir->seed_override = 9;
+        add_director(table(), 9);
         page = tree.get_root()->add_child(std::make_unique<FakeEncounterPage>());
         dir->bind_encounter_page(page);
         ev = dir->get_events();
-        dir->said.connect(nullptr, [this](std::string e) { said.push_back(e); });
         dir->encounter_done.connect(nullptr, [this](std::string id, std::string o) { done.emplace_back(id, o); });
         dir->encounter_shown.connect(nullptr, [this](std::string id) { shown.push_back(id); });
         ev->finished.connect(nullptr, [this](std::string id, std::string r) { finished.emplace_back(id, r); });
@@ -70,30 +64,6 @@ struct Fixture {
         if (burns) dir->config_override["no_burns"] = false;
         run->skills = skills;
         dir->start_day(day);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            dir->step(DT);
-            tree.process_frame(DT);
-        }
-    }
-    template <class F>
-    bool until(F cond, double limit = 60.0) {
-        for (int i = 0; i < static_cast<int>(limit / DT); ++i) {
-            if (cond()) return true;
-            frames(1);
-        }
-        return cond();
-    }
-    int count(const std::string& e) const { return static_cast<int>(std::count(said.begin(), said.end(), e)); }
-    Node3D* put(const std::string& type, const std::string& kind, double d, double x) {
-        StretchItem item;
-        item.type = type;
-        item.kind = kind;
-        item.d = d;
-        item.x = x;
-        item.cluster = 950;
-        return dir->spawn_item(item);
     }
     // Up to the garden's answer: the raid is on its way.
     void raid() {
@@ -152,7 +122,7 @@ TEST(StreetEventsGeese, AChasePassedUnburnedPaysAndLetsTheHeroRun) {
     EXPECT_EQ(on_line, 1);
 
     // A nettle on the walk line slows nobody during the chase.
-    f.put("weed", "nettle", f.dir->distance + 2.0, 0.0);
+    f.put("weed", "nettle", f.dir->distance + 2.0, 0.0, PUT_CLUSTER);
     double slowest = 1e9;
     int coins = f.run->coins;
     while (f.ev->fleeing) {
@@ -175,7 +145,7 @@ TEST(StreetEventsGeese, AStingSpoilsTheChaseAndTheLastOneCostsPointsInstead) {
         if (last) f.run->burns = f.run->max_burns - 1;
         f.run->add_score(100);
         const int burns = f.run->burns;
-        f.put("weed", "nettle", f.dir->distance + 1.0, f.dir->rig->get_position().x);
+        f.put("weed", "nettle", f.dir->distance + 1.0, f.dir->rig->get_position().x, PUT_CLUSTER);
         ASSERT_TRUE(f.until([&] { return !f.ev->fleeing; }));
         EXPECT_EQ(f.run->burns, last ? burns : burns + 1) << last;
         EXPECT_EQ(f.run->score, last ? 80 : 100) << last;
