@@ -109,6 +109,9 @@ public:
     void set_center(const glm::vec3& world);
     void set_theme(std::string_view theme, bool immediate = false);
     std::string get_theme_at(float world_z) const;
+    // The water of the laid river chunks: world rectangles (x0, z0, x1, z1), one a run of
+    // chunks, from where the shore's mud begins outward; empty in village mode.
+    std::vector<glm::vec4> straight_water() const;
     void prewarm(std::string_view theme);
     static float path_x(float z, float period = 16.0f);
     int _variant_of(int64_t index) const;
