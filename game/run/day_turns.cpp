@@ -65,6 +65,7 @@ void DayTurns::begin(DayRoute* route) {
         };
         street->chunk_provider = [this](int64_t index) { return route_chunk(index); };
         street->prewarm_village();
+        water_ = street->village_water();
     }
     if (world) {
         world->reset_fields();
@@ -89,8 +90,10 @@ void DayTurns::end() {
             }
             world->reset_fields();
             world->set_frame(Transform3D(), true);
+            for (GrassField* f : world->get_fields()) f->set_water({});
         }
     }
+    water_.clear();
     route_ = nullptr;
     turn_.reset();
     strips_.clear();
@@ -184,6 +187,7 @@ GrassField* DayTurns::leaving_field() const { return leaving_.get(); }
 
 void DayTurns::apply_frame(bool snap) {
     if (DayWorld* world = director_ ? director_->day_world() : nullptr) world->set_frame(frame(), snap);
+    hand_water_();
 }
 
 void DayTurns::discover() {
@@ -306,7 +310,31 @@ void DayTurns::cross_(int j) {
     }
     if (director_) director_->on_junction_passed(j);
     dirty_ = true;
+    hand_water_();
     discover();
+}
+
+std::vector<glm::vec4> DayTurns::water_near(const std::vector<glm::vec4>& water, MapPoint a, MapPoint b) {
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    std::vector<std::pair<double, glm::vec4>> near;
+    for (const glm::vec4& r : water) {
+        const double dx = std::max({0.0, r.x - x1, x0 - r.z}), dy = std::max({0.0, r.y - y1, y0 - r.w});
+        const double gap = std::hypot(dx, dy);
+        if (gap <= WATER_NEAR) near.emplace_back(gap, r);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+    std::vector<glm::vec4> out;
+    for (const auto& [gap, r] : near) out.push_back(r);
+    return out;
+}
+
+// Every field, walked or laid aside, gets the water near the new leg.
+void DayTurns::hand_water_() {
+    DayWorld* world = director_ ? director_->day_world() : nullptr;
+    if (!world || !route_) return;
+    const RouteLeg& l = route_->legs[static_cast<size_t>(std::clamp(leg, 0, static_cast<int>(route_->legs.size()) - 1))];
+    const std::vector<glm::vec4> rects = water_near(water_, l.origin, l.origin + as_point(l.dir) * (l.d1 - l.d0));
+    for (GrassField* f : world->get_fields()) f->set_water(rects);
 }
 
 void DayTurns::rebase_(const Transform3D& m, int j) {

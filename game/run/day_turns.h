@@ -51,6 +51,8 @@ public:
     static constexpr double SPAN_BEHIND = 16.0;
     static constexpr double SQUARE_AHEAD = 104.0;
     static constexpr double ARMS_AHEAD = 96.0;
+    // The grass fields keep out of the river water within this of the current leg.
+    static constexpr double WATER_NEAR = 32.0;
 
     // A turn in progress.
     struct Turn {
@@ -83,10 +85,15 @@ public:
     double view_heading() const;
     // The walker's point on the map.
     MapPoint map_point() const;
-    // The current leg's frame to the day world (street, fields, sky).
+    // The current leg's frame to the day world (street, fields, sky), and the river water near
+    // the leg to every grass field.
     void apply_frame(bool snap = false);
     // Records the current leg's street and places as seen, once per leg (story days).
     void discover();
+    // The water rectangles (Street::village_water) within WATER_NEAR of the map segment a-b,
+    // nearest first: a field's strip reaches at most a field's length past a leg's ends and
+    // beside it, and a field keeps out of only GrassField::MAX_WATER of them.
+    static std::vector<glm::vec4> water_near(const std::vector<glm::vec4>& water, MapPoint a, MapPoint b);
     // What stands at cell `index` of the walk; the street's chunk provider.
     RouteChunkInfo route_chunk(int64_t index) const;
     // The pieces the street should show now, in collection order, each id once.
@@ -113,6 +120,7 @@ private:
     void lay_strips_(int j);
     void fill_strips_(int j);
     void retire_fields_(double d);
+    void hand_water_();
     void show_chunks_();
     void add_arms_(std::vector<ChunkPlacement>& out, int j, double dist, int straight_cap) const;
     void add_square_(std::vector<ChunkPlacement>& out, const std::string& node) const;
@@ -134,4 +142,5 @@ private:
     int64_t view_cell_ = -1000000;
     bool dirty_ = true;
     int seen_leg_ = -1;
+    std::vector<glm::vec4> water_;  // the map's river water (Street::village_water)
 };

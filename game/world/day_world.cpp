@@ -187,7 +187,15 @@ void DayWorld::follow() {
     if (!walker->is_inside_tree() && !is_ancestor_of(walker)) return;  // it left the world
     const glm::vec3 p = walker->get_global_position();
     street->set_center(p);
-    if (GrassField* main = get_grass()) main->follow_walker(p);
+    if (GrassField* main = get_grass()) {
+        main->follow_walker(p);
+        // On a village day the turns logic hands the map's water to the fields instead.
+        if (!street->is_village()) {
+            const std::vector<glm::vec4> water = street->straight_water();
+            if (water != main->get_water())
+                for (GrassField* f : get_fields()) f->set_water(water);
+        }
+    }
     if (Particles3D* motes = motes_.get()) motes->set_global_position(p + MOTES_OFFSET);
 }
 

@@ -104,6 +104,20 @@ void GrassField::set_map_frame(const Transform3D& to_map) {
     push_junction_params();
 }
 
+void GrassField::set_water(const std::vector<glm::vec4>& rects) {
+    water_.clear();
+    for (const glm::vec4& r : rects)
+        if (r.z > r.x && r.w > r.y && static_cast<int>(water_.size()) < MAX_WATER) water_.push_back(r);
+    push_junction_params();
+}
+
+bool GrassField::is_dry_at(const glm::vec3& world) const {
+    const glm::vec3 m = to_map_.xform(world);
+    for (const glm::vec4& r : water_)
+        if (m.x >= r.x && m.x <= r.z && m.z >= r.y && m.z <= r.w) return false;
+    return true;
+}
+
 void GrassField::push_junction_params() {
     RenderServer* rs = RenderServer::get_active();
     MaterialHandle m = has_material() ? material_ : MaterialHandle{};
@@ -116,6 +130,10 @@ void GrassField::push_junction_params() {
     rs->material_set_param(m, "yield_on", is_yield_on() ? 1.0f : 0.0f);
     rs->material_set_param(m, "cross_z", cross_z_);
     rs->material_set_param(m, "to_map", to_map_.to_mat4());
+    static const char* const water_names[MAX_WATER] = {"water_0", "water_1", "water_2",
+                                                       "water_3", "water_4", "water_5"};
+    for (size_t i = 0; i < static_cast<size_t>(MAX_WATER); ++i)
+        rs->material_set_param(m, water_names[i], i < water_.size() ? water_[i] : glm::vec4(0.0f));
 }
 
 void GrassField::set_pose(const Transform3D& pose) {

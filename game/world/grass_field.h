@@ -35,6 +35,7 @@ public:
     static constexpr int MAX_TUFTS = 24000;
     static constexpr float NO_CROSS = 1e9f;  // cross_z of a field without a crossing path
     static constexpr int TUFT_TRIANGLES = 6;
+    static constexpr int MAX_WATER = 6;
     static constexpr const char* SHADER = "shaders/grass";
     static constexpr const char* BLADES_NAME = "Blades";
 
@@ -81,6 +82,12 @@ public:
     // World to village map, for the shader's map-space patterns.
     virtual void set_map_frame(const Transform3D& to_map);
     const Transform3D& get_map_frame() const { return to_map_; }
+    // Map rectangles (x0, y0, x1, y1: map x and y, through the map frame) where no grass grows,
+    // such as a river's water; the first MAX_WATER are kept, an empty one is dropped.
+    virtual void set_water(const std::vector<glm::vec4>& rects);
+    const std::vector<glm::vec4>& get_water() const { return water_; }
+    // False where a water rectangle holds the world point (the shader also thins 0.3 m around it).
+    bool is_dry_at(const glm::vec3& world) const;
 
     // The field's ground plane in the world; the node itself does not move for it.
     virtual void set_pose(const Transform3D& pose);
@@ -157,6 +164,7 @@ private:
     glm::vec4 yield_{0.0f};
     float cross_z_ = NO_CROSS;
     Transform3D to_map_;
+    std::vector<glm::vec4> water_;
     Transform3D pose_;
     Transform3D pose_inverse_;
     glm::ivec2 center_index_{0};

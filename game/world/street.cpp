@@ -206,6 +206,24 @@ void Street::refresh() {
     }
 }
 
+std::vector<glm::vec4> Street::straight_water() const {
+    std::vector<int64_t> wet;
+    if (!village_)
+        for (const Slot& s : slots_)
+            if (s.index != NO_INDEX && s.key.rfind("river:", 0) == 0) wet.push_back(s.index);
+    std::sort(wet.begin(), wet.end());
+    std::vector<glm::vec4> out;
+    for (size_t i = 0; i < wet.size();) {
+        size_t j = i;
+        while (j + 1 < wet.size() && wet[j + 1] == wet[j] + 1) ++j;
+        const float near = -static_cast<float>(wet[i]) * chunk_length;
+        const float far = -static_cast<float>(wet[j] + 1) * chunk_length;
+        out.push_back({-RIVER_FAR_X, far, -RIVER_SHORE_X, near});
+        i = j + 1;
+    }
+    return out;
+}
+
 const Street::Slot& Street::get_slot(int slot) const {
     static const Slot none;
     return slot >= 0 && slot < static_cast<int>(slots_.size()) ? slots_[static_cast<size_t>(slot)] : none;

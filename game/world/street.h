@@ -45,6 +45,12 @@ public:
     static bool is_theme(std::string_view theme);
     static constexpr int VARIANTS = 6;
     static constexpr float FENCE_X = 2.6f;
+    // The river lies left of a river chunk's walk line from RIVER_WATER_X (its muddy shore ends a
+    // little short of that) to RIVER_FAR_X.
+    static constexpr float RIVER_WATER_X = 3.3f;
+    static constexpr float RIVER_SHORE_X = 3.0f;  // where the shore's mud begins: no grass past it
+    static constexpr float RIVER_FAR_X = 90.0f;
+    static constexpr float RIVER_RUN_ON = 32.0f;  // past a junction square where the river ends
     static constexpr int KIND_WINDOW = 1;
     static constexpr int KIND_LAMP = 2;
     static constexpr int KIND_WATER = 3;
@@ -103,6 +109,9 @@ public:
     void set_center(const glm::vec3& world);
     void set_theme(std::string_view theme, bool immediate = false);
     std::string get_theme_at(float world_z) const;
+    // The water of the laid river chunks: world rectangles (x0, z0, x1, z1), one a run of
+    // chunks, from where the shore's mud begins outward; empty in village mode.
+    std::vector<glm::vec4> straight_water() const;
     void prewarm(std::string_view theme);
     static float path_x(float z, float period = 16.0f);
     int _variant_of(int64_t index) const;
@@ -122,6 +131,10 @@ public:
     void set_village(const VillageMap* map);
     bool is_village() const { return village_ != nullptr; }
     const VillageMap* get_village() const { return village_; }
+    // Where the village's river lies: map rectangles (x0, y0, x1, y1, map metres) over the water
+    // of every river street's chunks and of every junction's river crossing, from where the
+    // shore's mud begins outward; empty without a map. The grass keeps out of them.
+    std::vector<glm::vec4> village_water() const;
     // The route frame, map space to the world: every shown piece stands at frame × its map
     // placement; both materials get the inverse as to_map.
     void set_frame(const Transform3D& frame);

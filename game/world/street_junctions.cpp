@@ -3,7 +3,8 @@
 // 5.2 m square round the centre, closed mouths with a yard where no street leaves, the river bank
 // where a river street meets the node, corner props, street-name plates and the power poles with
 // one lamp. The fences, yards and the bank are the straight-chunk builders, re-targeted onto the
-// junction through the base transform.
+// junction through the base transform. Also where the village's river water lies, for the grass.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/stable_hash.h"
@@ -137,6 +138,55 @@ Street::JunctionPlan Street::plan_junction(std::string_view node) const {
         }
     }
     return plan;
+}
+
+std::vector<glm::vec4> Street::village_water() const {
+    std::vector<glm::vec4> out;
+    if (!village_) return out;
+    // The band beside a walk line from `origin` along `along` (t0..t1 of it), toward `water`.
+    const auto band = [&out](const glm::vec2& origin, const glm::vec2& along, const glm::vec2& water, float t0,
+                             float t1) {
+        const glm::vec2 a = origin + along * t0 + water * RIVER_SHORE_X;
+        const glm::vec2 b = origin + along * t1 + water * RIVER_FAR_X;
+        out.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    };
+    const auto at = [this](std::string_view node) {
+        const MapPoint p = village_->node_pos(node);
+        return glm::vec2(static_cast<float>(p.x), static_cast<float>(p.y));
+    };
+    const float half = chunk_length / 2.0f;
+    for (const std::string& id : village_->street_ids) {
+        const VillageStreet s = village_->street(id);
+        if (s.theme != "river" || !s.dir.is_grid()) continue;
+        const glm::vec2 u(static_cast<float>(s.dir.x), static_cast<float>(s.dir.y));
+        band(at(s.from), u, glm::vec2(u.y, -u.x), half, static_cast<float>(s.length) - half);
+    }
+    for (const std::string& node : village_->node_ids) {
+        const JunctionPlan plan = plan_junction(node);
+        if (!is_set(plan.water)) continue;
+        const float ahead = plan.river.ahead ? half : half + RIVER_RUN_ON;
+        const float behind = plan.river.behind ? half : half + RIVER_RUN_ON;
+        band(at(node), {plan.river_dir.x, plan.river_dir.z}, {plan.water.x, plan.water.z}, -behind, ahead);
+    }
+    // A river runs on through its junctions: pieces that touch end to end become one.
+    constexpr float eps = 1e-3f;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < out.size() && !joined; ++i)
+            for (size_t j = i + 1; j < out.size() && !joined; ++j) {
+                const glm::vec4 a = out[i], b = out[j];
+                const bool same_x = std::fabs(a.x - b.x) < eps && std::fabs(a.z - b.z) < eps;
+                const bool same_y = std::fabs(a.y - b.y) < eps && std::fabs(a.w - b.w) < eps;
+                const bool touch_y = a.y <= b.w + eps && b.y <= a.w + eps;
+                const bool touch_x = a.x <= b.z + eps && b.x <= a.z + eps;
+                if ((same_x && touch_y) || (same_y && touch_x)) {
+                    out[i] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+    }
+    return out;
 }
 
 void Street::_chunk_junction(MeshKit& k, Random& rng, std::string_view node) {

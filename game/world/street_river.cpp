@@ -26,9 +26,9 @@ void strip(MeshKit& k, float x0, float x1, float y, float L, const Color& c) {
 void Street::_river_bank(MeshKit& k, Random& rng, int variant) const {
     const float L = chunk_length;
     k.flag = {static_cast<float>(KIND_WATER), 0.55f};
-    strip(k, -3.3f, -74.0f, 0.04f, L, C_METAL);
+    strip(k, -RIVER_WATER_X, -74.0f, 0.04f, L, C_METAL);
     k.flag = {static_cast<float>(KIND_WATER), 0.0f};
-    strip(k, -3.3f, -4.7f, 0.07f, L, C_METAL);
+    strip(k, -RIVER_WATER_X, -4.7f, 0.07f, L, C_METAL);
     strip(k, -64.0f, -74.0f, 0.08f, L, C_METAL);
     k.flag = {static_cast<float>(KIND_WATER), 1.0f};
     for (int i = 0; i < 6; ++i) {

@@ -5,8 +5,9 @@
 // bytes) says at the tuft's root whether the ground is mown (R > 0.5: the tuft lies cut on the ground) and
 // which way the grass beside a cut leans (G, B). The strip's sides and the window's ends fade
 // (edge_fade, metres), the footpath (path_half_width, path_period, as Street::path_x), a path
-// across the field (cross_z) and a yield rectangle thin the grass; to_map fixes greener and drier
-// patches to the village map; tint is the sky's day tint.
+// across the field (cross_z) and a yield rectangle thin the grass, and none grows in the water
+// rectangles (map space, a river's); to_map fixes greener and drier patches to the village map;
+// tint is the sky's day tint.
 uniform sampler2D cut_mask;
 uniform vec2 field_size = vec2(20.0, 20.0);
 uniform vec2 edge_fade = vec2(0.6, 2.5);
@@ -20,6 +21,13 @@ uniform vec4 yield_rect = vec4(0.0);
 uniform float yield_on = 0.0;
 uniform float cross_z = 1000000000.0;
 uniform mat4 to_map = mat4(1.0);
+// Map rectangles (x0, y0, x1, y1) of water where nothing grows; an empty one is off.
+uniform vec4 water_0 = vec4(0.0);
+uniform vec4 water_1 = vec4(0.0);
+uniform vec4 water_2 = vec4(0.0);
+uniform vec4 water_3 = vec4(0.0);
+uniform vec4 water_4 = vec4(0.0);
+uniform vec4 water_5 = vec4(0.0);
 
 #ifdef VERTEX
 out vec3 v_world;
@@ -31,6 +39,13 @@ const float TAU = 6.2831853;
 float path_x(float z) {
     float a = TAU * z / max(path_period, 0.01);
     return 0.22 * sin(a) + 0.1 * sin(3.0 * a);
+}
+
+// 0 inside a water rectangle, rising to 1 at 0.3 m outside it.
+float dry(vec2 m, vec4 r) {
+    if (r.z <= r.x) return 1.0;
+    vec2 inside = min(m - r.xy, r.zw - m);
+    return smoothstep(0.0, 0.3, -min(inside.x, inside.y));
 }
 
 float patches(vec2 m) {
@@ -51,10 +66,11 @@ void main() {
     float cut = step(0.5, mask.r);
     vec2 lean = (mask.gb * 255.0 - 128.0) / 127.0;
 
-    // How much grass grows here: the fades, the footpath, a crossing path and a yield.
+    // How much grass grows here: the fades, the water, the footpath, a crossing path and a yield.
     float side = clamp((0.5 * area.x - abs(rel.x)) / max(edge_fade.x, 0.001), 0.0, 1.0);
     float ends = clamp((0.5 * area.y - abs(rel.y)) / max(edge_fade.y, 0.001), 0.0, 1.0);
-    float grow = side * ends;
+    float grow = side * ends * dry(map, water_0) * dry(map, water_1) * dry(map, water_2) * dry(map, water_3) *
+                 dry(map, water_4) * dry(map, water_5);
     if (path_half_width > 0.0) {
         float d = abs(plane.x - path_x(plane.y));
         grow *= smoothstep(path_half_width * 0.7, path_half_width + 0.3, d);

@@ -1,7 +1,8 @@
 // The walked grass field drawn on llvmpipe, from the walker's eye in the day world's prefab: the
 // grass shader compiles and reads every parameter the field sets, the verge shows grass beside a
 // bare footpath, a mown swath shows and stays where it was cut while the window scrolls on, the
-// mask goes up once a frame however many cuts came, and a zero share draws no tufts.
+// mask goes up once a frame however many cuts came, a path, a yield and water thin it where they
+// lie, and a zero share draws no tufts.
 #include <cmath>
 #include <memory>
 
@@ -52,7 +53,8 @@ TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
     EXPECT_EQ(log.count_containing("shaders/"), 0);
     const MaterialHandle m = g->get_material();
     for (const char* p : {"cut_mask", "field_size", "edge_fade", "path_half_width", "path_period", "tint",
-                          "blade_area", "center", "center_uv", "yield_rect", "yield_on", "cross_z", "to_map"})
+                          "blade_area", "center", "center_uv", "yield_rect", "yield_on", "cross_z", "to_map",
+                          "water_0", "water_5"})
         EXPECT_TRUE(server().material_has_param(m, p)) << p;
     EXPECT_GT(g->get_tuft_count(), 2000);
     EXPECT_TRUE(g->get_blades()->is_top_level());
@@ -109,6 +111,14 @@ TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
     EXPECT_LT(difference(junction.mean_around(elsewhere, 4), plain.mean_around(elsewhere, 4)), 6.0f);
     g->set_cross_path(INFINITY);
     g->set_yield(glm::vec4(0.0f));
+
+    // Water on the map (x, then the map's y along world z here) leaves no grass where it lies.
+    g->set_water({{0.5f, -8.0f, 2.5f, -6.0f}});
+    const GrabbedFrame wet = render(W, H);
+    keep(wet, "grass_water");
+    EXPECT_GT(difference(wet.mean_around(yielding, 5), plain.mean_around(yielding, 5)), 20.0f);
+    EXPECT_LT(difference(wet.mean_around(elsewhere, 4), plain.mean_around(elsewhere, 4)), 6.0f);
+    g->set_water({});
 
     // A zero share draws no tufts: far fewer triangles in the frame.
     const int with_grass = server().get_stats().triangles;

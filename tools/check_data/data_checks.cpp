@@ -8,10 +8,13 @@
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
 #include "game/run/day_route.h"
+#include "game/run/day_turns.h"
 #include "game/meta/run_state.h"
 #include "game/run/stretch_builder.h"
 #include "game/ui/encounter_panel.h"
+#include "game/world/grass_field.h"
 #include "game/world/npc_builder.h"
+#include "game/world/street.h"
 
 namespace {
 
@@ -134,6 +137,18 @@ std::vector<std::string> check_village(const VillageMap& m) {
             const std::string under = drowned_by(m, s);
             if (!under.empty()) problem("river street " + id + " lays its water and far bank over street " + under);
         }
+    }
+    // The grass keeps out of only so many pieces of water near the street walked.
+    Street street;
+    street.set_village(&m);
+    const std::vector<glm::vec4> water = street.village_water();
+    street.set_village(nullptr);
+    for (const std::string& id : m.street_ids) {
+        const VillageStreet& s = m.streets.at(id);
+        const size_t near = DayTurns::water_near(water, m.node_pos(s.from), m.node_pos(s.to)).size();
+        if (near > static_cast<size_t>(GrassField::MAX_WATER))
+            problem(str_printf("street %s has %d pieces of river water near it; its grass keeps out of %d", id.c_str(),
+                               static_cast<int>(near), GrassField::MAX_WATER));
     }
     for (const std::string& t : street_themes)
         if (!themes.count(t)) problem("no street of the theme " + t);

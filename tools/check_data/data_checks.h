@@ -31,7 +31,8 @@ struct DataSet {
 
 // The map alone: streets on the grid, their lengths, connectivity, the home street, the
 // tutorial side street, the boss street and its place, ids fit for chunk keys, every street
-// theme and landmark in use.
+// theme and landmark in use, river water over no other street and few enough pieces of it near
+// each street for the grass to keep out of.
 std::vector<std::string> check_village(const VillageMap& village);
 // The map against the day table: every way has a path, every encounter of the table can be met
 // on a street, wished themes exist, the tutorial walk covers day 1.

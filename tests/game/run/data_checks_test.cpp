@@ -20,6 +20,24 @@ bool mentions(const std::vector<std::string>& lines, const std::string& needle) 
 
 }  // namespace
 
+TEST(DataChecks, NamesAStreetWithMoreRiverNearItThanTheGrassKeepsOutOf) {
+    // A comb: eight river streets just north of one long street, their waters apart, so none
+    // joins the next.
+    OrderedDict nodes = {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", 688}, {"y", 0}}}};
+    OrderedDict streets = OrderedDict::array({{{"id", "spine"}, {"from", "a"}, {"to", "b"}}});
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        nodes["t" + n] = {{"x", 96 * i}, {"y", -20}};
+        nodes["u" + n] = {{"x", 96 * i}, {"y", -68}};
+        streets.push_back({{"id", "r" + n}, {"from", "t" + n}, {"to", "u" + n}, {"theme", "river"}});
+    }
+    LogCapture log;
+    const VillageMap m = VillageMap::from_json(
+        {{"nodes", nodes}, {"streets", streets}, {"home", {{"street", "spine"}, {"at", 72}}}});
+    EXPECT_TRUE(mentions(check_village(m), "street spine has 8 pieces of river water near it"));
+    EXPECT_FALSE(mentions(check_village(lattice_village()), "pieces of river water"));
+}
+
 TEST(DataChecks, NamesEachProblemOfAMapAndATable) {
     OrderedDict j = lattice_village_json();
     j["streets"].push_back({{"id", "odd"}, {"from", "n0_0"}, {"to", "n0_-48"}, {"theme", "swamp"}});

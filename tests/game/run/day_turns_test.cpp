@@ -246,3 +246,50 @@ TEST(DayTurns, WithoutAFreeFieldTheWalkedGrassFillsInAgainAfterTheTurn) {
     EXPECT_EQ(world->get_grass(), walked);
     EXPECT_FLOAT_EQ(walked->get_share(), 1.0f);
 }
+
+TEST(DayTurns, NoGrassGrowsOnTheRiverAtATurnOntoOrPastTheRiverStreet) {
+    // Where the water lies: north of the bank street from 3.3 m, from past its dead end to the
+    // far side of the junction square.
+    const auto in_water = [](const glm::vec3& map) {
+        return map.z < -3.3f && map.z > -80.0f && map.x > -130.0f && map.x < 7.9f;
+    };
+    constexpr double DT = 1.0 / 30.0;
+    std::set<std::string> outs;
+    for (int64_t seed = 1; seed <= 12 && outs.size() < 2; ++seed) {
+        VillageDay v(river_tee_json(), village_table({village_day_json(2)}), seed);
+        v.dir->start_day(1);
+        DayWorld* world = v.dir->day_world();
+        ASSERT_NE(world, nullptr);
+        world->fit_view(1280, 720);  // a wide window's verge reaches past the shore
+        const RouteJunction j = v.route().junctions.at(0);
+        ASSERT_NE(j.turn, 0);
+        outs.insert(j.out);
+        // Every tuft's place in every field shown, against the water.
+        const auto check = [&](const char* when) {
+            const Transform3D to_map = v.turns().frame().affine_inverse();
+            int wet = 0;
+            for (GrassField* f : world->get_fields()) {
+                if (!f->is_visible() || f->get_share() <= 0.0f) continue;
+                const glm::vec2 area(f->get_blade_width(), f->patch_size.y);
+                const glm::vec3 c = f->get_center();
+                for (float x = -area.x / 2; x <= area.x / 2; x += 0.25f)
+                    for (float z = -area.y / 2; z <= area.y / 2; z += 0.25f) {
+                        const glm::vec3 at = f->get_pose().xform(glm::vec3(c.x + x, 0.0f, c.z + z));
+                        if (!in_water(to_map.xform(at))) continue;
+                        ++wet;
+                        EXPECT_FALSE(f->is_dry_at(at)) << when << ", seed " << seed << ", out " << j.out << ", "
+                                                       << f->get_name() << " at " << x << ", " << z;
+                        if (f->is_dry_at(at)) return;
+                    }
+            }
+            EXPECT_GT(wet, 0) << when;  // the strips do reach the river: the case is shown
+        };
+        while (v.dir->distance < j.d - DayTurns::FIELD_AHEAD + 0.5) v.frame(DT);
+        check("strips laid");
+        while (v.dir->distance < j.d + 3.0) v.frame(DT);
+        check("past the corner");
+        while (v.dir->distance < j.d + 12.0 && v.finished == 0) v.frame(DT);
+        if (j.out == "bank") check("along the river");
+    }
+    EXPECT_EQ(outs, (std::set<std::string>{"bank", "east"}));
+}

@@ -55,3 +55,16 @@ inline OrderedDict tee_village_json(bool four_way = false) {
     }
     return {{"name", "Тройник"}, {"nodes", nodes}, {"streets", streets}, {"home", {{"street", "home"}, {"at", 72}}}};
 }
+
+// The tee with a river: home runs 144 m north from (0, 144) to "j"; the river street "bank" runs
+// 96 m east from the dead end "w" (-96, 0) to "j", its water north of it, and "east" goes on
+// 96 m along the river's line to "e" (96, 0).
+inline OrderedDict river_tee_json() {
+    OrderedDict nodes = {{"home_s", {{"x", 0}, {"y", 144}}}, {"j", {{"x", 0}, {"y", 0}}},
+                         {"w", {{"x", -96}, {"y", 0}}}, {"e", {{"x", 96}, {"y", 0}}}};
+    OrderedDict streets = OrderedDict::array();
+    streets.push_back({{"id", "home"}, {"from", "home_s"}, {"to", "j"}, {"name", "ул. Садовая"}});
+    streets.push_back({{"id", "bank"}, {"from", "w"}, {"to", "j"}, {"theme", "river"}, {"way", "river"}});
+    streets.push_back({{"id", "east"}, {"from", "j"}, {"to", "e"}});
+    return {{"name", "Берег"}, {"nodes", nodes}, {"streets", streets}, {"home", {{"street", "home"}, {"at", 72}}}};
+}

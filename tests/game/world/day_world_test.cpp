@@ -369,3 +369,23 @@ TEST(DayWorld, PrefabsAndWindowResizeRefitTheWorldAndTheWalker) {
 }
 
 }  // namespace
+
+TEST(DayWorld, OnAStraightDayTheGrassKeepsOffTheRiverChunksWater) {
+    WorldFixture f;
+    f.world->set_theme("river", true);
+    WalkRig* walker = f.add_walker({0.0f, 0.0f, -40.0f});
+    f.tree.process_frame(0.1);
+    const glm::vec3 water(-4.0f, 0.0f, -45.0f), shore(-2.6f, 0.0f, -45.0f), meadow(4.0f, 0.0f, -45.0f);
+    for (GrassField* g : f.world->get_fields()) {
+        EXPECT_FALSE(g->is_dry_at(water)) << g->get_name();
+        EXPECT_FALSE(g->is_dry_at(water + glm::vec3(0.0f, 0.0f, -60.0f))) << "six chunks ahead";
+        EXPECT_TRUE(g->is_dry_at(shore));
+        EXPECT_TRUE(g->is_dry_at(meadow));
+    }
+    // Dachas from here on: the river goes with its chunks.
+    f.world->set_theme("dacha", true);
+    walker->set_position({0.0f, 0.0f, -41.0f});
+    f.tree.process_frame(0.1);
+    EXPECT_TRUE(f.main->is_dry_at(water));
+    EXPECT_TRUE(f.main->get_water().empty());
+}
