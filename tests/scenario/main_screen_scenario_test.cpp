@@ -1,7 +1,7 @@
 // The whole game booted headless as the player meets it: the title over the live street, the
 // buttons the dump lists (a tap at a listed centre presses it), the screen states with their
-// fades, the back chain, focus loss, the stored settings applied before the title, and the
-// slow-browser switch.
+// fades, the back chain, the shed's purchases as the evening's pockets show them after, focus
+// loss, the stored settings applied before the title, and the slow-browser switch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
