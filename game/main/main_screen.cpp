@@ -264,6 +264,7 @@ void MainScreen::connect_signals_() {
     evening->finished.connect(this, [this] { on_evening_finished_(); });                   // 22
     title->quit_confirmed.connect(this, [this] { on_quit_(); });                           // 23
     day_over->retry_pressed.connect(this, [this] { on_retry_(); });                        // 24
+    shed->closed.connect(this, [this] { on_shed_closed_(); });                             // 25
 }
 
 void MainScreen::apply_start_settings_() {

@@ -146,6 +146,7 @@ private:
     void on_title_start_();
     void on_title_zen_();
     void on_shed_start_();
+    void on_shed_closed_();
     void on_day_finished_();
     void on_day_lost_(const std::string& reason);
     void on_stretch_started_(int index);

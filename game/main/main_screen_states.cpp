@@ -201,6 +201,11 @@ void MainScreen::on_shed_start_() {
     if (state == State::Title) start_day(next_day());
 }
 
+// The evening stayed on its pockets page under the shed; what was bought there shows now.
+void MainScreen::on_shed_closed_() {
+    if (state == State::Evening && evening) evening->refresh_pockets();
+}
+
 void MainScreen::on_day_finished_() {
     if (state != State::Day) return;
     RunState* r = run.get();

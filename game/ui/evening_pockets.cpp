@@ -142,6 +142,10 @@ void EveningScene::fill_pockets_() {
     shed_button_->reset_debounce();
 }
 
+void EveningScene::refresh_pockets() {
+    if (page == PAGE_POCKETS && is_visible()) fill_pockets_();
+}
+
 void EveningScene::refresh_keep_() {
     UiKit::clear(keep_cards_);
     keep_card_list_.clear();

@@ -82,6 +82,9 @@ public:
     void advance();
     void back();
     void skip_line();
+    // Fills the pockets page again while it is on show: the shed opened over it spends the
+    // coins and fills the shed, which the purse and the keep cards show. Nothing on other pages.
+    void refresh_pockets();
     // "hero" while the page's own line is current, "house" while a remark ("_bg") is, else "".
     std::string speaking() const;
     int variants(std::string_view kind) const;

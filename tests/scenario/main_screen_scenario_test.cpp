@@ -1,9 +1,10 @@
 // The whole game booted headless as the player meets it: the title over the live street, the
 // buttons the dump lists (a tap at a listed centre presses it), the screen states with their
-// fades, the back chain, focus loss, the stored settings applied before the title, and the
-// slow-browser switch.
+// fades, the back chain, the shed's purchases as the evening's pockets show them after, focus
+// loss, the stored settings applied before the title, and the slow-browser switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -412,6 +413,57 @@ TEST(MainScreenScenario, TheShedFromTheTitleTheEveningAndTheMorning) {
     g.main->start_day(2);
     g.main->open_shed();
     EXPECT_FALSE(shed->is_visible());
+}
+
+TEST(MainScreenScenario, WhatTheShedSellsShowsInTheEveningsPocketsOnTheWayBack) {
+    Game g({.size = {960, 540}, .gl = true});  // drawn, so the pages measure their text as shown
+    ASSERT_TRUE(g.h.ok());
+    g.main->manual_clock = true;
+    g.main->start_day(1);
+    g.director().day_finished.emit();
+    g.main->step(MainScreen::HOME_SEC + 0.1);
+    ASSERT_EQ(g.main->state, State::Evening);
+    EveningScene& evening = *g.main->evening;
+    // He brought a stick home and held the neighbour's one today too, so the pockets offer
+    // both, the first kept.
+    std::string kept;
+    for (const std::string& id : g.run->stick_ids())
+        if (std::find(g.run->shed.begin(), g.run->shed.end(), id) == g.run->shed.end()) kept = id;
+    g.run->day_sticks = {kept};
+    ASSERT_TRUE(g.run->keep_stick(kept));
+    const std::string offer = g.run->stick_offer();
+    ASSERT_FALSE(offer.empty());
+    g.run->day_sticks = {offer, kept};
+    g.run->coins = 60;
+    for (int i = 0; i < 4; ++i) evening.advance();
+    ASSERT_EQ(evening.page, EveningScene::PAGE_POCKETS);
+    g.h.step(3);  // drawn frames lay the page out
+    const std::string earned = " За день заработано " + std::to_string(evening.get_summary().coins_earned) + ".";
+    EXPECT_EQ(evening.purse_text(), "В копилке 60 коп." + earned);
+    EXPECT_NE(evening.get_keep_card(offer), nullptr);
+    EXPECT_NE(evening.get_keep_card(kept), nullptr);
+
+    ASSERT_TRUE(g.tap("Сарай и покупки")) << g.h.dump()["buttons"].dump();
+    ASSERT_EQ(g.main->shed->get_tab(), ShedPanel::TAB_SHOP);
+    ASSERT_TRUE(g.tap("Купить пластырь")) << g.h.dump()["buttons"].dump();
+    ASSERT_TRUE(g.tap("Купить в сарай")) << g.h.dump()["buttons"].dump();
+    EXPECT_EQ(g.run->coins, 5);
+    EXPECT_EQ(g.run->plasters, 1);
+    EXPECT_NE(g.main->shed->plaster_text().find("Куплено на завтра: 1 из 2."), std::string::npos);
+    ASSERT_TRUE(g.tap("Серёга"));
+    EXPECT_EQ(g.main->shed->purse_text(), "В копилке 5 коп. Их тратят у тёти Зины в ларьке.");
+
+    // Back on the pockets: the purse is the lowered one and the bought stick is in the shed,
+    // no longer one to keep; the page still works.
+    ASSERT_TRUE(g.tap("Назад")) << g.h.dump()["buttons"].dump();
+    ASSERT_FALSE(g.main->shed->is_visible());
+    EXPECT_EQ(evening.page, EveningScene::PAGE_POCKETS);
+    EXPECT_EQ(evening.purse_text(), "В копилке 5 коп." + earned);
+    EXPECT_EQ(evening.get_keep_card(offer), nullptr);
+    EXPECT_NE(evening.get_keep_card(kept), nullptr);
+    EXPECT_EQ(evening.keep_text(), "Эту палку он унёс домой, в сарай. Завтра её можно взять с собой.");
+    ASSERT_TRUE(g.tap("Спать"));
+    EXPECT_EQ(g.main->state, State::Title);
 }
 
 TEST(MainScreenScenario, TheBrowserBuildNeverAsksToQuit) {
