@@ -72,6 +72,10 @@ void EveningScene::on_enter_tree() {
 
 void EveningScene::load_evenings(std::string_view path) { evenings_ = UiKit::load_json(path); }
 
+void EveningScene::load_evenings_from(OrderedDict file) {
+    evenings_ = file.is_object() ? std::move(file) : OrderedDict::object();
+}
+
 int EveningScene::variants(std::string_view kind) const {
     const OrderedDict* list = dict::find(evenings_, kind);
     return list && list->is_array() ? static_cast<int>(list->size()) : 0;

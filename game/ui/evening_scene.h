@@ -92,6 +92,8 @@ public:
     const DaySummary& get_summary() const { return summary_; }
     // Reads the evenings file again (also done on entering the tree).
     void load_evenings(std::string_view path = DATA_PATH);
+    // The same from a file already parsed (anything but an object reads as empty).
+    void load_evenings_from(OrderedDict file);
 
     // A stat's effect now and with one more point.
     static std::string upgrade_text(const RunState* with_run, std::string_view id);
