@@ -1,5 +1,6 @@
 #include "game/meta/prewarm.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "engine/ui/ui_root.h"
 #include "game/fx/fx_bank.h"
 #include "game/fx/stick_rig.h"
 #include "game/fx/strike_fx.h"
@@ -33,6 +35,7 @@
 #include "game/strike/prim_kit.h"
 #include "game/strike/weed_factory.h"
 #include "game/strike/weed_stalk.h"
+#include "game/ui/ui_kit.h"
 #include "game/world/day_sky.h"
 #include "game/world/day_world.h"
 #include "game/world/npc.h"
@@ -158,16 +161,29 @@ void Prewarm::show_note_() {
     label->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     label->set_horizontal_alignment(HAlign::Center);
     label->set_vertical_alignment(VAlign::Center);
-    label->add_theme_font_size_override("font_size", 64.0f);
     label->add_theme_color_override("font_color", NOTE_COLOR);
     label->add_theme_color_override("font_outline_color", NOTE_OUTLINE);
-    label->add_theme_constant_override("outline_size", 12.0f);
     label->set_mouse_filter(MouseFilter::Pass);
+    note_label_ = Handle<Label>(label);
     note_ = Handle<CanvasLayer>(add_child(std::move(layer)));
+    fit_note_();
+}
+
+void Prewarm::fit_note_() {
+    Label* label = note_label_.get();
+    if (!label) return;
+    // Sized like the pages' texts, which grow on a wide view: a bare 64 reads small in landscape.
+    const UiRoot* ui = get_tree() ? get_tree()->get_app_object<UiRoot>(UiRoot::app_name) : nullptr;
+    const float k = ui ? UiKit::wide_scale_max(ui->get_view_size()) : 1.0f;
+    if (k == note_scale_) return;
+    note_scale_ = k;
+    label->add_theme_font_size_override("font_size", NOTE_PX * k);
+    label->add_theme_constant_override("outline_size", std::round(NOTE_OUTLINE_PX * k));
 }
 
 void Prewarm::on_process(double) {
     if (!begun_ || done) return;
+    fit_note_();
     if (!built_) {
         if (--wait_ > 0) return;
         const int64_t started = Hitch::begin();

@@ -24,6 +24,7 @@
 
 class CanvasLayer;
 class HogweedBoss;
+class Label;
 class Node3D;
 class StrikeFx;
 class WalkRig;
@@ -42,6 +43,9 @@ public:
     static constexpr std::array<const char*, 5> PICKUPS = {"tar", "soda", "kvass", "apple", "plantain"};
     static constexpr std::array<const char*, 7> BURSTS = {"juice", "leaves", "fluff", "pollen", "spark", "dust", "chips"};
     static constexpr const char* NOTE_TEXT = "Точим палку…";
+    // View units on a narrow view; a wide one scales both as the pages do (UiKit::wide_scale_max).
+    static constexpr float NOTE_PX = 64.0f;
+    static constexpr float NOTE_OUTLINE_PX = 12.0f;
     static constexpr const char* SET_NAME = "PrewarmSet";
     static constexpr const char* NOTE_NAME = "PrewarmNote";
     static constexpr const char* MAIN_SCREEN_CLASS = "MainScreen";
@@ -76,6 +80,7 @@ protected:
 private:
     void begin_();
     void show_note_();
+    void fit_note_();  // the note's font to the view's shape
     void build_set_();
     void act_();
     void finish_();
@@ -88,6 +93,8 @@ private:
     int dump_section_ = 0;
     Handle<Node3D> set_;
     Handle<CanvasLayer> note_;
+    Handle<Label> note_label_;
+    float note_scale_ = 0.0f;
     Handle<WalkRig> walker_;
     Handle<StrikeFx> strike_fx_;
     Handle<HogweedBoss> boss_;

@@ -672,26 +672,34 @@ void EncounterPanel::fit_answers_() {
     const glm::vec2 size = get_size();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     const float k = panel_scale();
+    const float share = UiKit::wide_share(size);
+    const float w = k <= 1.0f ? UiKit::COLUMN_W : lerpf(UiKit::COLUMN_W, 900.0f, share);
+    // Fresh answers know their wrapped height only once laid out at the column's width; measured
+    // before that, the column would take the unwrapped height and push them below the window
+    // until the next frame, where a tap or the dump finds them first.
+    column_->set_size({w, 0.0f});
+    column_->layout();
+    column_->layout();
     const float need_h = column_->get_combined_minimum_size().y;
     fitted_min_h_ = need_h;
     if (k <= 1.0f) {
-        const float w = UiKit::COLUMN_W;
         column_->set_scale({1.0f, 1.0f});
         column_->set_position({(size.x - w) * 0.5f, size.y * 0.5f});
         column_->set_size({w, size.y * 0.5f});
         return;
     }
-    const float share = UiKit::wide_share(size);
     const bool hand = UiKit::is_handheld();
     const float top = size.y * (hand ? 0.38f : 0.33f);
     const float room = size.y - top;
     float kc = k;
     if (hand && need_h * kc > room && need_h > 0.0f) kc = std::max(UiKit::wide_scale(size), room / need_h);
+    // Many answers with the shortfall line (an empty purse at the kiosk) still fit: smaller, not cut.
+    if (need_h * kc > room && need_h > 0.0f) kc = room / need_h;
     const std::array<float, 4> insets = UiKit::safe_insets(this);
     const float left = std::max(size.x * HUD_WIDE_MARGIN, insets[0]) + HUD_EDGE_X * k;
     column_->set_scale({kc, kc});
     column_->set_position({left, top});
-    column_->set_size({lerpf(UiKit::COLUMN_W, 900.0f, share), room / kc});
+    column_->set_size({w, room / kc});
 }
 
 // ---- Frame and input ------------------------------------------------------------------------

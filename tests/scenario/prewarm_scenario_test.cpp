@@ -11,6 +11,8 @@
 #include "engine/platform/engine_services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_root.h"
 #include "engine/testing/harness.h"
 #include "game/main/app_objects.h"
 #include "game/main/main_screen.h"
@@ -23,13 +25,15 @@ namespace {
 
 // The game booted with its warm-up; `displayed` makes it run as it would in a window.
 struct WarmGame {
-    explicit WarmGame(bool displayed, bool gl = false) : h(options(displayed, gl)) {
+    explicit WarmGame(bool displayed, bool gl = false, glm::ivec2 size = HarnessOptions{}.size)
+        : h(options(displayed, gl, size)) {
         main = h.find_as<MainScreen>("/root/Main");
         warm = h.tree().get_app_object<Prewarm>("Prewarm");
     }
-    static HarnessOptions options(bool displayed, bool gl) {
+    static HarnessOptions options(bool displayed, bool gl, glm::ivec2 size) {
         HarnessOptions o;
         o.gl = gl;
+        o.size = size;
         o.res_root = test_res_dir();
         o.scene = [displayed] {
             SceneTree& tree = engine_services().app->get_tree();
@@ -177,6 +181,26 @@ TEST(PrewarmScenario, NoteBuildActAndEndComeOnTheirUpdates) {
     const Dict after = g.h.dump();
     for (const Dict& b : after["buttons"]) play |= b["text"].get<std::string>().rfind("Играть", 0) == 0;
     EXPECT_TRUE(play) << "the title's Play is not free once the note is gone: " << g.h.dump()["buttons"].dump();
+}
+
+TEST(PrewarmScenario, TheNoteReadsAsLargeAsThePagesTextsInBothOrientations) {
+    // In window pixels. Upright, the view is 1080 × 1920 (2/3 px a unit) and the note 64 units;
+    // on a 16:9 window the view is 1920 units tall (0.375 px a unit) and the pages, the note
+    // with them, grow by 1.5, so it does not shrink to 24 px.
+    struct Case { glm::ivec2 window; float font_px, outline_px; };
+    const Case cases[] = {{{1280, 720}, 36.0f, 6.75f}, {{720, 1280}, 64.0f * 2.0f / 3.0f, 8.0f}};
+    for (const Case& c : cases) {
+        WarmGame g(true, false, c.window);
+        ASSERT_TRUE(g.h.ok() && g.warm);
+        g.h.step(1);
+        const auto* note = dynamic_cast<Label*>(g.h.find("/root/Prewarm/PrewarmNote/Shade/Note"));
+        ASSERT_NE(note, nullptr);
+        const UiRoot* ui = g.h.tree().get_app_object<UiRoot>(UiRoot::app_name);
+        ASSERT_NE(ui, nullptr);
+        const float k = ui->get_view_scale();
+        EXPECT_NEAR(note->get_theme_font_size("font_size") * k, c.font_px, 0.5f) << c.window.x;
+        EXPECT_NEAR(note->get_theme_constant("outline_size") * k, c.outline_px, 0.5f) << c.window.x;
+    }
 }
 
 TEST(PrewarmScenario, TheTitlesLightAfterTheWarmUpIsAFreshWorlds) {

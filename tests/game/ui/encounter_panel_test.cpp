@@ -12,6 +12,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/style_box.h"
+#include "engine/ui/ui_root.h"
 #include "game/meta/run_state.h"
 #include "game/ui/encounter_panel.h"
 #include "game/ui/tap_button.h"
@@ -375,4 +376,39 @@ TEST(EncounterPanel, EveryShippedAnswerEndsInAnOutcome) {
     }
     EXPECT_EQ(talking, 6);
     EXPECT_EQ(panel->npc_kind("geese"), "geese");
+}
+
+TEST(EncounterPanel, EveryShippedAnswerLiesInsideTheWindow) {
+    // Checked as the answers show (no frame run yet) and a frame later. An empty purse gives the
+    // kiosk its tallest column: three answers carry the shortfall line.
+    for (const glm::ivec2 window : {glm::ivec2{1280, 720}, glm::ivec2{720, 1280}}) {
+        HarnessOptions options;
+        options.size = window;
+        Harness h(options);
+        RunState* run = h.tree().add_app_object(std::make_unique<RunState>());
+        auto* panel = h.tree().get_root()->make_child<CanvasLayer>("Layer", 3)->add_child(std::make_unique<EncounterPanel>());
+        h.step(1);
+        UiRoot* ui = h.tree().get_app_object<UiRoot>(UiRoot::app_name);
+        ASSERT_NE(ui, nullptr);
+        for (const std::string& id : panel->ids()) {
+            for (int coins : {0, 5, 100}) {
+                run->coins = coins;
+                panel->present(id);
+                panel->skip_all();
+                if (!panel->is_choosing()) continue;
+                for (int frames = 0; frames < 2; ++frames) {
+                    if (frames) h.step(1);
+                    ui->layout();  // as a tap or the dump finds them
+                    for (const TapButton* b : panel->get_buttons()) {
+                        const CanvasRect r = b->get_global_rect();
+                        const glm::vec2 lo = ui->view_to_window(r.position), hi = ui->view_to_window(r.position + r.size);
+                        EXPECT_TRUE(lo.x >= 0.0f && lo.y >= 0.0f && hi.x <= window.x && hi.y <= window.y)
+                            << window.x << "x" << window.y << " " << id << " coins " << coins << " frames " << frames
+                            << ": '" << b->get_text() << "' at " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y;
+                    }
+                }
+                panel->abort();
+            }
+        }
+    }
 }
