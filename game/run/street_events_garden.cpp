@@ -83,7 +83,9 @@ void StreetEvents::setup_garden_(Npc* owner) {
     nettles_.clear();
     raid = Raid::None;
     wrap_ = -1.0;
-    side_ = owner->get_position().x < 0.0f ? -1.0 : 1.0;
+    // The side its figure was built for: an owner placed past a village corner stands, until
+    // the turn, at an x of the current frame that says nothing about its side of the street.
+    side_ = owner->is_mirrored() ? -1.0 : 1.0;
     const float s = static_cast<float>(side_);
     const glm::vec3 hole(NpcBuilder::GARDEN_HOLE_X * s, 0.0f, NpcBuilder::GARDEN_FENCE_Z);
 

@@ -284,6 +284,30 @@ TEST(StreetEventsGarden, TheStareCowsTheDogAndASpinLeavesTheNettlesAlone) {
     EXPECT_EQ(f.finished, (Results{{"garden", "lost"}}));
 }
 
+TEST(StreetEventsGarden, TheGardenFollowsTheSideItsOwnerWasBuiltFor) {
+    // Placed past a village corner, an owner stands at an x of the current frame whose sign
+    // says nothing about its side of the street: the hole, the nettles and the kennel follow
+    // the figure.
+    struct Case {
+        double side;
+        float x;
+    };
+    for (const Case c : {Case{-1.0, 6.0f}, Case{1.0, -6.0f}, Case{-1.0, -1.58f}, Case{1.0, 1.58f}}) {
+        Fixture f("garden");
+        auto* stage = dynamic_cast<EncounterStage*>(f.dir->find_child("EncounterStage", false));
+        ASSERT_NE(stage, nullptr);
+        Npc* owner = f.dir->world->add_child(Npc::make("owner", c.side));
+        owner->set_position(glm::vec3(c.x, 0.0f, -20.0f));
+        stage->placed.emit("garden", owner);
+        ASSERT_EQ(f.ev->get_owner(), owner);
+        ASSERT_EQ(f.ev->get_nettles().size(), 3u);
+        const float s = static_cast<float>(c.side);
+        EXPECT_NEAR(f.ev->get_nettles()[1].get()->get_position().x, -0.62f * s, 1e-5f) << c.side << " " << c.x;
+        ASSERT_NE(f.ev->get_dog(), nullptr);
+        EXPECT_NEAR(f.ev->get_dog()->get_position().x, -0.22f * s, 1e-5f) << c.side << " " << c.x;
+    }
+}
+
 TEST(StreetEventsQuiet, TheWalkPastTheWatchmanPaysItsBonusOrFiresTheGun) {
     // The fixed layout from a stop point.
     std::vector<std::string> rows;
