@@ -10,8 +10,6 @@
 namespace {
 
 Key map_key(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>('A' + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     switch (k) {
         case SDLK_ESCAPE: return Key::Escape;
@@ -53,6 +51,13 @@ int mask_from_sdl(Uint32 state) {
 }
 
 }  // namespace
+
+Key sdl_key(int32_t keycode, int scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return static_cast<Key>('A' + (scancode - SDL_SCANCODE_A));
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return static_cast<Key>('1' + (scancode - SDL_SCANCODE_1));
+    if (scancode == SDL_SCANCODE_0) return static_cast<Key>('0');
+    return map_key(static_cast<SDL_Keycode>(keycode));
+}
 
 SdlBackend::~SdlBackend() { shutdown(); }
 
@@ -178,7 +183,7 @@ void SdlBackend::handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const Key key = map_key(e.key.keysym.sym);
+            const Key key = sdl_key(e.key.keysym.sym, e.key.keysym.scancode);
             if (key == Key::None) break;
             events_->backend_input(InputEvent::key_event(key, e.type == SDL_KEYDOWN, e.key.repeat != 0));
             if (key == Key::Back && e.type == SDL_KEYDOWN && !e.key.repeat) events_->backend_back_request();

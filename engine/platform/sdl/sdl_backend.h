@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/input/input_event.h"
 #include "engine/platform/backend.h"
 
 struct SDL_Cursor;
@@ -50,3 +51,8 @@ private:
     std::map<int64_t, int> fingers_;  // SDL finger id -> our finger index
     std::map<int, void*> cursors_;    // system cursors by PointerShape, made on first use
 };
+
+// The game's key for an SDL key event (its keycode and scancode): letters and digits by their
+// place on the keyboard, so that F and A/D stay where they are under a Russian or any other
+// layout; every other key by its keycode. Key::None for keys the game does not use.
+Key sdl_key(int32_t keycode, int scancode);
