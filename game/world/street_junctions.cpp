@@ -189,7 +189,8 @@ std::vector<glm::vec4> Street::village_water() const {
             // Round a bend: the first river's band also holds the outer corner, out to the far
             // bank's reach; the second's runs on as far as its bank pieces.
             const bool on_a = glm::dot(plan.bend_water, plan.river_dir) > 0.0f;
-            band(at(node), flat(plan.river_dir), flat(plan.water), on_a ? -half : -RIVER_FAR_X, on_a ? RIVER_FAR_X : half);
+            band(at(node), flat(plan.river_dir), flat(plan.water), on_a ? -half : -RIVER_FAR_X,
+                 on_a ? RIVER_FAR_X : half);
             const bool on_b = glm::dot(plan.water, plan.bend_dir) > 0.0f;
             const float run = half + RIVER_RUN_ON;
             band(at(node), flat(plan.bend_dir), flat(plan.bend_water), on_b ? -half : -run, on_b ? run : half);

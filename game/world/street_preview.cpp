@@ -77,9 +77,11 @@ void StreetPreview::stand_at_village(const std::string& node) {
     std::vector<glm::vec4> water = street->village_water();
     const glm::vec2 node_at(static_cast<float>(at.x), static_cast<float>(at.y));
     const auto gap = [&node_at](const glm::vec4& r) {
-        return glm::length(glm::max(glm::vec2(0.0f), glm::max(glm::vec2(r.x, r.y) - node_at, node_at - glm::vec2(r.z, r.w))));
+        const glm::vec2 out = glm::max(glm::vec2(r.x, r.y) - node_at, node_at - glm::vec2(r.z, r.w));
+        return glm::length(glm::max(glm::vec2(0.0f), out));
     };
-    std::stable_sort(water.begin(), water.end(), [&gap](const glm::vec4& a, const glm::vec4& b) { return gap(a) < gap(b); });
+    std::stable_sort(water.begin(), water.end(),
+                     [&gap](const glm::vec4& a, const glm::vec4& b) { return gap(a) < gap(b); });
     for (GrassField* f : world_->get_fields()) f->set_water(water);
     walker_->speed = 0.0f;
     walker_->lane_x = 0.0f;

@@ -291,10 +291,13 @@ TEST(StreetJunction, RiverTurnsRoundABend) {
     const auto& pos = k.data().positions;
     const auto& flag = k.data().uv0;
     const auto open_water = [&](const glm::vec2& p) {
-        const auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+        const auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        };
         for (size_t i = 0; i + 2 < pos.size(); i += 3) {
             if (flag[i] != glm::vec2(Street::KIND_WATER, 0.55f)) continue;
-            const glm::vec2 a(pos[i].x, pos[i].z + 8.0f), b(pos[i + 1].x, pos[i + 1].z + 8.0f), c(pos[i + 2].x, pos[i + 2].z + 8.0f);
+            const auto flat = [&](size_t v) { return glm::vec2(pos[v].x, pos[v].z + 8.0f); };
+            const glm::vec2 a = flat(i), b = flat(i + 1), c = flat(i + 2);
             const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
             if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
         }
