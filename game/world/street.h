@@ -251,10 +251,16 @@ public:
     // --- River bank (street_river.cpp). The river lies on the left; boats and cows set their
     // own frame and leave through _home; the rest draw in the kit's frame.
     void _river_bank(MeshKit& k, Random& rng, int variant) const;
+    // The same with its near shore (shallows, mud, reeds, lily pads) only from z shore_from to
+    // shore_to, and none when shore_to is not below shore_from: where a river turns at a
+    // junction, the water of one piece runs on round the bend into the other's.
+    void _river_bank(MeshKit& k, Random& rng, int variant, float shore_from, float shore_to) const;
+    void _near_shore(MeshKit& k, Random& rng, int variant, float z_from, float z_to) const;
     void _far_bank(MeshKit& k, Random& rng, int variant) const;
     static void _clump_far(MeshKit& k, Random& rng, const glm::vec3& c, const glm::vec3& r, const Color& dark,
                            const Color& light);
-    void _reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count) const;
+    // count reed clumps between x_far and x_near − 0.25, from z_from to z_to.
+    void _reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count, float z_from, float z_to) const;
     static void _rail(MeshKit& k, Random& rng, int side, float z_from, float z_to);
     static void _haystack(MeshKit& k, Random& rng, const glm::vec3& pos);
     static void _willow(MeshKit& k, Random& rng, const glm::vec3& pos, float toward);
@@ -309,6 +315,11 @@ public:
         glm::vec3 river_dir{0.0f};  // zero without a river arm
         glm::vec3 water{0.0f};
         River river;
+        // A second river arm at a right angle whose river the first turns into, each water on the
+        // outer side of the bend (zero: no bend): its bank runs through the square as well, and
+        // the water fills the outer corner, so neither river ends mid-stream.
+        glm::vec3 bend_dir{0.0f};
+        glm::vec3 bend_water{0.0f};
         std::string lamp_key;  // the arm whose pole carries the lamp; empty without arms
     };
     JunctionPlan plan_junction(std::string_view node) const;
@@ -322,6 +333,7 @@ public:
                           const glm::vec3& diag) const;
     void _junction_river(MeshKit& k, Random& rng, const MapArms& arms, const glm::vec3& centre,
                          const glm::vec3& river_dir, const glm::vec3& water);
+    void _junction_bend(MeshKit& k, Random& rng, const glm::vec3& centre, const JunctionPlan& plan);
     // street2 empty: one plate only.
     void _name_plates(MeshKit& k, const glm::vec3& centre, const glm::vec3& u1, const glm::vec3& u2,
                       std::string_view street1, std::string_view street2) const;

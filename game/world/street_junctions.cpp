@@ -89,15 +89,34 @@ Street::JunctionPlan Street::plan_junction(std::string_view node) const {
     const MapArms arms = village_ ? village_->arms_of(node) : MapArms{};
     const auto theme_at = [&](std::string_view key) { return theme_of_arm(village_, arms, key); };
 
+    const auto street_dir = [&](std::string_view key) {
+        const GridDir d = village_->street(arms.get(key)).dir;
+        return glm::vec3(static_cast<float>(d.x), 0.0f, static_cast<float>(d.y));
+    };
+    std::string first_river;
     for (const char* key : ARM_KEYS) {
         if (!arms.has(key) || theme_at(key) != "river") continue;
-        const GridDir d = village_->street(arms.get(key)).dir;
-        plan.river_dir = {static_cast<float>(d.x), 0.0f, static_cast<float>(d.y)};
+        first_river = key;
+        plan.river_dir = street_dir(key);
         plan.water = -_jright(plan.river_dir);
         plan.river = river_sides(arms, plan.river_dir, plan.water);
         break;
     }
     const bool wet = is_set(plan.water);
+    // A river that turns here: a second river arm across the first, each water away from the
+    // other arm and nothing leaving into either water.
+    for (const char* key : ARM_KEYS) {
+        if (!wet || key == first_river || !arms.has(key) || theme_at(key) != "river") continue;
+        const glm::vec3 a = _jdir(first_river), b = _jdir(key);
+        if (std::fabs(glm::dot(a, b)) > 0.5f) continue;
+        const glm::vec3 dir = street_dir(key), water = -_jright(dir);
+        const bool outward = glm::dot(plan.water, b) < -0.5f && glm::dot(water, a) < -0.5f;
+        if (!outward || arms.has(VillageMap::dir_key(grid_of(-a))) || arms.has(VillageMap::dir_key(grid_of(-b)))) break;
+        plan.bend_dir = dir;
+        plan.bend_water = water;
+        break;
+    }
+    const bool bent = is_set(plan.bend_water);
 
     for (int i = 0; i < 4; ++i) {
         JunctionPlan::Arm& arm = plan.arms[i];
@@ -121,7 +140,8 @@ Street::JunctionPlan Street::plan_junction(std::string_view node) const {
         JunctionPlan::Corner& corner = plan.corners[c];
         corner.k1 = ARM_KEYS[c];
         corner.k2 = ARM_KEYS[(c + 1) % 4];
-        if (wet && glm::dot(_jdir(corner.k1) + _jdir(corner.k2), plan.water) > 0.5f) {
+        const glm::vec3 diag = _jdir(corner.k1) + _jdir(corner.k2);
+        if ((wet && glm::dot(diag, plan.water) > 0.5f) || (bent && glm::dot(diag, plan.bend_water) > 0.5f)) {
             corner.skipped = true;
             continue;
         }
@@ -161,12 +181,24 @@ std::vector<glm::vec4> Street::village_water() const {
         const glm::vec2 u(static_cast<float>(s.dir.x), static_cast<float>(s.dir.y));
         band(at(s.from), u, glm::vec2(u.y, -u.x), half, static_cast<float>(s.length) - half);
     }
+    const auto flat = [](const glm::vec3& v) { return glm::vec2(v.x, v.z); };
     for (const std::string& node : village_->node_ids) {
         const JunctionPlan plan = plan_junction(node);
         if (!is_set(plan.water)) continue;
+        if (is_set(plan.bend_water)) {
+            // Round a bend: the first river's band also holds the outer corner, out to the far
+            // bank's reach; the second's runs on as far as its bank pieces.
+            const bool on_a = glm::dot(plan.bend_water, plan.river_dir) > 0.0f;
+            band(at(node), flat(plan.river_dir), flat(plan.water), on_a ? -half : -RIVER_FAR_X,
+                 on_a ? RIVER_FAR_X : half);
+            const bool on_b = glm::dot(plan.water, plan.bend_dir) > 0.0f;
+            const float run = half + RIVER_RUN_ON;
+            band(at(node), flat(plan.bend_dir), flat(plan.bend_water), on_b ? -half : -run, on_b ? run : half);
+            continue;
+        }
         const float ahead = plan.river.ahead ? half : half + RIVER_RUN_ON;
         const float behind = plan.river.behind ? half : half + RIVER_RUN_ON;
-        band(at(node), {plan.river_dir.x, plan.river_dir.z}, {plan.water.x, plan.water.z}, -behind, ahead);
+        band(at(node), flat(plan.river_dir), flat(plan.water), -behind, ahead);
     }
     // A river runs on through its junctions: pieces that touch end to end become one.
     constexpr float eps = 1e-3f;
@@ -196,7 +228,11 @@ void Street::_chunk_junction(MeshKit& k, Random& rng, std::string_view node) {
     const glm::vec3 centre(0.0f, 0.0f, -L / 2.0f);
 
     _junction_paths(k, arms, centre);
-    if (is_set(plan.water)) _junction_river(k, rng, arms, centre, plan.river_dir, plan.water);
+    if (is_set(plan.bend_water)) {
+        _junction_bend(k, rng, centre, plan);
+    } else if (is_set(plan.water)) {
+        _junction_river(k, rng, arms, centre, plan.river_dir, plan.water);
+    }
 
     for (const JunctionPlan::Arm& arm : plan.arms) {
         const glm::vec3 u = _jdir(arm.key), r = _jright(u);
@@ -387,6 +423,57 @@ void Street::_junction_river(MeshKit& k, Random& rng, const MapArms& arms, const
     if (!ahead || !behind) {
         const glm::vec3 pos = centre + 5.5f * land + (ahead ? -4.0f : 4.0f) * river_dir;
         _willow(k, rng, pos, 1.0f);
+    }
+}
+
+// Both rivers' banks through the square, each with its near shore only up to where the other's
+// water begins; two pieces of open water and far bank each round the outside of the bend; the
+// water of the far corner; and the land's rail turning the inner corner. No willow: neither
+// river ends here.
+void Street::_junction_bend(MeshKit& k, Random& rng, const glm::vec3& centre, const JunctionPlan& plan) {
+    const float L = chunk_length, half = L / 2.0f;
+    struct Run {
+        glm::vec3 dir, water;
+    };
+    const Run rivers[2] = {{plan.river_dir, plan.water}, {plan.bend_dir, plan.bend_water}};
+    for (int i = 0; i < 2; ++i) {
+        const Run& r = rivers[i];
+        // The other river's water lies ahead along this one's pieces, or behind them.
+        const bool toward = glm::dot(rivers[1 - i].water, r.dir) > 0.0f;
+        const Basis basis = facing(r.dir);
+        base_ = Transform3D(basis, centre - r.dir * half);
+        k.xf = base_;
+        const float shore_from = toward ? 0.0f : -(half - RIVER_WATER_X);
+        const float shore_to = toward ? -(half + RIVER_WATER_X) : -L;
+        const int variant = I(rng, 0, 5);
+        _river_bank(k, rng, variant, shore_from, shore_to);
+        for (float step : {1.0f, 2.0f}) {
+            const float shift = toward ? -step * L : step * L;
+            base_ = Transform3D(basis, centre - r.dir * (half + shift));
+            k.xf = base_;
+            const int v = I(rng, 0, 5);
+            _river_bank(k, rng, v, 0.0f, 0.0f);
+        }
+    }
+    base_ = Transform3D();
+    k.xf = base_;
+
+    // The far corner, beyond both rivers' run-on pieces, out to where their open water ends.
+    const glm::vec3 wa = plan.water, wb = plan.bend_water;
+    const float near = half + 2.0f * L, far = 74.0f;
+    const glm::vec3 lift(0.0f, 0.04f, 0.0f);
+    k.flag = {static_cast<float>(KIND_WATER), 0.55f};
+    k.quad(centre + near * wa + near * wb + lift, centre + far * wa + near * wb + lift,
+           centre + far * wa + far * wb + lift, centre + near * wa + far * wb + lift, C_METAL, up_y);
+    k.flag = {0.0f, 0.0f};
+
+    // The rails of both rivers' land sides meet at the inner corner of the bend.
+    const glm::vec3 corner = centre - 2.35f * (wa + wb);
+    for (const Run& r : rivers) {
+        const glm::vec3 arm = r.water == wa ? -wb : -wa;  // the way this river's street leaves
+        glm::vec3 p = corner, q = corner + (half - 2.35f) * arm;
+        if (glm::dot(q - p, r.dir) < 0.0f) std::swap(p, q);
+        _fence_line(k, rng, "river", p, q, 1);
     }
 }
 

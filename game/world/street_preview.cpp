@@ -1,5 +1,6 @@
 #include "game/world/street_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +73,16 @@ void StreetPreview::stand_at_village(const std::string& node) {
     street->show_chunks(placements_around(map, *street, village_node, village_depth));
     // The walked grass gives way to the path across the junction, as on a village day.
     if (GrassField* grass = world_->get_grass()) grass->set_cross_path(-village_stand_m);
+    // ...and keeps out of the river, the nearest pieces of its water first, as the day hands them.
+    std::vector<glm::vec4> water = street->village_water();
+    const glm::vec2 node_at(static_cast<float>(at.x), static_cast<float>(at.y));
+    const auto gap = [&node_at](const glm::vec4& r) {
+        const glm::vec2 out = glm::max(glm::vec2(r.x, r.y) - node_at, node_at - glm::vec2(r.z, r.w));
+        return glm::length(glm::max(glm::vec2(0.0f), out));
+    };
+    std::stable_sort(water.begin(), water.end(),
+                     [&gap](const glm::vec4& a, const glm::vec4& b) { return gap(a) < gap(b); });
+    for (GrassField* f : world_->get_fields()) f->set_water(water);
     walker_->speed = 0.0f;
     walker_->lane_x = 0.0f;
     walker_->set_position({0.0f, 0.0f, 0.0f});

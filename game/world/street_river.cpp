@@ -24,11 +24,18 @@ void strip(MeshKit& k, float x0, float x1, float y, float L, const Color& c) {
 }  // namespace
 
 void Street::_river_bank(MeshKit& k, Random& rng, int variant) const {
+    _river_bank(k, rng, variant, 0.0f, -chunk_length);
+}
+
+void Street::_river_bank(MeshKit& k, Random& rng, int variant, float shore_from, float shore_to) const {
     const float L = chunk_length;
+    const bool shore = shore_from > shore_to;
     k.flag = {static_cast<float>(KIND_WATER), 0.55f};
     strip(k, -RIVER_WATER_X, -74.0f, 0.04f, L, C_METAL);
     k.flag = {static_cast<float>(KIND_WATER), 0.0f};
-    strip(k, -RIVER_WATER_X, -4.7f, 0.07f, L, C_METAL);
+    if (shore)
+        k.quad({-RIVER_WATER_X, 0.07f, shore_from}, {-4.7f, 0.07f, shore_from}, {-4.7f, 0.07f, shore_to},
+               {-RIVER_WATER_X, 0.07f, shore_to}, C_METAL, up_y);
     strip(k, -64.0f, -74.0f, 0.08f, L, C_METAL);
     k.flag = {static_cast<float>(KIND_WATER), 1.0f};
     for (int i = 0; i < 6; ++i) {
@@ -39,27 +46,33 @@ void Street::_river_bank(MeshKit& k, Random& rng, int variant) const {
         k.quad({cx, 0.08f, cz + hl}, {cx - w, 0.08f, cz}, {cx, 0.08f, cz - hl}, {cx + w, 0.08f, cz}, C_METAL, up_y);
     }
     k.flag = {0.0f, 0.0f};
+    if (shore) _near_shore(k, rng, variant, shore_from, shore_to);
+    _far_bank(k, rng, variant);
+}
+
+void Street::_near_shore(MeshKit& k, Random& rng, int variant, float z_from, float z_to) const {
+    const float span = z_to - z_from;
     // The muddy shore wiggles inside the chunk and meets its neighbours at -2.95.
     auto wiggle = [variant](int n) {
         return n == 0 || n == 4 ? 0.0f : 0.12f * std::sin(2.1f * static_cast<float>(n) + static_cast<float>(variant));
     };
     for (int i = 0; i < 4; ++i) {
-        const float z0 = -static_cast<float>(i) * L / 4.0f, z1 = -static_cast<float>(i + 1) * L / 4.0f;
+        const float z0 = z_from + static_cast<float>(i) * span / 4.0f;
+        const float z1 = z_from + static_cast<float>(i + 1) * span / 4.0f;
         const Color mud = _vary(lightened(C_MUD, 0.1f), rng, 0.08f);
         k.quad({-3.5f, 0.05f, z0}, {-2.95f + wiggle(i), 0.05f, z0}, {-2.95f + wiggle(i + 1), 0.05f, z1},
                {-3.5f, 0.05f, z1}, mud, up_y);
     }
-    _reeds(k, rng, -2.35f, -3.9f, 15);
-    _reeds(k, rng, -5.5f, -10.0f, 2);
+    _reeds(k, rng, -2.35f, -3.9f, 15, z_from, z_to);
+    _reeds(k, rng, -5.5f, -10.0f, 2, z_from, z_to);
     for (int i = 0; i < 7; ++i) {
         const float x = U(rng, -3.9f, -8.5f);
-        const float z = -U(rng, 0.0f, 1.0f) * L;
+        const float z = z_from + U(rng, 0.0f, 1.0f) * span;
         const float r = U(rng, 0.16f, 0.3f);
         const Color pad = _vary({0.3f, 0.5f, 0.22f, 1.0f}, rng, 0.15f);
         k.disc({x, 0.09f, z}, up_y, r, pad, 6);
         if (U(rng) < 0.3f) k.disc({x + 0.1f, 0.12f, z + 0.05f}, up_y, 0.085f, C_WHITE, 5);
     }
-    _far_bank(k, rng, variant);
 }
 
 void Street::_far_bank(MeshKit& k, Random& rng, int variant) const {
@@ -119,12 +132,12 @@ void Street::_clump_far(MeshKit& k, Random& rng, const glm::vec3& c, const glm::
     k.flag = {0.0f, 0.0f};
 }
 
-void Street::_reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count) const {
-    const float L = chunk_length;
+void Street::_reeds(MeshKit& k, Random& rng, float x_near, float x_far, int count, float z_from,
+                    float z_to) const {
     const glm::vec3 out(1, 0, 0);
     for (int n = 0; n < count; ++n) {
         const float cx = U(rng, x_far, x_near - 0.25f);
-        const float cz = -U(rng, 0.0f, 1.0f) * L;
+        const float cz = z_from + U(rng, 0.0f, 1.0f) * (z_to - z_from);
         const glm::vec3 c(cx, 0, cz);
         const Color base = _vary(C_REED, rng, 0.12f);
         k.flag = {static_cast<float>(KIND_LEAF), U(rng)};

@@ -259,6 +259,62 @@ TEST(StreetJunction, RiverBanksRunOnPastAnEnd) {
     }
 }
 
+// A river coming down from the north that turns west at "x": its water east, then south, both on
+// the outside of the bend, as at the shipped map's bends.
+TEST(StreetJunction, RiverTurnsRoundABend) {
+    const VillageMap map = cross_village({{"down", "n", "x", "river"}, {"west", "x", "w", "river"}});
+    Street s;
+    s.set_village(&map);
+    const Street::JunctionPlan plan = s.plan_junction("x");
+    EXPECT_EQ(plan.water, glm::vec3(1, 0, 0));
+    EXPECT_EQ(plan.bend_water, glm::vec3(0, 0, 1));
+    for (const auto& corner : plan.corners) EXPECT_EQ(corner.skipped, corner.k1 != "w") << corner.k1 << corner.k2;
+
+    // Map points (x east, y south of the node): the second river's water inside and below the
+    // square, the outer corner, and both rivers beside the square; then the land and the paths.
+    const glm::vec2 wet[] = {{-4, 20}, {-6, 6}, {6, 6}, {30, 30}, {60, 60}, {20, -4}, {-20, 10}};
+    const glm::vec2 dry[] = {{-5, -5}, {0, 0}, {0, -20}, {-20, 0}, {-2, 2}, {2, -2}};
+    const std::vector<glm::vec4> rects = s.village_water();
+    const auto in_rects = [&rects](const glm::vec2& p) {
+        for (const glm::vec4& r : rects)
+            if (p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w) return true;
+        return false;
+    };
+    for (const glm::vec2& p : wet) EXPECT_TRUE(in_rects(p)) << "grass in the water at " << p.x << " " << p.y;
+    for (const glm::vec2& p : dry) EXPECT_FALSE(in_rects(p)) << "no grass on land at " << p.x << " " << p.y;
+
+    // The junction's own water covers the points of the square and the bend beyond it (the
+    // junction frame's centre is (0, 0, -8), +z south).
+    MeshKit k;
+    s.build_junction_kit("x", k);
+    EXPECT_EQ(s.get_base(), Transform3D());
+    const auto& pos = k.data().positions;
+    const auto& flag = k.data().uv0;
+    const auto open_water = [&](const glm::vec2& p) {
+        const auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        };
+        for (size_t i = 0; i + 2 < pos.size(); i += 3) {
+            if (flag[i] != glm::vec2(Street::KIND_WATER, 0.55f)) continue;
+            const auto flat = [&](size_t v) { return glm::vec2(pos[v].x, pos[v].z + 8.0f); };
+            const glm::vec2 a = flat(i), b = flat(i + 1), c = flat(i + 2);
+            const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+        }
+        return false;
+    };
+    for (const glm::vec2& p : {glm::vec2(-4, 20), glm::vec2(-6, 6), glm::vec2(6, 6), glm::vec2(30, 30),
+                               glm::vec2(60, 60), glm::vec2(20, -4)})
+        EXPECT_TRUE(open_water(p)) << "no water at " << p.x << " " << p.y;
+    EXPECT_FALSE(open_water({-5, -5}));
+    // Neither river ends here: no shore, rail or willow of a river running on stands in the
+    // other's water below the square.
+    int standing = 0;
+    for (const glm::vec3& p : pos)
+        standing += p.x > -8.0f && p.x < 3.0f && p.z + 8.0f > 12.0f && p.z + 8.0f < 40.0f && p.y > 0.3f;
+    EXPECT_EQ(standing, 0);
+}
+
 TEST(StreetJunction, PlatesReadTheNameInCapitals) {
     struct Case {
         const char* name;
