@@ -111,7 +111,10 @@ const StyleBox* Button::state_style() const {
 WrappedText Button::wrapped_text() const {
     TextWrapOptions o;
     o.size = get_theme_font_size();
-    if (autowrap_) {
+    // Before it has a width a wrapping button measures unwrapped, as a Label does: wrapped at
+    // no width it would ask for a letter per line, and whatever is sized from that minimum
+    // before the first layout pass (a page fitted on entering the tree) keeps the height.
+    if (autowrap_ && get_size().x > 0.0f) {
         const StyleBox* s = get_theme_stylebox("normal");
         const float pad = s ? s->get_minimum_size().x : 0.0f;
         o.max_width = std::max(get_size().x - pad, 1.0f);

@@ -3,10 +3,11 @@
 // comes from the left mouse button, or from a real touch; touches the platform makes from
 // the mouse are left to the input hook (so one mouse click is one click). Subclasses that
 // want raw touches override on_gui_input and call the base.
-// Button adds a text (wrapping at its width when asked) painted over a style per state,
-// theme type "Button": styles normal, hover, pressed, disabled, focus; colours font_color,
-// font_hover_color, font_pressed_color, font_focus_color, font_disabled_color,
-// font_outline_color; constant outline_size; font, font_size. Main thread only.
+// Button adds a text (wrapping at its width when asked; unwrapped until it has a width)
+// painted over a style per state, theme type "Button": styles normal, hover, pressed,
+// disabled, focus; colours font_color, font_hover_color, font_pressed_color,
+// font_focus_color, font_disabled_color, font_outline_color; constant outline_size; font,
+// font_size. Main thread only.
 #pragma once
 #include <string>
 

@@ -466,6 +466,42 @@ TEST(MainScreenScenario, WhatTheShedSellsShowsInTheEveningsPocketsOnTheWayBack) 
     EXPECT_EQ(g.main->state, State::Title);
 }
 
+// Nothing drawn, as a tap or the dump finds it: the pockets page with two sticks to keep
+// fits a landscape window, both buttons on it.
+TEST(MainScreenScenario, TheEveningsPocketsFitTheWindowWithoutADrawnFrame) {
+    Game g({.size = {1280, 720}});
+    ASSERT_TRUE(g.h.ok());
+    g.main->manual_clock = true;
+    g.main->start_day(1);
+    g.director().day_finished.emit();
+    g.main->step(MainScreen::HOME_SEC + 0.1);
+    ASSERT_EQ(g.main->state, State::Evening);
+    EveningScene& evening = *g.main->evening;
+    std::string kept;
+    for (const std::string& id : g.run->stick_ids())
+        if (std::find(g.run->shed.begin(), g.run->shed.end(), id) == g.run->shed.end()) kept = id;
+    g.run->day_sticks = {kept};
+    ASSERT_TRUE(g.run->keep_stick(kept));
+    const std::string offer = g.run->stick_offer();
+    ASSERT_FALSE(offer.empty());
+    g.run->day_sticks = {offer, kept};
+    for (int i = 0; i < 4; ++i) evening.advance();
+    ASSERT_EQ(evening.page, EveningScene::PAGE_POCKETS);
+    ASSERT_NE(evening.get_keep_card(offer), nullptr);
+    g.h.step(3);
+    const Dict buttons = g.h.dump()["buttons"];
+    for (const char* text : {"Сарай и покупки", "Спать"}) {
+        const Dict* found = nullptr;
+        for (const Dict& b : buttons)
+            if (b["text"].get<std::string>() == text) found = &b;
+        ASSERT_NE(found, nullptr) << text << " is off the window: " << buttons.dump();
+        const Dict& rect = (*found)["rect"];
+        EXPECT_GE(rect[1].get<float>(), 0.0f) << text;
+        EXPECT_LE(rect[1].get<float>() + rect[3].get<float>(), 720.0f) << text;
+        EXPECT_LE(rect[0].get<float>() + rect[2].get<float>(), 1280.0f) << text;
+    }
+}
+
 TEST(MainScreenScenario, TheBrowserBuildNeverAsksToQuit) {
     WebTags web;
     Game g;

@@ -7,6 +7,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/button.h"
+#include "engine/ui/containers.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_root.h"
 
 namespace {
@@ -61,4 +63,30 @@ TEST(AppUi, TapsReachButtonsAndTheRestReachesTheGame) {
     EXPECT_NEAR(in.r, accent.r, 0.05f);
     EXPECT_NEAR(in.g, accent.g, 0.05f);
     EXPECT_NEAR(in.b, accent.b, 0.05f);
+}
+
+// A frame lays the interface out whether it draws or not: wrapped text in a column has its
+// width and height after one frame without GL, as after a drawn one.
+TEST(AppUi, AFrameLaysOutTheSameWithAndWithoutGl) {
+    const char* words = "Квас из бочки: два ожога прошли. Чужое яблоко: все ожоги прошли.";
+    auto column = [words] {
+        auto root = std::make_unique<Node>("Page");
+        auto* col = root->make_child<VBoxContainer>();
+        col->set_name("Column");
+        col->set_custom_minimum_size({600, 0});
+        auto* text = col->make_child<Label>(words);
+        text->set_name("Text");
+        text->set_autowrap(true);
+        return root;
+    };
+    for (const bool gl : {false, true}) {
+        Harness h({.scene = column, .size = {960, 540}, .gl = gl});
+        ASSERT_TRUE(h.ok());
+        h.step(1);
+        auto* text = h.find_as<Label>("/root/Page/Column/Text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_NEAR(text->get_size().x, 600.0f, 0.01f) << "gl " << gl;
+        EXPECT_NEAR(text->get_size().y, text->get_text_height_at(600.0f), 0.01f) << "gl " << gl;
+        EXPECT_GT(text->get_line_count(), 1) << "gl " << gl;
+    }
 }

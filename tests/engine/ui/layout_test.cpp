@@ -1,6 +1,7 @@
 // Layout of controls and containers, as tables of expected rectangles.
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -259,4 +260,36 @@ TEST(Layout, CachedMinimumSizesFollowContentChanges) {
     f.ui->layout();
     EXPECT_GT(col->get_combined_minimum_size().y, wide);
     EXPECT_NEAR(col->get_size().y, col->get_combined_minimum_size().y, 0.01f);
+}
+
+// A column sized before any layout pass (a page fitted as it enters the tree) and one sized
+// after a drawn frame end up with the same rectangles.
+TEST(Layout, WrappedTextSizesTheSameBeforeAndAfterADrawnFrame) {
+    struct Rects {
+        CanvasRect col, label, button;
+    };
+    auto lay_out = [](bool drawn_first) {
+        UiFixture f;
+        auto* col = f.add<VBoxContainer>();
+        col->set_custom_minimum_size({400, 0});
+        auto* label = col->make_child<Label>("Квас из бочки: два ожога прошли. Чужое яблоко: все ожоги прошли.");
+        label->set_autowrap(true);
+        auto* button = col->make_child<Button>("Сарай и покупки, а потом спать");
+        button->set_autowrap(true);
+        if (drawn_first) f.ui->build_draw_list();
+        col->set_size({400, 0});
+        f.ui->layout();
+        return Rects{col->get_rect(), label->get_rect(), button->get_rect()};
+    };
+    const Rects bare = lay_out(false), drawn = lay_out(true);
+    const std::pair<CanvasRect, CanvasRect> pairs[] = {{bare.col, drawn.col}, {bare.label, drawn.label},
+                                                       {bare.button, drawn.button}};
+    const char* names[] = {"column", "label", "button"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(pairs[i].first.position.y, pairs[i].second.position.y, 0.01f) << names[i];
+        EXPECT_NEAR(pairs[i].first.size.x, pairs[i].second.size.x, 0.01f) << names[i];
+        EXPECT_NEAR(pairs[i].first.size.y, pairs[i].second.size.y, 0.01f) << names[i];
+    }
+    EXPECT_GT(drawn.button.size.y, game_font()->get_height(46)) << "the button's words wrap at 400";
+    EXPECT_LT(drawn.col.size.y, 600.0f) << "no letter per line";
 }
