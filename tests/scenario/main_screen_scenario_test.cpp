@@ -415,28 +415,37 @@ TEST(MainScreenScenario, TheShedFromTheTitleTheEveningAndTheMorning) {
     EXPECT_FALSE(shed->is_visible());
 }
 
-TEST(MainScreenScenario, WhatTheShedSellsShowsInTheEveningsPocketsOnTheWayBack) {
-    Game g({.size = {960, 540}, .gl = true});  // drawn, so the pages measure their text as shown
-    ASSERT_TRUE(g.h.ok());
+namespace {
+
+// Day 1 won and its evening opened on the pockets: he brought a stick home and held the
+// neighbour's one today too, so the pockets offer both, the first (`kept`) kept.
+void pockets_with_two_sticks(Game& g, std::string& kept, std::string& offer) {
     g.main->manual_clock = true;
     g.main->start_day(1);
     g.director().day_finished.emit();
     g.main->step(MainScreen::HOME_SEC + 0.1);
     ASSERT_EQ(g.main->state, State::Evening);
-    EveningScene& evening = *g.main->evening;
-    // He brought a stick home and held the neighbour's one today too, so the pockets offer
-    // both, the first kept.
-    std::string kept;
     for (const std::string& id : g.run->stick_ids())
         if (std::find(g.run->shed.begin(), g.run->shed.end(), id) == g.run->shed.end()) kept = id;
     g.run->day_sticks = {kept};
     ASSERT_TRUE(g.run->keep_stick(kept));
-    const std::string offer = g.run->stick_offer();
+    offer = g.run->stick_offer();
     ASSERT_FALSE(offer.empty());
     g.run->day_sticks = {offer, kept};
+    for (int i = 0; i < 4; ++i) g.main->evening->advance();
+    ASSERT_EQ(g.main->evening->page, EveningScene::PAGE_POCKETS);
+}
+
+}  // namespace
+
+TEST(MainScreenScenario, WhatTheShedSellsShowsInTheEveningsPocketsOnTheWayBack) {
+    Game g({.size = {960, 540}, .gl = true});  // drawn, as a player sees it
+    ASSERT_TRUE(g.h.ok());
+    std::string kept, offer;
+    ASSERT_NO_FATAL_FAILURE(pockets_with_two_sticks(g, kept, offer));
+    EveningScene& evening = *g.main->evening;
     g.run->coins = 60;
-    for (int i = 0; i < 4; ++i) evening.advance();
-    ASSERT_EQ(evening.page, EveningScene::PAGE_POCKETS);
+    evening.refresh_pockets();
     g.h.step(3);  // drawn frames lay the page out
     const std::string earned = " За день заработано " + std::to_string(evening.get_summary().coins_earned) + ".";
     EXPECT_EQ(evening.purse_text(), "В копилке 60 коп." + earned);
@@ -471,22 +480,9 @@ TEST(MainScreenScenario, WhatTheShedSellsShowsInTheEveningsPocketsOnTheWayBack) 
 TEST(MainScreenScenario, TheEveningsPocketsFitTheWindowWithoutADrawnFrame) {
     Game g({.size = {1280, 720}});
     ASSERT_TRUE(g.h.ok());
-    g.main->manual_clock = true;
-    g.main->start_day(1);
-    g.director().day_finished.emit();
-    g.main->step(MainScreen::HOME_SEC + 0.1);
-    ASSERT_EQ(g.main->state, State::Evening);
+    std::string kept, offer;
+    ASSERT_NO_FATAL_FAILURE(pockets_with_two_sticks(g, kept, offer));
     EveningScene& evening = *g.main->evening;
-    std::string kept;
-    for (const std::string& id : g.run->stick_ids())
-        if (std::find(g.run->shed.begin(), g.run->shed.end(), id) == g.run->shed.end()) kept = id;
-    g.run->day_sticks = {kept};
-    ASSERT_TRUE(g.run->keep_stick(kept));
-    const std::string offer = g.run->stick_offer();
-    ASSERT_FALSE(offer.empty());
-    g.run->day_sticks = {offer, kept};
-    for (int i = 0; i < 4; ++i) evening.advance();
-    ASSERT_EQ(evening.page, EveningScene::PAGE_POCKETS);
     ASSERT_NE(evening.get_keep_card(offer), nullptr);
     g.h.step(3);
     const Dict buttons = g.h.dump()["buttons"];
