@@ -153,9 +153,11 @@ bool App::step_frame() {
 
     tree_->process_frame(real_delta_);
     step_engine_services(real_delta_);
-    // Every frame, drawn or not: what the next frame fits from minimum sizes reads the widths
-    // of this pass, so a run without GL keeps the same rectangles. The draw finds nothing to move.
-    if (UiRoot* ui = tree_->get_app_object<UiRoot>(UiRoot::app_name)) ui->layout();
+    // The draw lays the interface out; a frame without GL does it here instead, so what the
+    // next frame fits from minimum sizes reads the same widths and rectangles as a drawn run.
+    // (Not both: a second pass in a drawn frame costs about a millisecond and moves nothing.)
+    if (!backend_->has_gl())
+        if (UiRoot* ui = tree_->get_app_object<UiRoot>(UiRoot::app_name)) ui->layout();
     if (backend_->has_gl()) {
         draw_engine_services();
         drawing.emit();

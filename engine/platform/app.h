@@ -4,10 +4,10 @@
 // Contract. One App at a time (it registers itself in engine_services()). Main thread only.
 // Frame order: the simulated clock moves (headless), the backend's events are routed
 // (input first, then window notices), frame_started hooks run (scripted input), the tree
-// processes (scaled delta = real delta × time scale), the servers step, the interface is
-// laid out (drawn or not, so a frame leaves the same rectangles with and without GL), then,
-// when there is GL, they draw and `drawing` is emitted, frame_drawn hooks run (frame
-// grabs), and the frame is presented.
+// processes (scaled delta = real delta × time scale), the servers step, then, when there
+// is GL, they draw (which lays the interface out) and `drawing` is emitted, frame_drawn hooks
+// run (frame grabs), and the frame is presented; without GL the interface is laid out in the
+// draw's place, so a frame leaves the same rectangles with and without GL.
 // Times are seconds. A real frame's delta is the measured wall time, capped at
 // max_real_delta so that a stall (a hidden tab, a debugger) does not jump the game; a
 // headless run uses the fixed delta and the clocks follow simulated time.

@@ -5,8 +5,8 @@
 // cursor shape and tooltip, and a draw hook that is re-run only when asked (queue_redraw)
 // or when the control moves on screen.
 // Units are view units (see UiRoot); y down; angles in radians. Layout runs in UiRoot's pass
-// (after each frame's process, drawn or not, before input and drawing, and on demand with
-// UiRoot::layout()); setters take effect on the rectangle at once where the parent's size
+// (once each frame after the process, in the draw or, without GL, in its place; and on
+// demand with UiRoot::layout()); setters take effect on the rectangle at once where the parent's size
 // is known. Main thread only.
 // A Control whose parent is not a Control is top-level: it is placed in the whole view of its
 // CanvasLayer. Input: on_gui_input gets pointer events over the control in its own
