@@ -415,3 +415,52 @@ TEST(VoiceDirector, FilmCensoringStarsListedWordsInTheirCasing) {
     EXPECT_TRUE(VoiceDirector::film_censor);
     EXPECT_EQ(VoiceDirector::film_text("Блин"), "Б**н");
 }
+
+// Twenty minutes of a mowing day's requests (a few days on end: the histories outlive a day)
+// against the shipped lines: every frequent event the day asks for still gets a line late in
+// the run, and the hit barks go on in every minute. Pools no larger than their history once
+// fell silent for good.
+TEST(VoiceDirector, ShippedPoolsNeverRunDryInALongDay) {
+    audio_rig::Rig rig({{"data/lines_1985.json", read_text_file(test_source_dir() + "/res/data/lines_1985.json")}});
+    auto owned = std::make_unique<VoiceDirector>();
+    owned->set_stream_source(tones({}));
+    owned->get_random().set_seed(1985);
+    VoiceDirector& v = *rig.h->tree().add_app_object(std::move(owned));
+    v.set_process(false);
+    std::map<std::string, std::vector<double>> said;
+    v.line_started.connect(nullptr, [&](const std::string&, const std::string&, double) {
+        said[v.current.event].push_back(v.get_clock());
+    });
+    Random asks;
+    asks.set_seed(7);
+    const std::vector<std::string> kills = {"kill_nettle", "kill_burdock", "kill_dandelion", "kill_thistle"};
+    const double END = 1200.0, SWING = 1.3;
+    double next = 0.0;
+    while (v.get_clock() < END) {
+        v.advance(1.0 / 30.0);
+        if (v.get_clock() < next) continue;
+        next += SWING;  // one swing: its bark, its outcome, sometimes a kill or a sweep
+        std::vector<std::string> asked = {"hit", asks.chance(0.75) ? "cut" : "miss"};
+        if (asks.chance(0.5)) asked.push_back(kills[static_cast<size_t>(asks.randi_range(0, 3))]);
+        for (auto [event, p] : {std::pair{"clean_cut", 0.2}, {"mow", 0.15}, {"fluff", 0.1}, {"weak_hit", 0.1},
+                                {"see_big", 0.05}, {"gun_piu", 0.06}})
+            if (asks.chance(p)) asked.push_back(event);
+        for (const std::string& event : asked)
+            if (v.say(event)) break;
+    }
+    // The day asks the rare ones (fluff, weak hits, a big weed, the toy gun) a few times a
+    // minute and the chance and the gaps refuse most of those asks: they get twice as long.
+    for (auto [event, within] : {std::pair{"cut", 300.0}, {"miss", 300.0}, {"clean_cut", 300.0}, {"mow", 300.0},
+                                 {"kill_nettle", 300.0}, {"kill_burdock", 300.0}, {"kill_dandelion", 300.0},
+                                 {"kill_thistle", 300.0}, {"fluff", 600.0}, {"weak_hit", 600.0},
+                                 {"see_big", 600.0}, {"gun_piu", 600.0}}) {
+        SCOPED_TRACE(event);
+        const std::vector<double>& at = said[event];
+        ASSERT_FALSE(at.empty());
+        EXPECT_GT(at.back(), END - within) << "last said at " << at.back();
+    }
+    const std::vector<double>& hits = said["hit"];
+    for (double minute = 0.0; minute < END; minute += 60.0)
+        EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](double t) { return t >= minute && t < minute + 60.0; }))
+            << "no hit bark in the minute from " << minute;
+}
