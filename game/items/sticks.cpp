@@ -53,7 +53,7 @@ std::vector<StickStats> make_table() {
     s.soft_kinds = std::vector<std::string>{"burdock", "thistle"};
     s.wind_up_m = 0.6;
     s.blurb = "Тяжёлая: махать надо длинно и быстро. Зато лопух и чертополох — с одного удара.";
-    s.where = "Выигрывается в споре у дяди Толи или выменивается у Витьки.";
+    s.where = "Можно выиграть у дяди Толи в споре или выменять у Витьки.";
     s.icon = "pole";
     table.push_back(s);
 
