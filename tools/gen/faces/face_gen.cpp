@@ -40,7 +40,7 @@ const C FRECKLE{0.8f, 0.5f, 0.32f, 0.75f};
 const float RIM = 0.0095f;
 
 enum class Eyes { Open, Wide, Happy, Squeeze, Half, Narrow, Sad, Wince, Smile };
-enum class Mouth { Smile, Grin, Grimace, Chew, Rage, Frown, Laugh, O, Wavy };
+enum class Mouth { Smile, Grin, Grimace, Chew, Rage, Frown, Laugh, O, Wavy, Side };
 
 struct Expr {
     std::string name;
@@ -93,7 +93,7 @@ Shape head_shape(float hx, bool puff) {
     Shape skull = ellipse({hx, 0.5f}, {0.295f, 0.3f});
     Shape jaw = ellipse({hx, 0.655f}, {0.25f, 0.22f});
     Shape h = unite(skull, jaw, 0.06f);
-    if (puff) h = unite(h, circle({hx + 0.19f, 0.635f}, 0.12f), 0.05f);
+    if (puff) h = unite(h, circle({hx + 0.21f, 0.64f}, 0.15f), 0.04f);
     return h;
 }
 
@@ -177,7 +177,7 @@ void eye(Canvas& cv, V c, float s, const Expr& e, const Shape& head) {
     }
     Shape white = ellipse(c, r);
     cv.inked(white, WHITE, INK, RIM * 0.9f);
-    const V ic = c + V{look.x * r.x * 0.62f, look.y * r.y * 0.55f};
+    const V ic = c + V{look.x * r.x * 0.68f, look.y * r.y * 0.55f};
     cv.fill(circle(ic, iris), IRIS, &white);
     cv.fill(circle(ic, iris * 0.55f), INK, &white);
     cv.fill(circle(ic + V{-iris * 0.38f, -iris * 0.42f}, iris * 0.3f), WHITE, &white);
@@ -220,21 +220,38 @@ void eye(Canvas& cv, V c, float s, const Expr& e, const Shape& head) {
 void mouth(Canvas& cv, V m, const Expr& e) {
     auto P = [m](float x, float y) { return V{m.x + x, m.y + y}; };
     switch (e.mouth) {
+        case Mouth::Side: {
+            // A glance: "hm?", the mouth small and pulled toward the look.
+            const float k = e.turn;
+            cv.fill(stroke({P(-0.04f + k * 0.02f, 0.006f - k * 0.004f), P(k * 0.02f, 0.014f),
+                            P(0.045f + k * 0.02f, 0.002f + k * 0.01f)},
+                           0.013f, 0.013f),
+                    INK);
+            break;
+        }
         case Mouth::Smile:
             cv.fill(stroke({P(-0.075f, -0.012f), P(0, 0.018f), P(0.075f, -0.012f)}, 0.014f, 0.014f, 0.004f), INK);
             cv.fill(stroke({P(-0.085f, -0.02f), P(-0.07f, -0.008f)}, 0.006f, 0.01f), INK);
             cv.fill(stroke({P(0.085f, -0.02f), P(0.07f, -0.008f)}, 0.006f, 0.01f), INK);
             break;
-        case Mouth::Grin:
+        case Mouth::Grin: {
+            // Cheeky: wide, lopsided, one row of teeth between pressed lips.
+            Shape mo = blob({P(-0.11f, -0.03f), P(0, -0.004f), P(0.13f, -0.05f), P(0.09f, 0.03f), P(0, 0.045f),
+                             P(-0.08f, 0.018f)});
+            cv.inked(mo, WHITE, INK, RIM * 1.3f);
+            cv.fill(stroke({P(-0.1f, -0.018f), P(0, 0.016f), P(0.12f, -0.036f)}, 0.007f, 0.007f), alpha(INK, 0.7f),
+                    &mo);
+            cv.fill(stroke({P(0.125f, -0.06f), P(0.145f, -0.04f)}, 0.01f, 0.006f), INK);  // the dimple
+            break;
+        }
         case Mouth::Laugh: {
-            const bool laugh = e.mouth == Mouth::Laugh;
-            const float w = laugh ? 0.115f : 0.12f, depth = laugh ? 0.11f : 0.075f;
+            // Thrown wide open: the tongue and the top teeth show.
+            const float w = 0.13f, depth = 0.16f;
             Shape mo = blob({P(-w, -0.028f), P(0, -0.012f), P(w, -0.028f), P(w * 0.7f, depth * 0.55f), P(0, depth),
                              P(-w * 0.7f, depth * 0.55f)});
             cv.inked(mo, MOUTH, INK, RIM);
             cv.fill(ellipse(P(0, depth * 0.95f), {w * 0.55f, depth * 0.42f}), TONGUE, &mo);
-            Shape teeth = polygon({P(-w, -0.05f), P(w, -0.05f), P(w, depth * (laugh ? 0.2f : 0.32f)),
-                                   P(-w, depth * (laugh ? 0.2f : 0.32f))});
+            Shape teeth = polygon({P(-w, -0.05f), P(w, -0.05f), P(w, depth * 0.2f), P(-w, depth * 0.2f)});
             cv.fill(teeth, WHITE, &mo);
             cv.fill(line2(P(0, -0.02f), P(0, depth * 0.25f), 0.006f), alpha(INK, 0.35f), &mo);
             break;
@@ -267,11 +284,12 @@ void mouth(Canvas& cv, V m, const Expr& e) {
             break;
         }
         case Mouth::Chew: {
-            // Lips pressed, pushed to the full cheek's side, chewing.
-            cv.fill(stroke({P(-0.02f, 0.004f), P(0.02f, -0.008f), P(0.055f, 0.008f), P(0.085f, -0.012f)}, 0.013f,
-                           0.011f),
-                    INK);
-            cv.fill(stroke({P(0.0f, 0.035f), P(0.035f, 0.042f)}, 0.006f, 0.004f), alpha(INK, 0.5f));
+            // Mid-bite: the jaw dropped to the full cheek's side, lips pouting round the food.
+            Shape mo = blob({P(-0.02f, 0.004f), P(0.04f, -0.012f), P(0.1f, -0.004f), P(0.09f, 0.026f), P(0.04f, 0.032f),
+                             P(-0.015f, 0.022f)});
+            cv.inked(mo, MOUTH, INK, RIM * 1.2f);
+            cv.fill(ellipse(P(0.05f, 0.018f), {0.035f, 0.012f}), C{0.95f, 0.62f, 0.7f}, &mo);  // the gum
+            cv.fill(stroke({P(-0.01f, 0.085f), P(0.04f, 0.095f), P(0.08f, 0.08f)}, 0.008f, 0.005f), alpha(INK, 0.6f));
             break;
         }
         case Mouth::Wavy:
@@ -285,7 +303,7 @@ void mouth(Canvas& cv, V m, const Expr& e) {
 
 void face(Canvas& cv, const Expr& e) {
     sky(cv);
-    const float hx = 0.5f + e.turn * 0.02f;
+    const float hx = 0.5f + e.turn * 0.035f;
     body(cv, hx);
     ears(cv, hx);
     const Shape head = head_shape(hx, e.puff);
@@ -302,7 +320,7 @@ void face(Canvas& cv, const Expr& e) {
         cv.fill(head, C{0.95f, 0.2f, 0.15f, 0.28f});
         cv.fill(ellipse({hx, 0.6f}, {0.26f, 0.16f}), C{0.95f, 0.15f, 0.12f, 0.3f}, &head, 25.0f);
     }
-    const float fx = hx + e.turn * 0.035f;  // the features follow a glance a little further
+    const float fx = hx + e.turn * 0.07f;  // the features follow a glance further, so it reads small
     // Cheeks and freckles.
     for (float s : {-1.0f, 1.0f}) {
         const float cheek = e.puff && s > 0 ? 0.09f : 0.065f;
@@ -326,8 +344,9 @@ void face(Canvas& cv, const Expr& e) {
     }
     if (e.puff) {
         // The full cheek shines where the gum pushes it out.
-        cv.fill(stroke({{hx + 0.2f, 0.57f}, {hx + 0.26f, 0.6f}, {hx + 0.275f, 0.66f}}, 0.012f, 0.02f),
-                C{1.0f, 0.93f, 0.85f, 0.8f}, &head);
+        cv.fill(ellipse({hx + 0.22f, 0.64f}, {0.1f, 0.075f}), C{0.98f, 0.5f, 0.45f, 0.5f}, &head, 10.0f);
+        cv.fill(stroke({{hx + 0.21f, 0.56f}, {hx + 0.28f, 0.59f}, {hx + 0.3f, 0.65f}}, 0.014f, 0.024f),
+                C{1.0f, 0.95f, 0.88f, 0.9f}, &head);
     }
     hair(cv, hx, head);
     // Nose: a button with a shine.
@@ -342,8 +361,8 @@ void face(Canvas& cv, const Expr& e) {
     mouth(cv, {fx + e.turn * 0.01f, 0.705f}, e);
     if (e.tear) drop(cv, {fx - 0.16f, 0.645f}, 0.02f);
     if (e.joy) {
-        drop(cv, {fx - 0.19f, 0.535f}, 0.015f);
-        drop(cv, {fx + 0.19f, 0.535f}, 0.015f);
+        drop(cv, {fx - 0.2f, 0.54f}, 0.024f);
+        drop(cv, {fx + 0.2f, 0.54f}, 0.024f);
     }
     if (e.sweat) drop(cv, {fx + 0.25f, 0.35f}, 0.022f);
     if (e.vein) {
@@ -440,13 +459,14 @@ std::vector<Expr> expressions() {
     l.name = "look_left";
     l.look = {-1.0f, 0.0f};
     l.turn = -1.0f;
-    l.brow_tilt = 0.3f;
+    l.brow_tilt = 0.8f;
+    l.mouth = Mouth::Side;
     add(l);
     Expr r = l;
     r.name = "look_right";
     r.look = {1.0f, 0.0f};
     r.turn = 1.0f;
-    r.brow_tilt = -0.3f;
+    r.brow_tilt = -0.8f;
     add(r);
     Expr grin;
     grin.name = "grin";
@@ -454,6 +474,7 @@ std::vector<Expr> expressions() {
     grin.eyes = Eyes::Smile;
     grin.brow_in = 0.4f;
     grin.brow_out = 0.5f;
+    grin.brow_tilt = -0.6f;
     add(grin);
     Expr pain;
     pain.name = "pain";
@@ -465,11 +486,11 @@ std::vector<Expr> expressions() {
     add(pain);
     Expr chew;
     chew.name = "chew";
-    chew.eyes = Eyes::Half;
+    chew.eyes = Eyes::Open;
     chew.mouth = Mouth::Chew;
-    chew.look = {0.5f, 0.2f};
-    chew.brow_in = 0.2f;
-    chew.brow_tilt = 0.35f;
+    chew.look = {-0.3f, -0.5f};
+    chew.brow_in = 0.5f;
+    chew.brow_out = -0.2f;
     chew.puff = true;
     add(chew);
     Expr rage;
