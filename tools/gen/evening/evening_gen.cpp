@@ -296,31 +296,42 @@ void vignette(Canvas& cv, V focus, C dark, float strength) {
 
 // ---- the rooms ----
 
-Canvas table_room(int w) {
+// The room's paint a little different on each of its five evenings (0 is the common picture).
+C tint(C c, int n, float amount) {
+    const C shifts[6] = {{0, 0, 0}, {0.04f, -0.02f, -0.04f}, {-0.05f, 0.02f, 0.03f}, {0.02f, 0.04f, -0.03f},
+                         {-0.03f, -0.03f, 0.05f}, {0.05f, 0.0f, 0.02f}};
+    const C d = shifts[std::clamp(n, 0, 5)];
+    return C{clamp01(c.r + d.r * amount), clamp01(c.g + d.g * amount), clamp01(c.b + d.b * amount), c.a};
+}
+
+Canvas table_room(int w, int n) {
     Canvas cv(w, static_cast<int>(static_cast<float>(w) * H + 0.5f));
-    wallpaper(cv, C{0.93f, 0.8f, 0.6f}, C{0.88f, 0.72f, 0.52f}, C{0.75f, 0.45f, 0.35f}, H);
+    wallpaper(cv, tint(C{0.93f, 0.8f, 0.6f}, n, 1.5f), tint(C{0.88f, 0.72f, 0.52f}, n, 1.5f),
+              tint(C{0.75f, 0.45f, 0.35f}, n, 2.0f), H);
     window(cv, 0.06f, 0.08f, 0.3f, 0.4f, false);
-    curtain(cv, 0.02f, 0.1f, 0.05f, 0.45f, C{0.95f, 0.85f, 0.5f}, true);
-    curtain(cv, 0.26f, 0.34f, 0.05f, 0.45f, C{0.95f, 0.85f, 0.5f}, false);
+    curtain(cv, 0.02f, 0.1f, 0.05f, 0.45f, tint(C{0.95f, 0.85f, 0.5f}, n, 3.0f), true);
+    curtain(cv, 0.26f, 0.34f, 0.05f, 0.45f, tint(C{0.95f, 0.85f, 0.5f}, n, 3.0f), false);
     cv.fill(rect(0.0f, 0.03f, 0.38f, 0.05f), C{0.45f, 0.28f, 0.16f});
     carpet(cv, 0.6f, 0.05f, 0.96f, 0.42f);
-    lampshade(cv, 0.5f);
+    // The lamp hangs over the middle, but where the television stands it hangs aside.
+    lampshade(cv, n == 5 ? 0.2f : 0.5f);
     cv.origin = {0.0f, -TABLE_LIFT};
     table_top(cv);
     cv.origin = {0.0f, 0.0f};
     return cv;
 }
 
-Canvas kitchen_room(int w) {
+Canvas kitchen_room(int w, int n) {
     Canvas cv(w, static_cast<int>(static_cast<float>(w) * H + 0.5f));
     // Upper wall painted, lower wall tiled.
-    cv.fill(rect(0, 0, 1, 0.4f), C{0.86f, 0.9f, 0.78f});
+    cv.fill(rect(0, 0, 1, 0.4f), tint(C{0.86f, 0.9f, 0.78f}, n, 1.5f));
     Shape tiles = rect(0, 0.4f, 1, H);
     cv.fill(tiles, C{0.93f, 0.95f, 0.97f});
     for (float x = 0.0f; x < 1.0f; x += 0.05f) cv.fill(line2({x, 0.4f}, {x, H}, 0.002f), C{0.7f, 0.78f, 0.85f});
     for (float y = 0.4f; y < H; y += 0.05f) cv.fill(line2({0, y}, {1, y}, 0.002f), C{0.7f, 0.78f, 0.85f});
     for (float x = 0.025f; x < 1.0f; x += 0.2f)
-        for (float y = 0.425f; y < H; y += 0.1f) cv.fill(rect(x - 0.015f, y - 0.015f, x + 0.015f, y + 0.015f), C{0.45f, 0.6f, 0.85f});
+        for (float y = 0.425f; y < H; y += 0.1f)
+            cv.fill(rect(x - 0.015f, y - 0.015f, x + 0.015f, y + 0.015f), tint(C{0.45f, 0.6f, 0.85f}, n, 4.0f));
     window(cv, 0.4f, 0.06f, 0.64f, 0.36f, false);
     // A short lace valance over the window.
     Shape valance = rect(0.38f, 0.04f, 0.66f, 0.1f);
@@ -350,9 +361,10 @@ Canvas kitchen_room(int w) {
     return cv;
 }
 
-Canvas bed_room(int w) {
+Canvas bed_room(int w, int n) {
     Canvas cv(w, static_cast<int>(static_cast<float>(w) * H + 0.5f));
-    wallpaper(cv, C{0.32f, 0.34f, 0.55f}, C{0.29f, 0.3f, 0.5f}, C{0.45f, 0.45f, 0.65f}, H);
+    wallpaper(cv, tint(C{0.32f, 0.34f, 0.55f}, n, 1.2f), tint(C{0.29f, 0.3f, 0.5f}, n, 1.2f),
+              tint(C{0.45f, 0.45f, 0.65f}, n, 2.0f), H);
     window(cv, 0.6f, 0.07f, 0.9f, 0.42f, true);
     curtain(cv, 0.56f, 0.64f, 0.04f, 0.46f, C{0.55f, 0.5f, 0.75f}, true);
     curtain(cv, 0.86f, 0.94f, 0.04f, 0.46f, C{0.55f, 0.5f, 0.75f}, false);
@@ -363,11 +375,23 @@ Canvas bed_room(int w) {
     cv.origin = {BED_SHIFT, 0.0f};
     cv.fill(line2({0.05f, 0.66f}, {0.12f, H}, 0.008f), C{0.6f, 0.62f, 0.66f});
     cv.fill(line2({0.5f, 0.66f}, {0.43f, H}, 0.008f), C{0.6f, 0.62f, 0.66f});
-    Shape blanket = blob({{0.02f, 0.5f}, {0.2f, 0.45f}, {0.4f, 0.47f}, {0.55f, 0.52f}, {0.54f, 0.67f}, {0.02f, 0.68f}});
-    cv.inked(blanket, C{0.45f, 0.62f, 0.4f}, INK, RIM);
+    // Reading by torchlight and hiding from the mosquito he is under the quilt, head and all.
+    const bool under = n == 2 || n == 4;
+    Shape pillow = blob({{0.04f, 0.42f}, {0.18f, 0.38f}, {0.22f, 0.44f}, {0.2f, 0.52f}, {0.05f, 0.53f}});
+    if (under) cv.inked(pillow, C{0.95f, 0.95f, 1.0f}, INK, RIM);
+    Shape blanket = under ? blob({{0.02f, 0.47f}, {0.06f, 0.38f}, {0.16f, 0.35f}, {0.25f, 0.4f}, {0.4f, 0.46f},
+                                  {0.55f, 0.52f}, {0.54f, 0.67f}, {0.02f, 0.68f}})
+                          : blob({{0.02f, 0.5f}, {0.2f, 0.45f}, {0.4f, 0.47f}, {0.55f, 0.52f}, {0.54f, 0.67f},
+                                  {0.02f, 0.68f}});
+    cv.inked(blanket, tint(C{0.45f, 0.62f, 0.4f}, n, 2.0f), INK, RIM);
     for (float x = 0.0f; x < 0.6f; x += 0.05f) cv.fill(line2({x, 0.44f}, {x - 0.02f, 0.7f}, 0.006f), C{0.3f, 0.45f, 0.28f}, &blanket);
     for (float y = 0.48f; y < 0.7f; y += 0.05f) cv.fill(line2({0.0f, y}, {0.6f, y + 0.02f}, 0.006f), C{0.3f, 0.45f, 0.28f}, &blanket);
-    Shape pillow = blob({{0.04f, 0.42f}, {0.18f, 0.38f}, {0.22f, 0.44f}, {0.2f, 0.52f}, {0.05f, 0.53f}});
+    if (under) {
+        // Only a tuft of hair sticks out by the pillow.
+        cv.inked(blob({{0.05f, 0.43f}, {0.08f, 0.405f}, {0.11f, 0.42f}, {0.09f, 0.44f}}), HAIR, INK, RIM);
+        cv.origin = {0.0f, 0.0f};
+        return cv;
+    }
     cv.inked(pillow, C{0.95f, 0.95f, 1.0f}, INK, RIM);
     // His head on the pillow, eyes shut.
     const V h{0.15f, 0.43f};
@@ -420,7 +444,7 @@ void table_things(Canvas& cv, int n) {
             cv.fill(ellipse({0.36f, 0.593f}, {0.015f, 0.006f}), WHITE);
             steam(cv, {0.35f, 0.56f}, 0.03f);
             cv.origin = {0.0f, 0.0f};
-            television(cv, 0.7f, 0.08f, 0.2f, true);
+            television(cv, 0.39f, 0.1f, 0.24f, true);
             cv.origin = {0.0f, -TABLE_LIFT};
             break;
         default:  // tea
@@ -437,11 +461,15 @@ void kitchen_things(Canvas& cv, int n) {
     switch (n) {
         case 1:  // drying the plates with the rooster towel
             for (int k = 0; k < 4; ++k)
-                cv.inked(ellipse({0.6f, 0.46f - 0.02f * static_cast<float>(k)}, {0.09f, 0.022f}), WHITE, INK, RIM);
-            cv.inked(rect(0.75f, 0.38f, 0.86f, 0.58f), C{0.98f, 0.97f, 0.93f}, INK, RIM);
-            cv.fill(circle({0.805f, 0.46f}, 0.025f), C{0.85f, 0.2f, 0.15f});
-            cv.fill(polygon({{0.805f, 0.43f}, {0.82f, 0.41f}, {0.825f, 0.44f}}), C{0.85f, 0.2f, 0.15f});
-            for (float y : {0.4f, 0.56f}) cv.fill(rect(0.75f, y, 0.86f, y + 0.008f), C{0.85f, 0.2f, 0.15f});
+                cv.inked(ellipse({0.66f, 0.46f - 0.02f * static_cast<float>(k)}, {0.09f, 0.022f}), WHITE, INK, RIM);
+            cv.inked(rect(0.42f, 0.33f, 0.57f, 0.6f), C{0.98f, 0.97f, 0.93f}, INK, RIM);
+            // The rooster: body, tail, comb, beak.
+            cv.inked(ellipse({0.495f, 0.47f}, {0.04f, 0.032f}), C{0.85f, 0.2f, 0.15f}, INK, RIM * 0.6f);
+            cv.inked(polygon({{0.46f, 0.46f}, {0.435f, 0.42f}, {0.47f, 0.44f}}), C{0.95f, 0.6f, 0.15f}, INK, RIM * 0.5f);
+            cv.inked(circle({0.525f, 0.43f}, 0.018f), C{0.85f, 0.2f, 0.15f}, INK, RIM * 0.6f);
+            cv.fill(polygon({{0.515f, 0.41f}, {0.53f, 0.395f}, {0.54f, 0.415f}}), C{0.95f, 0.15f, 0.1f});
+            cv.fill(polygon({{0.54f, 0.43f}, {0.555f, 0.435f}, {0.54f, 0.44f}}), C{0.95f, 0.7f, 0.1f});
+            for (float y : {0.355f, 0.57f}) cv.fill(rect(0.42f, y, 0.57f, y + 0.01f), C{0.85f, 0.2f, 0.15f});
             break;
         case 2:  // cucumbers into jars
             for (int k = 0; k < 3; ++k) jar(cv, {0.5f + 0.12f * static_cast<float>(k), 0.47f}, 0.1f, 0.14f, C{0.5f, 0.7f, 0.4f, 0.8f}, C{0.75f, 0.75f, 0.78f});
@@ -468,11 +496,19 @@ void kitchen_things(Canvas& cv, int n) {
             break;
         case 5:  // the kettle whistles, tea in a glass holder, the radio on the wall
             steam(cv, {0.17f, 0.36f}, 0.04f);
-            glass_of(cv, {0.6f, 0.46f}, 0.08f, C{0.7f, 0.35f, 0.1f, 0.9f});
-            cv.inked(rect(0.56f, 0.42f, 0.64f, 0.46f), C{0.75f, 0.7f, 0.6f}, INK, RIM);
-            cv.inked(rbox(0.74f, 0.33f, 0.86f, 0.42f, 0.01f), C{0.7f, 0.3f, 0.2f}, INK, RIM);
-            cv.fill(rbox(0.755f, 0.345f, 0.845f, 0.395f, 0.008f), C{0.9f, 0.85f, 0.7f});
-            for (float x = 0.765f; x < 0.84f; x += 0.012f) cv.fill(line2({x, 0.35f}, {x, 0.39f}, 0.003f), C{0.5f, 0.4f, 0.3f});
+            glass_of(cv, {0.66f, 0.46f}, 0.08f, C{0.7f, 0.35f, 0.1f, 0.9f});
+            cv.inked(rect(0.62f, 0.42f, 0.7f, 0.46f), C{0.75f, 0.7f, 0.6f}, INK, RIM);
+            // The wired radio speaker: a brown box, its cloth front, a knob, the cord up the wall.
+            cv.fill(line2({0.5f, 0.2f}, {0.5f, 0.33f}, 0.004f), INK);
+            cv.inked(rbox(0.41f, 0.3f, 0.59f, 0.455f, 0.014f), C{0.62f, 0.3f, 0.18f}, INK, RIM);
+            cv.fill(rbox(0.425f, 0.315f, 0.54f, 0.44f, 0.01f), C{0.9f, 0.85f, 0.7f});
+            for (float x = 0.435f; x < 0.535f; x += 0.014f) cv.fill(line2({x, 0.322f}, {x, 0.433f}, 0.004f), C{0.5f, 0.4f, 0.3f});
+            cv.inked(circle({0.565f, 0.35f}, 0.014f), C{0.85f, 0.8f, 0.7f}, INK, RIM * 0.6f);
+            for (int k = 0; k < 3; ++k)  // the concert coming out of it
+                cv.fill(stroke({{0.6f + 0.025f * static_cast<float>(k), 0.33f}, {0.61f + 0.025f * static_cast<float>(k), 0.37f},
+                                {0.6f + 0.025f * static_cast<float>(k), 0.41f}},
+                               0.005f, 0.005f),
+                        alpha(INK, 0.5f));
             break;
         default:
             break;
@@ -496,13 +532,16 @@ void bed_things(Canvas& cv, int n) {
         }
         case 2:  // reading under the blanket with a torch
             cv.origin = by_bed;
-            glow(cv, {0.3f, 0.55f}, 0.12f, C{1.0f, 0.95f, 0.6f}, 0.5f);
-            cv.inked(rect(0.26f, 0.5f, 0.34f, 0.56f), C{0.85f, 0.3f, 0.2f}, INK, RIM);
-            cv.fill(line2({0.3f, 0.5f}, {0.3f, 0.56f}, 0.003f), INK);
+            glow(cv, {0.15f, 0.43f}, 0.16f, C{1.0f, 0.95f, 0.6f}, 0.6f);
+            glow(cv, {0.15f, 0.43f}, 0.07f, C{1.0f, 0.98f, 0.8f}, 0.7f);
+            // The beam slips out at the quilt's edge.
+            cv.fill(polygon({{0.22f, 0.44f}, {0.36f, 0.36f}, {0.38f, 0.46f}}), C{1.0f, 0.95f, 0.6f, 0.35f}, nullptr, 6.0f);
             break;
         case 3:  // his stick by the bed, the weeds outside
             cv.origin = by_bed;
-            cv.inked(stroke({{0.5f, 0.72f}, {0.52f, 0.5f}, {0.56f, 0.3f}}, 0.016f, 0.01f), C{0.62f, 0.45f, 0.25f}, INK, RIM);
+            cv.inked(stroke({{0.33f, 0.74f}, {0.35f, 0.5f}, {0.38f, 0.24f}}, 0.024f, 0.016f), C{0.62f, 0.45f, 0.25f}, INK, RIM);
+            cv.fill(stroke({{0.35f, 0.47f}, {0.395f, 0.43f}}, 0.01f, 0.006f), C{0.62f, 0.45f, 0.25f});  // a knot
+            cv.fill(line2({0.345f, 0.36f}, {0.362f, 0.6f}, 0.004f), alpha(C{0.85f, 0.7f, 0.45f}, 0.8f));
             cv.origin = {0.04f, 0.0f};
             for (float x = 0.6f; x < 0.84f; x += 0.04f)
                 cv.fill(stroke({{x, 0.42f}, {x + 0.01f, 0.36f}, {x - 0.005f, 0.33f}}, 0.008f, 0.003f), C{0.05f, 0.07f, 0.12f});
@@ -521,9 +560,11 @@ void bed_things(Canvas& cv, int n) {
             break;
         case 5:  // dreaming of the ski pole
             cv.origin = by_bed;
-            cv.inked(line2({0.46f, 0.72f}, {0.5f, 0.2f}, 0.01f), C{0.75f, 0.75f, 0.8f}, INK, RIM);
-            cv.inked(circle({0.463f, 0.66f}, 0.025f), C{0.2f, 0.2f, 0.25f, 0.9f}, INK, RIM * 0.6f);
-            cv.inked(rect(0.495f, 0.18f, 0.508f, 0.25f), C{0.15f, 0.15f, 0.15f}, INK, RIM * 0.6f);
+            cv.inked(line2({0.33f, 0.74f}, {0.37f, 0.16f}, 0.014f), C{0.75f, 0.75f, 0.8f}, INK, RIM);
+            cv.inked(circle({0.334f, 0.68f}, 0.038f), C{0.2f, 0.2f, 0.25f, 0.9f}, INK, RIM * 0.7f);
+            cv.fill(circle({0.334f, 0.68f}, 0.022f), C{0.45f, 0.5f, 0.75f});
+            cv.inked(rect(0.36f, 0.13f, 0.38f, 0.23f), C{0.15f, 0.15f, 0.15f}, INK, RIM * 0.6f);
+            cv.fill(stroke({{0.38f, 0.14f}, {0.4f, 0.19f}, {0.378f, 0.22f}}, 0.004f, 0.004f), C{0.85f, 0.2f, 0.15f});
             break;
         default:
             break;
@@ -547,7 +588,7 @@ int main(int argc, char** argv) {
     const int width = argc > 2 ? std::clamp(std::atoi(argv[2]), 64, 2048) : 800;
     struct Kind {
         const char* name;
-        Canvas (*room)(int);
+        Canvas (*room)(int, int);
         void (*things)(Canvas&, int);
         V focus;
         C dark;
@@ -559,9 +600,8 @@ int main(int argc, char** argv) {
         {"bed", bed_room, bed_things, {0.4f, 0.4f}, C{0.04f, 0.04f, 0.12f}, 0.7f},
     };
     for (const Kind& k : kinds) {
-        const Canvas room = k.room(width);
         for (int n = 0; n <= 5; ++n) {
-            Canvas cv = room;
+            Canvas cv = k.room(width, n);
             k.things(cv, n);
             cv = finish(std::move(cv), k.focus, k.dark, k.strength);
             const std::string path =
