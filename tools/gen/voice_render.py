@@ -2,8 +2,9 @@
 """Records one voice line from its recipe (written by voice_split.py): Ogg Vorbis, mono.
 
 The text is spoken by Festival's Russian voice (festvox-ru), or by espeak-ng when Festival is
-missing; sox gives the speaker his pitch and tempo, trims the silence around the words and
-evens the level; oggenc encodes with a serial drawn from the line id, so the bytes repeat.
+missing; rubberband and sox give the speaker his pitch, vocal tract and tempo, trim the silence
+around the words and even the level; a starred take's beeps go in after that, at the speech's
+level; oggenc encodes with a serial drawn from the line id, so the bytes repeat.
 Takes: --plain (the line's text), --bleeped (its softened text, `say_b`), --starred (the
 plain take with a beep over each swear word, for film censoring).
 
@@ -11,6 +12,7 @@ Usage: voice_render.py --recipe R --tmp DIR --plain OUT [--bleeped OUT] [--starr
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -23,6 +25,9 @@ BEEP_HZ = 1000
 LEAD_SEC = 0.04     # kept before the first word
 TAIL_SEC = 0.10     # kept after the last word
 QUALITY = "0"       # oggenc -q: speech at 16 kHz stays clear and small
+RATE = 16000        # Festival's rate, kept to the end
+SHORT_WORDS = 4     # an exclamation of at most this many words keeps no pauses at its commas
+BEEP_FADE_SEC = 0.008
 
 
 def run(cmd, **kw):
@@ -42,7 +47,16 @@ def speakable(s):
     s = re.sub(r"(?<![А-Яа-яЁё+])-|-(?![А-Яа-яЁё+])", " ", s)  # a hyphen only inside a word
     s = re.sub(r"\s+([.,!?:;])", r"\1", s)                     # punctuation clings to its word
     s = re.sub(r"^[\s.,!?:;]+", "", s)
-    return re.sub(r"\s+", " ", s).strip()
+    s = re.sub(r"\s+", " ", s).strip()
+    return re.sub(r"[^.!?]+!", short_exclamation, s)
+
+
+def short_exclamation(m):
+    """An exclamation of a few words is said in one breath: its commas make no pauses."""
+    said = m.group(0)
+    if len(re.findall(r"[А-Яа-яЁё+\-]+", said)) > SHORT_WORDS:
+        return said
+    return re.sub(r"\s*[,:;]\s*", " ", said)
 
 
 def synth_festival(text, wav, tmp):
@@ -70,7 +84,7 @@ def synth_espeak(text, wav):
     plain = speakable(text).replace("+", "")
     native = wav + ".espeak.wav"
     run(["espeak-ng", "-v", "ru", "-s", "150", "-w", native, plain])
-    run(["sox", native, "-r", "16000", "-c", "1", "-b", "16", wav])  # Festival's rate, for the beeps
+    run(["sox", native, "-r", str(RATE), "-c", "1", "-b", "16", wav])  # Festival's rate
     length = float(run(["soxi", "-D", wav]).strip() or 0)
     tokens = [(m.group(0).lower(), m.start(), m.end()) for m in re.finditer(r"[А-Яа-яЁё]+", plain)]
     n = max(1, len(plain))
@@ -84,7 +98,8 @@ def synth(text, wav, tmp):
 
 
 def voice_effects(voice):
-    fx = ["pitch", str(voice.get("pitch", 0)), "tempo", "-s", str(voice.get("tempo", 1.0))]
+    """sox effects after the formant-keeping shift: the vocal tract, tempo, colour, level."""
+    fx = ["pitch", f"{1200 * math.log2(voice.get('formant', 1.0)):.1f}", "tempo", "-s", str(voice.get("tempo", 1.0))]
     if "tremolo" in voice:
         fx += ["tremolo"] + [str(v) for v in voice["tremolo"]]
     if "color" in voice:
@@ -95,37 +110,76 @@ def voice_effects(voice):
     return fx
 
 
+def voiced(raw, start, end, voice, wav, tmp):
+    """raw[start:end] -> wav in the speaker's voice. The pitch moves in two steps: rubberband
+    shifts it keeping the formants, then sox's pitch moves both, which is the shorter tract."""
+    cut = os.path.join(tmp, "cut.wav")
+    run(["sox", raw, "-r", str(RATE), "-c", "1", "-b", "16", cut, "trim", f"{start:.4f}", f"={end:.4f}"])
+    keep = voice.get("f0", 1.0) / voice.get("formant", 1.0)
+    src = cut
+    if abs(keep - 1.0) > 1e-3 and shutil.which("rubberband"):
+        src = os.path.join(tmp, "shifted.wav")
+        run(["rubberband", "-q", "-3", "-F", "-f", f"{keep:.4f}", cut, src])
+    elif abs(keep - 1.0) > 1e-3:  # without rubberband the tract moves with the pitch
+        voice = dict(voice, formant=voice.get("f0", 1.0))
+    run(["sox", src, "-b", "16", wav] + voice_effects(voice))
+
+
+def level_db(wav):
+    """The take's RMS level in dBFS over its louder half (the words, not the gaps)."""
+    out = subprocess.run(["sox", wav, "-n", "stats", "-w", "0.05"], stderr=subprocess.PIPE, text=True).stderr
+    for line in out.splitlines():
+        if line.startswith("RMS Pk dB"):
+            pk = float(line.split()[-1])
+        if line.startswith("RMS lev dB"):
+            lev = float(line.split()[-1])
+    return (pk + lev) / 2
+
+
+def beeped(wav, words, start, tempo, beep, out_wav, tmp):
+    """Lays a BEEP_HZ tone over each listed word of the voiced take, at the level of the
+    speech, after the voice's effects so the tone keeps its pitch."""
+    length = float(run(["soxi", "-D", wav]).strip() or 0)
+    spans = []
+    for w, a, b in words:
+        if w in beep:
+            a, b = max(0.0, (a - start) / tempo), min(length, (b - start) / tempo)
+            if b - a > 0.02 and (not spans or a >= spans[-1][1]):
+                spans.append((a, b))
+    if not spans:
+        shutil.copy(wav, out_wav)
+        return
+    # A sine's RMS is its amplitude / sqrt(2): the tone's amplitude for the speech's level.
+    amp = min(0.7, math.sqrt(2) * 10 ** (level_db(wav) / 20))
+    pieces, t = [], 0.0
+    for i, (a, b) in enumerate(spans + [(length, length)]):
+        if a > t:
+            piece = os.path.join(tmp, f"piece_{i}.wav")
+            run(["sox", wav, piece, "trim", f"{t:.4f}", f"={a:.4f}", "fade", "t", str(BEEP_FADE_SEC), "0",
+                 str(BEEP_FADE_SEC)])
+            pieces.append(piece)
+        if b > a:
+            tone = os.path.join(tmp, f"beep_{i}.wav")
+            run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", tone, "synth", f"{b - a:.4f}",
+                 "sine", str(BEEP_HZ), "vol", f"{amp:.4f}", "fade", "t", str(BEEP_FADE_SEC), "0", str(BEEP_FADE_SEC)])
+            pieces.append(tone)
+        t = b
+    run(["sox"] + pieces + [out_wav])
+
+
 def render(raw, words, voice, out, serial, tmp, beep=()):
-    """raw -> out.ogg: trimmed to the words, beeped where asked, in the speaker's voice."""
+    """raw -> out.ogg: trimmed to the words, in the speaker's voice, beeped where asked."""
     length = float(run(["soxi", "-D", raw]).strip() or 0)
     start = max(0.0, min((w[1] for w in words), default=0.0) - LEAD_SEC)
     end = min(length, max((w[2] for w in words), default=length) + TAIL_SEC)
     if end - start < 0.1:
         start, end = 0.0, length
-    pieces, t = [], start
-    for i, (w, a, b) in enumerate(words):
-        if w not in beep or b <= t:
-            continue
-        a = max(a, t)
-        if a > t:
-            piece = os.path.join(tmp, f"piece_{i}.wav")
-            run(["sox", raw, piece, "trim", f"{t:.4f}", f"={a:.4f}"])
-            pieces.append(piece)
-        tone = os.path.join(tmp, f"beep_{i}.wav")
-        run(["sox", "-n", "-r", "16000", "-c", "1", "-b", "16", tone, "synth", f"{b - a:.4f}",
-             "sine", str(BEEP_HZ), "vol", "0.25", "fade", "t", "0.008", "0", "0.008"])
-        pieces.append(tone)
-        t = b
-    spliced = raw
-    if pieces:
-        rest = os.path.join(tmp, "rest.wav")
-        run(["sox", raw, rest, "trim", f"{t:.4f}", f"={end:.4f}"])
-        spliced = os.path.join(tmp, "spliced.wav")
-        run(["sox"] + pieces + [rest, spliced])
-        start, end = 0.0, None
     wav = os.path.join(tmp, "voiced.wav")
-    trim = ["trim", f"{start:.4f}"] + ([f"={end:.4f}"] if end is not None else [])
-    run(["sox", spliced, "-r", "16000", "-c", "1", "-b", "16", wav] + trim + voice_effects(voice))
+    voiced(raw, start, end, voice, wav, tmp)
+    if beep:
+        spliced = os.path.join(tmp, "spliced.wav")
+        beeped(wav, words, start, voice.get("tempo", 1.0), beep, spliced, tmp)
+        wav = spliced
     os.makedirs(os.path.dirname(out), exist_ok=True)
     run(["oggenc", "-Q", "-q", QUALITY, "--serial", str(serial), "-o", out, wav])
 

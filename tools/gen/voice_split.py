@@ -21,21 +21,25 @@ import os
 import re
 import sys
 
-# Voices by speaker: sox pitch in cents and tempo on top of the one recorded Russian speaker,
-# an optional tremolo (speed Hz, depth %) for the old and a tone colour (sox bass and treble
-# gains in dB). A speaker not listed is a neighbour.
+# Voices by speaker, made from the one recorded Russian speaker (a man at about 128 Hz): `f0`
+# multiplies his pitch and `formant` his vocal tract (a child's and a woman's are shorter), so
+# a boy is not just a man sped up; `tempo`, an optional tremolo (speed Hz, depth %) for the old
+# and a tone colour (sox bass and treble gains in dB) set them further apart. The men stand at
+# least two semitones from one another. A speaker not listed is a neighbour.
 VOICES = {
-    "hero":     {"pitch": 430, "tempo": 1.12, "color": [0, 2]},             # Серёга, eleven
-    "vitka":    {"pitch": 520, "tempo": 1.18, "color": [-2, 3]},            # a younger boy
-    "mama":     {"pitch": 340, "tempo": 1.02, "color": [-2, 2]},
-    "papa":     {"pitch": -90, "tempo": 1.0, "color": [3, -1]},
-    "babka":    {"pitch": 240, "tempo": 0.88, "tremolo": [5.5, 12], "color": [-4, -3]},
-    "kiosk":    {"pitch": 300, "tempo": 1.06, "color": [2, 1]},             # тётя Зина
-    "grandpa":  {"pitch": -170, "tempo": 0.86, "tremolo": [4.5, 10], "color": [3, -3]},
-    "tolya":    {"pitch": -60, "tempo": 1.04, "color": [3, 0]},
-    "owner":    {"pitch": -120, "tempo": 1.10, "color": [2, 1]},
-    "watchman": {"pitch": -250, "tempo": 0.92, "color": [4, -2]},
-    "npc":      {"pitch": -100, "tempo": 0.97},
+    "hero":     {"f0": 1.9, "formant": 1.25, "tempo": 1.12, "color": [0, 2]},        # Серёга, eleven
+    "vitka":    {"f0": 2.1, "formant": 1.28, "tempo": 1.18, "color": [-2, 3]},       # a younger boy
+    "mama":     {"f0": 1.72, "formant": 1.15, "tempo": 1.04, "color": [-2, 2]},
+    "babka":    {"f0": 1.55, "formant": 1.12, "tempo": 1.0, "tremolo": [5.5, 10], "color": [-3, -2]},
+    "kiosk":    {"f0": 1.32, "formant": 1.12, "tempo": 1.06, "color": [2, 1]},       # тётя Зина
+    "grandpa":  {"f0": 1.12, "formant": 0.97, "tempo": 0.96, "tremolo": [4.5, 9], "color": [3, -3]},
+    "tolya":    {"f0": 1.09, "formant": 0.99, "tempo": 1.06, "color": [3, 0]},
+    "owner":    {"f0": 0.86, "formant": 1.0, "tempo": 1.10, "color": [1, 2]},        # дядя Паша
+    "papa":     {"f0": 0.78, "formant": 0.95, "tempo": 1.0, "color": [4, -1]},
+    "watchman": {"f0": 0.64, "formant": 0.92, "tempo": 1.0, "color": [5, -3]},
+    "npc":      {"f0": 1.34, "formant": 1.02, "tempo": 1.0},
+    "tv":       {"f0": 0.9, "formant": 0.97, "tempo": 0.98, "color": [-6, 4]},        # the announcer, thin
+    "radio":    {"f0": 1.6, "formant": 1.14, "tempo": 1.0, "color": [-8, 5]},
 }
 WORD = re.compile(r"[А-Яа-яЁё]+")
 
@@ -150,6 +154,7 @@ def main():
         swears = sorted({w.lower() for w in WORD.findall(line["text"]) if w.lower() in stars})
         recipe = {
             "id": lid,
+            "speaker": speaker if speaker in VOICES else "npc",
             "voice": VOICES.get(speaker, VOICES["npc"]),
             "say": spoken(line["text"], stress),
         }
