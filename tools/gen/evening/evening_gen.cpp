@@ -539,9 +539,9 @@ void bed_things(Canvas& cv, int n) {
             break;
         case 3:  // his stick by the bed, the weeds outside
             cv.origin = by_bed;
-            cv.inked(stroke({{0.33f, 0.74f}, {0.35f, 0.5f}, {0.38f, 0.24f}}, 0.024f, 0.016f), C{0.62f, 0.45f, 0.25f}, INK, RIM);
-            cv.fill(stroke({{0.35f, 0.47f}, {0.395f, 0.43f}}, 0.01f, 0.006f), C{0.62f, 0.45f, 0.25f});  // a knot
-            cv.fill(line2({0.345f, 0.36f}, {0.362f, 0.6f}, 0.004f), alpha(C{0.85f, 0.7f, 0.45f}, 0.8f));
+            cv.inked(stroke({{0.29f, 0.74f}, {0.31f, 0.5f}, {0.34f, 0.24f}}, 0.024f, 0.016f), C{0.62f, 0.45f, 0.25f}, INK, RIM);
+            cv.fill(stroke({{0.31f, 0.47f}, {0.355f, 0.43f}}, 0.01f, 0.006f), C{0.62f, 0.45f, 0.25f});  // a knot
+            cv.fill(line2({0.305f, 0.36f}, {0.322f, 0.6f}, 0.004f), alpha(C{0.85f, 0.7f, 0.45f}, 0.8f));
             cv.origin = {0.04f, 0.0f};
             for (float x = 0.6f; x < 0.84f; x += 0.04f)
                 cv.fill(stroke({{x, 0.42f}, {x + 0.01f, 0.36f}, {x - 0.005f, 0.33f}}, 0.008f, 0.003f), C{0.05f, 0.07f, 0.12f});
@@ -560,11 +560,11 @@ void bed_things(Canvas& cv, int n) {
             break;
         case 5:  // dreaming of the ski pole
             cv.origin = by_bed;
-            cv.inked(line2({0.33f, 0.74f}, {0.37f, 0.16f}, 0.014f), C{0.75f, 0.75f, 0.8f}, INK, RIM);
-            cv.inked(circle({0.334f, 0.68f}, 0.038f), C{0.2f, 0.2f, 0.25f, 0.9f}, INK, RIM * 0.7f);
-            cv.fill(circle({0.334f, 0.68f}, 0.022f), C{0.45f, 0.5f, 0.75f});
-            cv.inked(rect(0.36f, 0.13f, 0.38f, 0.23f), C{0.15f, 0.15f, 0.15f}, INK, RIM * 0.6f);
-            cv.fill(stroke({{0.38f, 0.14f}, {0.4f, 0.19f}, {0.378f, 0.22f}}, 0.004f, 0.004f), C{0.85f, 0.2f, 0.15f});
+            cv.inked(line2({0.29f, 0.74f}, {0.33f, 0.16f}, 0.014f), C{0.75f, 0.75f, 0.8f}, INK, RIM);
+            cv.inked(circle({0.294f, 0.68f}, 0.038f), C{0.2f, 0.2f, 0.25f, 0.9f}, INK, RIM * 0.7f);
+            cv.fill(circle({0.294f, 0.68f}, 0.022f), C{0.45f, 0.5f, 0.75f});
+            cv.inked(rect(0.32f, 0.13f, 0.34f, 0.23f), C{0.15f, 0.15f, 0.15f}, INK, RIM * 0.6f);
+            cv.fill(stroke({{0.34f, 0.14f}, {0.36f, 0.19f}, {0.338f, 0.22f}}, 0.004f, 0.004f), C{0.85f, 0.2f, 0.15f});
             break;
         default:
             break;
