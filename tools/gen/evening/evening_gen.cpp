@@ -420,9 +420,9 @@ void table_things(Canvas& cv, int n) {
             bread(cv, {0.73f, 0.6f}, 0.05f);
             break;
         case 2:  // papa home from the shift: bread, sour cream, his cap
-            plate(cv, {0.5f, 0.58f}, 0.09f, C{0.95f, 0.85f, 0.6f}, true);
-            jar(cv, {0.3f, 0.6f}, 0.06f, 0.07f, C{0.98f, 0.97f, 0.92f}, C{0.8f, 0.15f, 0.15f});
-            bread(cv, {0.7f, 0.58f}, 0.06f);
+            plate(cv, {0.52f, 0.57f}, 0.08f, C{0.95f, 0.85f, 0.6f}, true);
+            jar(cv, {0.36f, 0.6f}, 0.06f, 0.07f, C{0.98f, 0.97f, 0.92f}, C{0.8f, 0.15f, 0.15f});  // the sour cream
+            bread(cv, {0.65f, 0.6f}, 0.06f);
             cv.inked(blob({{0.78f, 0.5f}, {0.84f, 0.46f}, {0.9f, 0.48f}, {0.92f, 0.52f}, {0.78f, 0.53f}}), C{0.3f, 0.32f, 0.4f}, INK, RIM);
             break;
         case 3:  // navy pasta and a jug of compote
