@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
@@ -573,6 +574,10 @@ std::vector<std::string> check_evenings(const OrderedDict& evenings, const Order
             if (spoken && (!voice->is_string() || !is_file_name(voice->get<std::string>())))
                 problem("evening " + id + ": bg_voice is no speaker");
             if (!bg.empty() && dict::get_string(e, "bg_speaker").empty()) problem("evening " + id + " has a remark and nobody saying it");
+            // The call home to supper waits behind the table page's lines; only a spoken remark,
+            // started after the narration, clears it before the supper is under way.
+            if (std::string_view(kind) == "table" && !spoken)
+                problem("evening " + id + ": a supper without a spoken remark hears the call home after it");
             if (!exists) continue;
             if (!exists(base + id + ".ogg")) problem("evening " + id + " has no recording " + base + id + ".ogg");
             if (spoken && !exists(base + id + "_bg.ogg"))

@@ -169,7 +169,8 @@ TEST(DataChecks, NamesEachProblemOfTheEvenings) {
     auto five = [](const std::string& kind) {
         OrderedDict list = OrderedDict::array();
         for (int i = 1; i <= 5; ++i)
-            list.push_back({{"id", kind + "_" + std::to_string(i)}, {"text", "Ужин."}});
+            list.push_back({{"id", kind + "_" + std::to_string(i)}, {"text", "Ужин."}, {"bg_speaker", "Мама"},
+                            {"bg", "Ешь!"}, {"bg_voice", "mama"}});
         return list;
     };
     OrderedDict evenings = {{"table", five("t")}, {"kitchen", five("k")}, {"bed", five("b")}};
@@ -185,7 +186,9 @@ TEST(DataChecks, NamesEachProblemOfTheEvenings) {
     const char* expected[] = {"evening hello_1 repeats an id", "evening t 3: the id is no file name",
                               "evening t 3 has a remark and nobody saying it", "an evening of kitchen has no id or no text",
                               "the page bed has not five evenings", "no recording of its remark audio/vo/1985/t_1_bg.ogg",
-                              "evening k_2 has no recording", "no picture art/evening/kitchen_4.jpg"};
+                              "evening k_2 has no recording", "no picture art/evening/kitchen_4.jpg",
+                              "evening hello_1: a supper without a spoken remark",
+                              "evening t 3: a supper without a spoken remark"};
     for (const char* e : expected) EXPECT_TRUE(mentions(out, e)) << e;
     EXPECT_EQ(out.size(), std::size(expected));
     EXPECT_TRUE(check_evenings(OrderedDict(), lines, {}).empty()) << "an absent file is not checked";
