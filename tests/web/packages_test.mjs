@@ -1,7 +1,8 @@
 // The browser's two packages: the page opens on the title with only the core in (the server holds
 // the later package back), a day started then speaks its lines as text with no sound and no
 // warning about the missing takes; once the package is let through it is in (the dump's
-// "packages" section), and the same day's lines are heard. No console error on the way.
+// "packages" section), and the same day's lines are heard. No console error on the way. A
+// package whose request fails is one warning, and the title goes on.
 // Usage: node packages_test.mjs --site build/web --serve web/serve.py
 import kit from './support/web_test_kit.cjs';
 
@@ -75,6 +76,24 @@ try {
   const missing = warnings.filter((w) => /Resources: missing|LatePackages/.test(w));
   check(missing.length === 0, 'warnings about the later files: ' + missing.slice(0, 5).join(' | '));
   check(errors.length === 0, 'console errors: ' + errors.join(' | '));
+
+  // A package that never comes (the request fails): one warning, and the title plays on.
+  const lost = await (await browser.newContext({ viewport: { width: 960, height: 540 } })).newPage();
+  const lostWarnings = [];
+  const lostErrors = [];
+  lost.on('console', (m) => {
+    if (m.type() === 'warning') lostWarnings.push(m.text());
+    if (m.type() === 'error' && !/favicon\.ico|GPU stall due to ReadPixels|Failed to load resource/.test(m.text()))
+      lostErrors.push(m.text());
+  });
+  lost.on('pageerror', (e) => lostErrors.push('page error: ' + e.message));
+  await lost.route('**/' + later, (route) => route.abort());
+  await lost.goto(url + 'index.html');
+  r = await until(lost, 90, (d) => d.screen === 'TITLE' && d.packages && d.packages.state === 'failed');
+  check(r.ok, 'a lost package did not end as failed at the title: ' + JSON.stringify(r.d && r.d.packages));
+  check(lostWarnings.filter((w) => /LatePackages: /.test(w)).length === 1,
+        'a lost package is not one warning: ' + lostWarnings.join(' | '));
+  check(lostErrors.length === 0, 'console errors with the package lost: ' + lostErrors.join(' | '));
 } catch (e) {
   failures.push(String(e && e.stack || e));
 } finally {
