@@ -52,8 +52,8 @@ def main():
     options.notdef_outline = True
     options.recommended_glyphs = True
     options.layout_features = ["kern"]
-    options.drop_tables = [t for t in options.drop_tables if t != "kern"] + ["MATH"]
-    font = TTFont(src)
+    options.drop_tables = [t for t in options.drop_tables if t != "kern"] + ["MATH", "FFTM"]
+    font = TTFont(src, recalcTimestamp=False)  # the same bytes every build
     subsetter = subset.Subsetter(options=options)
     subsetter.populate(unicodes=wanted(texts))
     subsetter.subset(font)
