@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_server.h"
 #include "engine/platform/app.h"
+#include "engine/platform/late_packages.h"
 #include "engine/platform/services.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
@@ -41,6 +42,7 @@ void create_engine_services(App& app) {
     s.app = &app;
     o.dump = std::make_unique<StateDump>();
     s.dump = o.dump.get();
+    LatePackages::start_up();
     o.input = std::make_unique<Input>();
     s.input = o.input.get();
     o.audio = std::make_unique<AudioServer>();

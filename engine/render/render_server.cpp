@@ -1123,12 +1123,14 @@ SdfFont* RenderServer::get_font(std::string_view path) {
     auto it = d.fonts.find(key);
     if (it != d.fonts.end()) return it->second.get();
     std::unique_ptr<SdfFont> font;
-    std::vector<uint8_t> bytes;
-    if (!is_safe_resource_path(path) || !d.read_resource(path, &bytes)) {
+    // Read through the shared bytes, so the interface's Font of the same file is the one copy.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    if (is_safe_resource_path(path)) bytes = Resources::read_file_shared((d.root.empty() ? "." : d.root) + "/" + key);
+    if (!bytes) {
         log_warning(str_printf("RenderServer: cannot read font '%s' (not found)", key.c_str()));
     } else {
         font = std::make_unique<SdfFont>();
-        if (!font->load(std::move(bytes))) {
+        if (!font->load_shared(std::move(bytes))) {
             log_warning(str_printf("RenderServer: '%s' is not a font", key.c_str()));
             font.reset();
         }

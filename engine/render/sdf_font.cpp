@@ -12,7 +12,7 @@
 #include "engine/render/render_server.h"
 
 struct SdfFont::Impl {
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     stbtt_fontinfo info{};
     bool loaded = false;
     float scale = 1.0f;
@@ -30,12 +30,16 @@ SdfFont::SdfFont() : impl_(std::make_unique<Impl>()) {}
 SdfFont::~SdfFont() = default;
 
 bool SdfFont::load(std::vector<uint8_t> ttf_bytes) {
+    return load_shared(std::make_shared<const std::vector<uint8_t>>(std::move(ttf_bytes)));
+}
+
+bool SdfFont::load_shared(std::shared_ptr<const std::vector<uint8_t>> ttf_bytes) {
     Impl& d = *impl_;
-    d.bytes = std::move(ttf_bytes);
+    d.bytes = ttf_bytes ? std::move(ttf_bytes) : std::make_shared<const std::vector<uint8_t>>();
     d.loaded = false;
-    if (d.bytes.size() < 12) return false;
-    const int offset = stbtt_GetFontOffsetForIndex(d.bytes.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&d.info, d.bytes.data(), offset)) return false;
+    if (d.bytes->size() < 12) return false;
+    const int offset = stbtt_GetFontOffsetForIndex(d.bytes->data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&d.info, d.bytes->data(), offset)) return false;
     d.scale = stbtt_ScaleForPixelHeight(&d.info, static_cast<float>(base_size));
     int a = 0, de = 0, g = 0;
     stbtt_GetFontVMetrics(&d.info, &a, &de, &g);

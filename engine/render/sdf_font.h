@@ -35,6 +35,8 @@ public:
 
     // False (no warning; the caller warns) when the bytes are not a font.
     bool load(std::vector<uint8_t> ttf_bytes);
+    // The same over bytes others hold too (Resources::read_file_shared).
+    bool load_shared(std::shared_ptr<const std::vector<uint8_t>> ttf_bytes);
     bool is_loaded() const;
     const Glyph& glyph(char32_t cp);
     float kerning(char32_t a, char32_t b) const;  // base pixels

@@ -135,6 +135,11 @@ Resources::Entry& Resources::lookup(std::string_view path) {
     if (it != entries_.end()) return it->second;
     Entry entry;
     entry.found = !root_.empty() && is_file(join(root_, path));
+    if (!entry.found && is_pending(path)) {
+        // Not remembered, and quiet (warned): the file may come with its package.
+        pending_miss_ = Entry{false, true, nullptr};
+        return pending_miss_;
+    }
     return entries_.emplace(std::string(path), std::move(entry)).first->second;
 }
 
@@ -197,6 +202,18 @@ std::optional<std::vector<uint8_t>> Resources::read_file_bytes(std::string_view 
     return files.read_bytes(name);
 }
 
+std::shared_ptr<const std::vector<uint8_t>> Resources::read_file_shared(std::string_view file_path) {
+    static std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>, std::less<>> held;
+    auto it = held.find(file_path);
+    if (it != held.end())
+        if (std::shared_ptr<const std::vector<uint8_t>> live = it->second.lock()) return live;
+    std::optional<std::vector<uint8_t>> bytes = read_file_bytes(file_path);
+    if (!bytes) return nullptr;
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    held[std::string(file_path)] = shared;
+    return shared;
+}
+
 size_t Resources::get_cached_bytes() const {
     size_t bytes = 0;
     for (const auto& [path, entry] : entries_)
@@ -205,3 +222,12 @@ size_t Resources::get_cached_bytes() const {
 }
 
 void Resources::clear_cache() { entries_.clear(); }
+
+void Resources::set_pending(std::vector<std::string> paths) {
+    pending_.clear();
+    for (std::string& path : paths) pending_.insert(std::move(path));
+}
+
+bool Resources::is_pending(std::string_view path) const { return pending_.find(path) != pending_.end(); }
+
+void Resources::settle_pending() { pending_.clear(); }

@@ -7,12 +7,15 @@
 // and gives nullopt; the miss is remembered, so asking again costs no file access and no
 // further warning. exists() is a quiet test (no warning). Small files (up to
 // cache_max_bytes) stay cached after the first read; larger ones are read each time
-// (their users keep what they built from them). Main thread only.
+// (their users keep what they built from them). Paths marked pending (a package that is still
+// on its way, in the browser) are missing without a warning and without being remembered,
+// until settle_pending() says the package is in. Main thread only.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +50,23 @@ public:
     // warning, when it is missing or not a plain file (the caller names its fallback); a file
     // that is there but unreadable warns as read_bytes() does.
     static std::optional<std::vector<uint8_t>> read_file_bytes(std::string_view file_path);
+    // The same, as bytes shared by every holder: while one holds them, the file is not read or
+    // kept again (a font used by both the interface and the 3D labels is in memory once).
+    static std::shared_ptr<const std::vector<uint8_t>> read_file_shared(std::string_view file_path);
 
     // Bytes of the small files kept in the cache, for memory checks.
     size_t get_cached_bytes() const;
 
     // Forget cached contents and remembered misses (after the files changed on disk).
     void clear_cache();
+
+    // Resources expected from a package not in yet: quietly missing until settle_pending().
+    void set_pending(std::vector<std::string> paths);
+    bool is_pending(std::string_view path) const;
+    // The package is in (or gave up): no path is pending any more. A pending path's miss was
+    // never remembered, so the files that came are found; one that did not come is now an
+    // ordinary miss.
+    void settle_pending();
 
 private:
     struct Entry {
@@ -65,4 +79,6 @@ private:
 
     std::string root_;
     std::map<std::string, Entry, std::less<>> entries_;
+    std::set<std::string, std::less<>> pending_;
+    Entry pending_miss_;  // what lookup() gives for a pending path not on disk yet
 };

@@ -40,28 +40,33 @@ struct Font::Impl {
 };
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
-    std::optional<std::vector<uint8_t>> data = Resources::read_file_bytes(path);
+    std::shared_ptr<const std::vector<uint8_t>> data = Resources::read_file_shared(path);
     if (!data) {
         log_warning(str_printf("Font: cannot read %s", path.c_str()));
         return nullptr;
     }
-    return from_memory(std::move(*data), path);
+    return from_shared(std::move(data), path);
 }
 
 std::shared_ptr<Font> Font::from_memory(std::vector<uint8_t> data, std::string name) {
+    return from_shared(std::make_shared<const std::vector<uint8_t>>(std::move(data)), std::move(name));
+}
+
+std::shared_ptr<Font> Font::from_shared(std::shared_ptr<const std::vector<uint8_t>> data, std::string name) {
+    if (!data) data = std::make_shared<const std::vector<uint8_t>>();
     std::shared_ptr<Font> font(new Font());
     font->name_ = std::move(name);
     font->data_ = std::move(data);
     font->impl_ = std::make_unique<Impl>();
     Impl& impl = *font->impl_;
-    const auto* bytes = font->data_.data();
+    const auto* bytes = font->data_->data();
     // stbtt trusts its offsets; check the header and the tables it walks before handing it over.
-    if (font->data_.size() < 12 || stbtt_GetNumberOfFonts(bytes) < 1) {
+    if (font->data_->size() < 12 || stbtt_GetNumberOfFonts(bytes) < 1) {
         log_warning(str_printf("Font: %s is not a TrueType font", font->name_.c_str()));
         return nullptr;
     }
     const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
-    if (offset < 0 || static_cast<size_t>(offset) >= font->data_.size() ||
+    if (offset < 0 || static_cast<size_t>(offset) >= font->data_->size() ||
         !stbtt_InitFont(&impl.info, bytes, offset)) {
         log_warning(str_printf("Font: %s is not a TrueType font", font->name_.c_str()));
         return nullptr;

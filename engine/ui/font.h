@@ -24,6 +24,8 @@ public:
     // Reads a .ttf file; nullptr and one warning "Font: ..." when it is missing or not a font.
     static std::shared_ptr<Font> load(const std::string& path);
     static std::shared_ptr<Font> from_memory(std::vector<uint8_t> data, std::string name);
+    // The font over bytes others may hold too (Resources::read_file_shared); null is no font.
+    static std::shared_ptr<Font> from_shared(std::shared_ptr<const std::vector<uint8_t>> data, std::string name);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -74,7 +76,7 @@ private:
     float scale(float size) const;
 
     std::string name_;
-    std::vector<uint8_t> data_;
+    std::shared_ptr<const std::vector<uint8_t>> data_;
     std::unique_ptr<Impl> impl_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
     mutable std::unordered_map<uint64_t, float> kerning_;  // font units by (left << 32 | right)

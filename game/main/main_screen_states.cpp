@@ -8,6 +8,7 @@
 #include "engine/platform/app.h"
 #include "engine/platform/engine_services.h"
 #include "engine/platform/features.h"
+#include "engine/platform/late_packages.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
@@ -132,6 +133,7 @@ void MainScreen::to_street_(const std::string& scene) {
     hud_show_(true);
     SfxBank::enter(scene);
     state = State::Day;
+    LatePackages::fetch();  // a run that skipped the title
     fade_in_();
 }
 
@@ -151,6 +153,8 @@ void MainScreen::show_title_() {
     title->show();
     title_view_(true);
     SfxBank::enter("title");
+    // The rest of the resources (browser): from now on, while the title is up.
+    LatePackages::fetch();
     fade_in_();
 }
 

@@ -190,12 +190,15 @@ std::shared_ptr<CanvasTexture> HeroFace::cached_picture(const std::string& path,
     if (it != cache.end()) return it->second;
     std::shared_ptr<CanvasTexture> tex;
     Resources& res = Resources::get();
-    if (!quiet || res.exists(path)) {
+    const bool there = res.exists(path);
+    if (!quiet || there) {
         if (auto bytes = res.read_bytes(path)) {
             if (auto img = Image::load_from_memory(*bytes, path)) tex = img->to_texture();
         }
     }
-    cache.emplace(path, tex);
+    // A missing picture is not remembered here: in the browser it may still come with its
+    // package (Resources remembers a real miss, so asking again is cheap).
+    if (there) cache.emplace(path, tex);
     return tex;
 }
 

@@ -87,7 +87,8 @@ public:
     CanvasRect picture_window(glm::vec2 size) const;
     Random& get_random() { return rng_; }
 
-    // The cached picture art/face/<picture_name>.jpg, or nullptr (remembered) when missing.
+    // The cached picture art/face/<picture_name>.jpg, or nullptr when missing (not remembered:
+    // in the browser it may come later with its package).
     static std::shared_ptr<CanvasTexture> texture_of(const std::string& picture_name);
     // The same cache by resource path; `quiet` skips the warning for an expected miss.
     static std::shared_ptr<CanvasTexture> cached_picture(const std::string& path, bool quiet = false);

@@ -1,6 +1,10 @@
-// The web build's time to the title in headless Chromium: from the page's request until the
-// game's dump shows the title with the warm-up done (the browser's own start is left out).
-// Prints one JSON line {"bench": "web_title", "value": ms, "unit": "ms"} per viewport.
+// The web build's first load in headless Chromium, from the page's request (the browser's own
+// start is left out): the title with the warm-up done ("web_title/<view>"), the later package in
+// ("web_title/<view>/later", from the dump's "packages" section; absent from a build without
+// one), and Play pressed on the title to the day's first frame ("web_title/<view>/play").
+// Each viewport loads on loopback, then the desktop one again over one shared 10 Mbit/s line
+// ("web_title/desktop_10mbit...", web/serve.py --rate).
+// Prints one JSON line {"bench": ..., "value": ms, "unit": "ms"} per figure.
 // Usage: NODE_PATH=tests/web/node_modules node web_title.mjs --site build/web --serve web/serve.py
 import { createRequire } from 'module';
 const require = createRequire(import.meta.url);
@@ -8,30 +12,63 @@ const kit = require('../../tests/web/support/web_test_kit.cjs');
 
 const site = kit.arg('--site', 'build/web');
 const serveScript = kit.arg('--serve', 'web/serve.py');
-const { server, url } = await kit.startSite(serveScript, site);
-let browser;
+const dump = (page) => page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null)).catch(() => null);
+const print = (bench, value) => console.log(JSON.stringify({ bench: `web_title/${bench}`, value, unit: 'ms' }));
+
+async function load(browser, url, name, viewport) {
+  const page = await (await browser.newContext({ viewport })).newPage();
+  const t0 = Date.now();
+  await page.goto(url + 'index.html');
+  let title = -1, later = -1, d = null;
+  for (let i = 0; i < 2400 && (title < 0 || (later < 0 && d && d.packages && d.packages.state === 'loading')); ++i) {
+    d = await dump(page);
+    if (title < 0 && d && d.screen === 'TITLE' && (!d.prewarm || d.prewarm.done) && d.buttons.some((b) => /^Играть/.test(b.text)))
+      title = Date.now() - t0;
+    if (later < 0 && d && d.packages && d.packages.state === 'in') later = Date.now() - t0;
+    await page.waitForTimeout(25);
+  }
+  let ok = title >= 0;
+  if (!ok) console.error(`web_title: ${name} never reached the title`);
+  print(name, title);
+  if (d && d.packages) {
+    if (later < 0) { console.error(`web_title: ${name}: the later package never came (${d.packages.state})`); ok = false; }
+    print(`${name}/later`, later);
+  }
+  if (title >= 0) {
+    const b = d.buttons.find((x) => /^Играть/.test(x.text));
+    const box = await page.locator('#canvas').boundingBox();
+    const [x, y, w, h] = b.rect;
+    const t1 = Date.now();
+    await page.mouse.click(box.x + (x + w / 2) * box.width / d.window[0], box.y + (y + h / 2) * box.height / d.window[1]);
+    let play = -1;
+    for (let i = 0; i < 1200 && play < 0; ++i) {
+      const e = await dump(page);
+      if (e && e.screen === 'DAY') play = Date.now() - t1;
+      else await page.waitForTimeout(25);
+    }
+    print(`${name}/play`, play);
+  }
+  await page.close();
+  return ok;
+}
+
 let status = 0;
+let browser;
+const servers = [];
 try {
   browser = await kit.launchChromium();
-  for (const [name, viewport] of [['desktop', { width: 1280, height: 720 }], ['phone', { width: 360, height: 640 }]]) {
-    const page = await (await browser.newContext({ viewport })).newPage();
-    const t0 = Date.now();
-    await page.goto(url + 'index.html');
-    let ms = -1;
-    for (let i = 0; i < 1200; ++i) {
-      const d = await page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null)).catch(() => null);
-      if (d && d.screen === 'TITLE' && (!d.prewarm || d.prewarm.done)) { ms = Date.now() - t0; break; }
-      await page.waitForTimeout(50);
-    }
-    if (ms < 0) { console.error(`web_title: ${name} never reached the title`); status = 1; }
-    console.log(JSON.stringify({ bench: `web_title/${name}`, value: ms, unit: 'ms' }));
-    await page.close();
-  }
+  const fast = await kit.startSite(serveScript, site);
+  servers.push(fast.server);
+  for (const [name, viewport] of [['desktop', { width: 1280, height: 720 }], ['phone', { width: 360, height: 640 }]])
+    if (!await load(browser, fast.url, name, viewport)) status = 1;
+  const slow = await kit.startSite(serveScript, site, ['--rate', String(10e6 / 8)]);
+  servers.push(slow.server);
+  if (!await load(browser, slow.url, 'desktop_10mbit', { width: 1280, height: 720 })) status = 1;
 } catch (e) {
   console.error(String(e && e.stack || e));
   status = 1;
 } finally {
   if (browser) await browser.close();
-  server.kill();
+  for (const s of servers) s.kill();
 }
 process.exit(status);

@@ -1,6 +1,7 @@
 // check_data: checks that the shipped data files agree with each other (the village map, the
 // day table, the encounters, the sound manifest and the voice lines) and that every sound and
-// voice line they name has its generated audio, and that each radio clip lasts its `sec`. Prints one line per problem and exits 1 when there is any.
+// voice line they name has its generated audio, that each radio clip lasts its `sec`, and that
+// the fonts have a glyph for every character of the data's texts. Prints one line per problem and exits 1 when there is any.
 // Usage: check_data [--res DIR]   (DIR: the merged resource tree; default <exe dir>/res)
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_stream.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
+#include "engine/ui/font.h"
 #include "tools/check_data/data_checks.h"
 
 namespace {
@@ -42,6 +44,19 @@ int main(int argc, char** argv) {
         std::shared_ptr<AudioStream> stream = AudioStream::from_ogg_memory(std::move(*bytes), path);
         return stream && !stream->is_empty() ? stream->get_length() : -1.0;
     };
+    for (const char* path : {"data/village_1985.json", "data/days_1985.json", "data/encounters_1985.json",
+                             "data/lines_1985.json", "data/evenings_1985.json", "data/radio_1985.json",
+                             "tools/film/stars.json"})
+        data.texts.push_back({path, read_json(path)});
+    std::vector<std::shared_ptr<Font>> fonts;  // kept for the check's glyph tests
+    for (const char* path : {"fonts/game.ttf", "fonts/game_bold.ttf"}) {
+        const std::string file = Resources::get().file_path(path);
+        std::shared_ptr<Font> font = file.empty() ? nullptr : Font::load(file);
+        fonts.push_back(font);
+        FontGlyphs glyphs{path, nullptr};
+        if (font) glyphs.has = [font](char32_t cp) { return font->has_glyph(cp); };
+        data.fonts.push_back(std::move(glyphs));
+    }
     const std::vector<std::string> problems = check_all(data);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("check_data: the data agree\n");

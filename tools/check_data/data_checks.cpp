@@ -592,6 +592,38 @@ std::vector<std::string> check_evenings(const OrderedDict& evenings, const Order
     return out;
 }
 
+namespace {
+
+void each_string(const OrderedDict& node, const std::function<void(const std::string&)>& fn) {
+    if (node.is_string()) fn(node.get<std::string>());
+    else if (node.is_array() || node.is_object())
+        for (const OrderedDict& child : node) each_string(child, fn);
+}
+
+}  // namespace
+
+std::vector<std::string> check_glyphs(const std::vector<TextFile>& texts, const std::vector<FontGlyphs>& fonts) {
+    std::vector<std::string> out;
+    for (const FontGlyphs& font : fonts) {
+        if (!font.has) {
+            out.push_back(font.path + ": the font is missing or not a font");
+            continue;
+        }
+        std::set<char32_t> reported;
+        for (const TextFile& file : texts) {
+            each_string(file.json, [&](const std::string& text) {
+                for (char32_t cp : utf8::decode(text)) {
+                    if (cp < 0x20 || reported.count(cp) || font.has(cp)) continue;
+                    reported.insert(cp);
+                    out.push_back(str_printf("%s: no glyph for U+%04X, which %s needs in \"%s\"", font.path.c_str(),
+                                             static_cast<unsigned>(cp), file.path.c_str(), text.c_str()));
+                }
+            });
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
@@ -606,5 +638,7 @@ std::vector<std::string> check_all(const DataSet& data) {
     out.insert(out.end(), evenings.begin(), evenings.end());
     const std::vector<std::string> radio = check_radio(data.radio, data.length_of);
     out.insert(out.end(), radio.begin(), radio.end());
+    const std::vector<std::string> glyphs = check_glyphs(data.texts, data.fonts);
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
     return out;
 }

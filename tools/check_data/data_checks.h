@@ -15,6 +15,16 @@ using ResourceTest = std::function<bool(const std::string& path)>;
 // The length in seconds of a sound file of the merged tree; a negative value when it is
 // missing or does not decode.
 using SoundLength = std::function<double(const std::string& path)>;
+// Whether a font of the merged tree has a glyph for a code point.
+struct FontGlyphs {
+    std::string path;  // "fonts/game.ttf"
+    std::function<bool(char32_t cp)> has;
+};
+// A data file's parsed text, by its resource path.
+struct TextFile {
+    std::string path;
+    OrderedDict json;
+};
 
 struct DataSet {
     VillageMap village;
@@ -27,6 +37,8 @@ struct DataSet {
     OrderedDict radio;       // data/radio_1985.json, or null when absent
     ResourceTest exists;     // empty: the audio files are not looked for
     SoundLength length_of;   // empty: the radio clips' lengths are not measured
+    std::vector<TextFile> texts;   // the files whose strings the game shows
+    std::vector<FontGlyphs> fonts; // empty: the glyphs are not looked for
 };
 
 // The map alone: streets on the grid, their lengths, connectivity, the home street, the
@@ -73,5 +85,10 @@ std::vector<std::string> check_radio(const OrderedDict& radio, const SoundLength
 // every picture art/evening/<kind>.jpg and <kind>_1..5.jpg exist.
 std::vector<std::string> check_evenings(const OrderedDict& evenings, const OrderedDict& lines,
                                         const ResourceTest& exists);
+
+// Every character of every string value in the text files (keys are ids; control characters
+// aside) has a glyph in each font: one problem per font and character, naming the first file
+// and text that needs it. A font that is not there is one problem.
+std::vector<std::string> check_glyphs(const std::vector<TextFile>& texts, const std::vector<FontGlyphs>& fonts);
 
 std::vector<std::string> check_all(const DataSet& data);

@@ -4,7 +4,8 @@
 The text is spoken by Festival's Russian voice (festvox-ru), or by espeak-ng when Festival is
 missing; rubberband and sox give the speaker his pitch, vocal tract and tempo, trim the silence
 around the words and even the level; a starred take's beeps go in after that, at the speech's
-level; oggenc encodes with a serial drawn from the line id, so the bytes repeat.
+level; oggenc encodes with a serial drawn from the line id, so the bytes repeat (a take whose
+encoding would clip is encoded again a little quieter).
 Takes: --plain (the line's text), --bleeped (its softened text, `say_b`), --starred (the
 plain take with a beep over each swear word, for film censoring).
 
@@ -24,7 +25,8 @@ FESTIVAL_VOICE = "voice_msu_ru_nsh_clunits"
 BEEP_HZ = 1000
 LEAD_SEC = 0.04     # kept before the first word
 TAIL_SEC = 0.10     # kept after the last word
-QUALITY = "0"       # oggenc -q: speech at 16 kHz stays clear and small
+QUALITY = "-1"      # oggenc -q: speech at 16 kHz stays clear at the lowest setting, a sixth smaller than 0
+CLIP_DB = -0.1      # a decoded peak at or above this clips (audio_check's limit)
 RATE = 16000        # Festival's rate, kept to the end
 SHORT_WORDS = 4     # an exclamation of at most this many words keeps no pauses at its commas
 BEEP_FADE_SEC = 0.008
@@ -181,7 +183,30 @@ def render(raw, words, voice, out, serial, tmp, beep=()):
         beeped(wav, words, start, voice.get("tempo", 1.0), beep, spliced, tmp)
         wav = spliced
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    run(["oggenc", "-Q", "-q", QUALITY, "--serial", str(serial), "-o", out, wav])
+    encode(wav, out, serial, tmp)
+
+
+def peak_db(path):
+    """The file's sample peak in dBFS, as audio_check measures it."""
+    r = subprocess.run(["sox", path, "-n", "stats"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    for line in r.stderr.splitlines():
+        if line.startswith("Pk lev dB"):
+            value = line.split()[-1]
+            return -999.0 if "inf" in value else float(value)
+    return -999.0
+
+
+def encode(wav, out, serial, tmp):
+    """Vorbis at a low setting can overshoot a peak the wave had just under full scale: such
+    a take is encoded again half a decibel quieter, until it no longer clips."""
+    src = wav
+    for attempt in range(4):
+        run(["oggenc", "-Q", "-q", QUALITY, "--serial", str(serial), "-o", out, src])
+        if peak_db(out) < CLIP_DB:
+            return
+        quieter = os.path.join(tmp, f"quieter_{attempt}.wav")
+        run(["sox", src, quieter, "gain", "-0.5"])
+        src = quieter
 
 
 def main():

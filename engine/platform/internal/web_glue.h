@@ -21,6 +21,14 @@ void http_cancel(int id);
 using HttpDoneHandler = std::function<void(int id, int result, int status, std::string body)>;
 void set_http_done_handler(HttpDoneHandler handler);
 
+// A package of resources (late_packages.h): `index_file` is its index in the page's file
+// system, `root` the folder its files go under. Progress and the end come from the browser's
+// callbacks, between frames; `status` 0 is in, else failed.
+using PackageProgressHandler = std::function<void(double received, double bytes)>;
+using PackageDoneHandler = std::function<void(int status, int files)>;
+void package_fetch(const std::string& index_file, const std::string& root, PackageProgressHandler progress,
+                   PackageDoneHandler done);
+
 // Page.
 std::string page_query();  // the raw query text without '?'
 std::string user_agent();

@@ -20,6 +20,8 @@ struct GlueState {
     bool sync_again = false;  // a change came while it ran
     bool warned = false;
     web_glue::HttpDoneHandler http_done;
+    web_glue::PackageProgressHandler package_progress;
+    web_glue::PackageDoneHandler package_done;
     std::function<void(int)> page_event;
 };
 
@@ -66,6 +68,14 @@ EMSCRIPTEN_KEEPALIVE void bury_user_sync_done(int phase, int status) {
 EMSCRIPTEN_KEEPALIVE void bury_http_done(int id, int result, int status, char* body) {
     std::string text = take_string(body);
     if (state().http_done) state().http_done(id, result, status, std::move(text));
+}
+
+EMSCRIPTEN_KEEPALIVE void bury_package_progress(double received, double bytes) {
+    if (state().package_progress) state().package_progress(received, bytes);
+}
+
+EMSCRIPTEN_KEEPALIVE void bury_package_done(int status, int files) {
+    if (state().package_done) state().package_done(status, files);
 }
 
 EMSCRIPTEN_KEEPALIVE void bury_page_event(int kind) {
@@ -125,6 +135,65 @@ EM_JS(void, bury_js_http_cancel, (int id), {
     delete all[id];
     if (entry.timer) clearTimeout(entry.timer);
     try { if (entry.ctrl) entry.ctrl.abort(); } catch (e) {}
+});
+
+/* The package's bytes land in one buffer; each file is a view of it (MEMFS may own the view),
+   so the package is held once. Paths come from our own index but are checked all the same. */
+EM_JS(void, bury_js_package_fetch, (const char* index_file, const char* root_dir), {
+    var fail = function(code) { _bury_package_done(code, 0); };
+    var index;
+    var root = UTF8ToString(root_dir);
+    try { index = JSON.parse(FS.readFile(UTF8ToString(index_file), { encoding: "utf8" })); } catch (e) { fail(1); return; }
+    if (!index || typeof index.data !== "string" || !Array.isArray(index.files) || typeof fetch !== "function") { fail(1); return; }
+    var total = Number(index.bytes) || 0;
+    var safe = function(p) {
+        var parts = p.split("/");
+        for (var i = 0; i < parts.length; ++i) {
+            var s = parts[i];
+            if (!s || s === "." || s === "..") return false;
+            for (var j = 0; j < s.length; ++j) {
+                var c = s.charCodeAt(j);
+                if (!((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95 || c === 45 || c === 46)) return false;
+            }
+        }
+        return true;
+    };
+    var place = function(bytes) {
+        if (bytes.length !== total) { fail(3); return; }
+        var n = 0;
+        index.files.forEach(function(f) {
+            if (!Array.isArray(f) || typeof f[0] !== "string" || !safe(f[0])) return;
+            var start = Number(f[1]), end = Number(f[2]);
+            if (!(start >= 0 && end >= start && end <= bytes.length)) return;
+            var slash = f[0].lastIndexOf("/");
+            var dir = slash < 0 ? "" : f[0].substring(0, slash);
+            try {
+                if (dir) FS.createPath(root, dir, true, true);
+                FS.createDataFile(root + (dir ? "/" + dir : ""), f[0].substring(slash + 1), bytes.subarray(start, end), true, false, true);
+                ++n;
+            } catch (e) { /* already there: keep the preloaded one */ }
+        });
+        _bury_package_done(0, n);
+    };
+    fetch(index.data).then(function(r) {
+        if (!r.ok) throw new Error("status " + r.status);
+        if (!r.body || typeof r.body.getReader !== "function")
+            return r.arrayBuffer().then(function(b) { place(new Uint8Array(b)); });
+        var reader = r.body.getReader();
+        var buf = new Uint8Array(total);
+        var got = 0;
+        var pump = function() {
+            return reader.read().then(function(c) {
+                if (c.done) { place(got === buf.length ? buf : buf.subarray(0, Math.min(got, buf.length))); return; }
+                if (got + c.value.length > buf.length) { fail(3); reader.cancel(); return; }
+                buf.set(c.value, got);
+                got += c.value.length;
+                _bury_package_progress(got, total);
+                return pump();
+            });
+        };
+        return pump();
+    }).catch(function(e) { fail(2); });
 });
 
 EM_JS(char*, bury_js_page_query, (), {
@@ -216,6 +285,13 @@ bool http_start(int id, const std::string& url, const std::string& body, double 
 void http_cancel(int id) { bury_js_http_cancel(id); }
 
 void set_http_done_handler(HttpDoneHandler handler) { state().http_done = std::move(handler); }
+
+void package_fetch(const std::string& index_file, const std::string& root, PackageProgressHandler progress,
+                   PackageDoneHandler done) {
+    state().package_progress = std::move(progress);
+    state().package_done = std::move(done);
+    bury_js_package_fetch(index_file.c_str(), root.c_str());
+}
 
 std::string page_query() { return take_string(bury_js_page_query()); }
 std::string user_agent() { return take_string(bury_js_user_agent()); }

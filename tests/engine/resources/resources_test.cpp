@@ -79,6 +79,38 @@ TEST(Resources, MissingResourceWarnsOnceAndTheMissIsRemembered) {
     EXPECT_EQ(res.read_text("big.bin").value_or(""), "b");
 }
 
+// A file of a package still on its way is missing without a word, and found once it is in,
+// while a real miss stays remembered and warned until then.
+TEST(Resources, PendingFilesAreQuietlyMissingUntilTheirPackageIsIn) {
+    Fixture f;
+    Resources res(f.root);
+    LogCapture log;
+    res.set_pending({"audio/vo/1985/hi.ogg"});
+    EXPECT_TRUE(res.is_pending("audio/vo/1985/hi.ogg"));
+    EXPECT_FALSE(res.exists("audio/vo/1985/hi.ogg"));
+    EXPECT_FALSE(res.read_bytes("audio/vo/1985/hi.ogg"));
+    EXPECT_FALSE(res.read_text("art/evening/table.jpg"));  // not pending: a real miss
+    EXPECT_EQ(log.warnings().size(), 1u);
+
+    // Arriving before the package is settled is seen at once: nothing was remembered.
+    fs::create_directories(f.root + "/audio/vo/1985");
+    fs::create_directories(f.root + "/art/evening");
+    write_text_file(f.root + "/audio/vo/1985/hi.ogg", "OggS");
+    write_text_file(f.root + "/art/evening/table.jpg", "jpeg");
+    EXPECT_EQ(res.read_text("audio/vo/1985/hi.ogg").value_or(""), "OggS");
+    EXPECT_FALSE(res.exists("art/evening/table.jpg"));
+
+    // Settled, a pending file that never came is an ordinary miss: one warning, then remembered.
+    res.set_pending({"audio/vo/1985/gone.ogg"});
+    EXPECT_FALSE(res.read_bytes("audio/vo/1985/gone.ogg"));
+    res.settle_pending();
+    EXPECT_FALSE(res.is_pending("audio/vo/1985/gone.ogg"));
+    EXPECT_FALSE(res.read_bytes("audio/vo/1985/gone.ogg"));
+    EXPECT_FALSE(res.read_bytes("audio/vo/1985/gone.ogg"));
+    EXPECT_EQ(log.warnings().size(), 2u);
+    EXPECT_EQ(log.count_containing("Resources: missing 'audio/vo/1985/gone.ogg'"), 1);
+}
+
 TEST(Resources, PathsNeverLeaveTheRoot) {
     Fixture f;
     Resources res(f.root);
@@ -155,4 +187,21 @@ TEST(Resources, LoadersGivenAFilePathShareTheResourceReader) {
             EXPECT_EQ(log.warnings().size(), 1u) << "one warning, the loader's";
         }
     }
+}
+
+// Shared bytes are read once while anyone holds them, and afresh once nobody does.
+TEST(Resources, SharedFileBytesAreOneCopyWhileHeld) {
+    Fixture f;
+    const std::string path = f.root + "/data/days_1985.json";
+    auto first = Resources::read_file_shared(path);
+    ASSERT_TRUE(first);
+    write_text_file(path, "changed on disk");
+    auto second = Resources::read_file_shared(path);
+    EXPECT_EQ(first.get(), second.get());
+    first.reset();
+    second.reset();
+    auto third = Resources::read_file_shared(path);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(std::string(third->begin(), third->end()), "changed on disk");
+    EXPECT_FALSE(Resources::read_file_shared(f.root + "/data/missing.json"));
 }

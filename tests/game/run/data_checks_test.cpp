@@ -268,3 +268,20 @@ TEST(DataChecks, NamesARiverStreetWhoseWaterCoversAnotherStreet) {
         EXPECT_FALSE(mentions(village, "over street east")) << "a street in line with the river stays dry";
     }
 }
+
+// A font cut down too far is caught: each missing character once per font, with the file and
+// the text that needs it; keys (ids) and line breaks need no glyph.
+TEST(DataChecks, NamesEachCharacterAFontLacks) {
+    const FontGlyphs no_yo{"fonts/cut.ttf", [](char32_t cp) { return cp < 0x80 || (cp >= 0x410 && cp <= 0x44F); }};
+    const FontGlyphs full{"fonts/full.ttf", [](char32_t) { return true; }};
+    const std::vector<TextFile> texts = {
+        {"data/a.json", dict::try_parse_ordered(R"({"ёж_id": [{"text": "Ёлки\nи ёлки"}, {"n": 3}], "b": "ещё"})").value_or(OrderedDict())},
+        {"data/b.json", dict::try_parse_ordered(R"({"x": "№ 5"})").value_or(OrderedDict())},
+    };
+    const std::vector<std::string> out = check_glyphs(texts, {no_yo, full, {"fonts/gone.ttf", nullptr}});
+    ASSERT_EQ(out.size(), 4u) << ::testing::PrintToString(out);
+    EXPECT_EQ(out[0], "fonts/cut.ttf: no glyph for U+0401, which data/a.json needs in \"Ёлки\nи ёлки\"");
+    EXPECT_NE(out[1].find("U+0451"), std::string::npos);
+    EXPECT_NE(out[2].find("U+2116, which data/b.json"), std::string::npos);
+    EXPECT_EQ(out[3], "fonts/gone.ttf: the font is missing or not a font");
+}

@@ -19,10 +19,12 @@ function launchChromium() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000 });
 }
 
-// Starts web/serve.py on a free 127.0.0.1 port over `site`; resolves with { server, url }.
-function startSite(serveScript, site) {
+// Starts web/serve.py on a free 127.0.0.1 port over `site` (with the server's `extra` flags,
+// such as ['--hold', name]); resolves with { server, url }.
+function startSite(serveScript, site, extra = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [serveScript, '--port', '0', '--dir', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn('python3', [serveScript, '--port', '0', '--dir', site, ...extra],
+                         { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error('the server did not start')), 10000);
     server.stdout.on('data', (d) => {
