@@ -29,13 +29,13 @@ public:
     // stb_vorbis would stop before the comments.
     bool to_comments() {
         if (!start_page()) return false;
-        if (!(flag_ & 2) || (flag_ & 4) || (flag_ & 1)) return false;  // first, not last, not continued
+        if (!(flag_ & PAGEFLAG_first_page) || (flag_ & (PAGEFLAG_last_page | PAGEFLAG_continued_packet))) return false;
         if (count_ != 1 || segments_[0] != 30) return false;
         uint8_t tag[6];
         if (get8() != 1 || !getn(tag, 6) || std::memcmp(tag, "vorbis", 6) != 0) return false;
         if (get32() != 0) return false;
         const int channels = get8();
-        if (channels == 0 || channels > 16) return false;
+        if (channels == 0 || channels > STB_VORBIS_MAX_CHANNELS) return false;
         if (get32() == 0) return false;  // sample rate
         for (int i = 0; i < 3; ++i) get32();  // bitrates
         const int blocks = get8(), log0 = blocks & 15, log1 = blocks >> 4;
@@ -92,7 +92,7 @@ private:
     bool start_packet() {
         while (next_ == -1) {
             if (!start_page()) return false;
-            if (flag_ & 1) return false;
+            if (flag_ & PAGEFLAG_continued_packet) return false;
         }
         last_ = false;
         in_seg_ = 0;
@@ -105,7 +105,7 @@ private:
                 last_ = true;
                 return 0;
             }
-            if (!(flag_ & 1)) return 0;
+            if (!(flag_ & PAGEFLAG_continued_packet)) return 0;
         }
         const int len = segments_[next_++];
         if (len < 255) last_ = true;
