@@ -128,6 +128,8 @@ private:
     bool last_ = false;
 };
 
+// stb_vorbis works in memory we hand it (see open_checked): first this much, then more.
+constexpr size_t first_buffer_bytes = 256u << 10;
 constexpr size_t max_buffer_bytes = 2u << 20;  // ten times what our sounds need; a header asking more is broken
 
 // Whether every comment length stb_vorbis will allocate is one it can hold.
@@ -139,7 +141,9 @@ bool comments_sound(const uint8_t* data, size_t size) {
     if (vendor < 0 || vendor > most) return false;
     r.skip_packet(vendor);
     const int32_t count = r.get32_packet();
-    if (count > static_cast<int64_t>(max_buffer_bytes / sizeof(char*))) return false;
+    // stb_vorbis keeps the count before it takes the list, and when the list does not fit, it
+    // frees the entries of a null list: the list must fit in the first buffer, beside the vendor.
+    if (count > 0 && vendor + 8 + 8 * int64_t{count} > static_cast<int64_t>(first_buffer_bytes)) return false;
     // At least what stb_vorbis has taken so far: past the largest buffer it has run out.
     int64_t taken = vendor + 1 + 8 * int64_t{std::max(count, 0)};
     for (int32_t i = 0; i < count; ++i) {
@@ -156,8 +160,6 @@ bool comments_sound(const uint8_t* data, size_t size) {
 // it had taken for scratch, which from its own malloc would leak. A buffer too small for a
 // stream gives VORBIS_outofmem and is doubled; an open that leaves less than the decoder's
 // working memory is reopened in a buffer of the size the stream says it needs.
-constexpr size_t first_buffer_bytes = 256u << 10;
-
 stb_vorbis* open_checked(const uint8_t* data, size_t size, std::unique_ptr<char[]>& buffer) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
     if (!comments_sound(data, size)) return nullptr;
