@@ -6,55 +6,14 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/render/internal/image_decode.h"
 #include "engine/resources/resources.h"
 
-// Private copies of the stb implementations: nothing leaks out of this file to clash.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
+// Private copies of the stb implementations: nothing leaks out of this file to clash. Decoding
+// goes through the engine's one guarded stb_image.
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize.h>
-
-namespace {
-
-// This stb_image writes past its Huffman table when a JPEG's DHT segment counts more than 256
-// codes in one table, so such a file is turned away before it gets there. Walks the markers,
-// entropy-coded data included (progressive files put tables between scans).
-bool jpeg_tables_sound(std::span<const uint8_t> b) {
-    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG: not our concern
-    size_t i = 2;
-    while (i + 1 < b.size()) {
-        if (b[i] != 0xFF) {  // entropy-coded data: skip to the next real marker
-            ++i;
-            continue;
-        }
-        const uint8_t m = b[i + 1];
-        if (m == 0x00 || m == 0xFF || (m >= 0xD0 && m <= 0xD8) || m == 0x01) {  // stuffing, fill, restarts
-            i += (m == 0xFF) ? 1 : 2;
-            continue;
-        }
-        if (m == 0xD9) return true;  // end of image
-        if (i + 3 >= b.size()) return true;
-        const size_t len = (static_cast<size_t>(b[i + 2]) << 8) | b[i + 3];
-        const size_t end = std::min(b.size(), i + 2 + len);
-        if (m == 0xC4) {
-            for (size_t t = i + 4; t + 17 <= end;) {
-                size_t codes = 0;
-                for (size_t k = 0; k < 16; ++k) codes += b[t + 1 + k];
-                if (codes > 256) return false;
-                t += 17 + codes;
-            }
-        }
-        i = std::max(end, i + 2);
-    }
-    return true;
-}
-
-}  // namespace
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -99,24 +58,13 @@ std::optional<Image> Image::load(const std::string& path) {
 }
 
 std::optional<Image> Image::load_from_memory(std::span<const uint8_t> bytes, const std::string& name) {
-    int w = 0, h = 0, n = 0;
-    if (bytes.empty() || bytes.size() > 0x7fffffff) {
-        log_warning(str_printf("Image: %s is not a JPEG or PNG picture", name.c_str()));
+    std::string why;
+    DecodedImage decoded = decode_image(bytes.data(), bytes.size(), &why);
+    if (!decoded.ok()) {
+        log_warning(str_printf("Image: %s is not a JPEG or PNG picture we can read (%s)", name.c_str(), why.c_str()));
         return std::nullopt;
     }
-    if (!jpeg_tables_sound(bytes)) {
-        log_warning(str_printf("Image: %s has a broken JPEG Huffman table", name.c_str()));
-        return std::nullopt;
-    }
-    stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
-    if (!px || w <= 0 || h <= 0) {
-        if (px) stbi_image_free(px);
-        log_warning(str_printf("Image: %s is not a JPEG or PNG picture", name.c_str()));
-        return std::nullopt;
-    }
-    std::vector<uint8_t> data(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(px);
-    return from_rgba(w, h, std::move(data));
+    return from_rgba(decoded.width, decoded.height, std::move(decoded.rgba));
 }
 
 glm::vec4 Image::get_pixel(int x, int y) const {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace vorbis {
 
@@ -13,34 +15,143 @@ namespace {
 
 int folded_channels(int channels) { return channels >= 2 ? 2 : 1; }
 
-// Whether the comment header's lengths are ones the file can hold. stb_vorbis allocates each
-// length it reads before reading the text, and crashes (or, with memory overcommitted, spins
-// for minutes) on a count or a length near 2^31. The walk reads the packet as if it were in
-// one page: a header large enough to cross pages (cover art) may be turned away, which none
-// of our sounds has.
-bool comments_sound(const uint8_t* data, size_t size) {
-    static const uint8_t tag[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
-    const uint8_t* at = std::search(data, data + size, tag, tag + 7);
-    if (at == data + size) return true;  // stb_vorbis turns it away itself
-    size_t off = static_cast<size_t>(at - data) + 7;
-    auto le32 = [&](int64_t& out) {
-        if (size - off < 4) return false;
-        const uint8_t* p = data + off;
-        out = int64_t(p[0]) | int64_t(p[1]) << 8 | int64_t(p[2]) << 16 | int64_t(p[3]) << 24;
-        off += 4;
+// stb_vorbis allocates each comment length it reads before reading the text, and on a length
+// that is negative or near 2^31 (or a count near 2^28) it writes outside the memory it took.
+// So the comment header is read here as stb_vorbis reads it: the same pages and segments,
+// zeros past the end of the file and -1 for each byte past the end of the packet. The reader
+// mirrors stb_vorbis's own (get8, getn, start_page, start_packet, next_segment, get8_packet),
+// so a second "\x03vorbis" elsewhere or a header across pages cannot steer it elsewhere.
+class OggReader {
+public:
+    OggReader(const uint8_t* data, size_t size) : at_(data), end_(data + size) {}
+
+    // The first page and the identification header, as stb_vorbis checks them; false where
+    // stb_vorbis would stop before the comments.
+    bool to_comments() {
+        if (!start_page()) return false;
+        if (!(flag_ & PAGEFLAG_first_page) || (flag_ & (PAGEFLAG_last_page | PAGEFLAG_continued_packet))) return false;
+        if (count_ != 1 || segments_[0] != 30) return false;
+        uint8_t tag[6];
+        if (get8() != 1 || !getn(tag, 6) || std::memcmp(tag, "vorbis", 6) != 0) return false;
+        if (get32() != 0) return false;
+        const int channels = get8();
+        if (channels == 0 || channels > STB_VORBIS_MAX_CHANNELS) return false;
+        if (get32() == 0) return false;  // sample rate
+        for (int i = 0; i < 3; ++i) get32();  // bitrates
+        const int blocks = get8(), log0 = blocks & 15, log1 = blocks >> 4;
+        if (log0 < 6 || log0 > 13 || log1 < 6 || log1 > 13 || log0 > log1) return false;
+        if (!(get8() & 1)) return false;
+        if (!start_page() || !start_packet() || !next_segment()) return false;
+        if (get8_packet() != 3) return false;
+        for (char c : std::string_view("vorbis"))
+            if (get8_packet() != c) return false;
         return true;
-    };
-    int64_t vendor = 0, count = 0;
-    if (!le32(vendor)) return true;
-    if (vendor > static_cast<int64_t>(size)) return false;
-    off += static_cast<size_t>(std::min<int64_t>(vendor, static_cast<int64_t>(size - off)));
-    if (!le32(count)) return true;
-    if (count > static_cast<int64_t>(size / 4)) return false;  // each takes at least 4 bytes
-    for (int64_t i = 0; i < count; ++i) {
-        int64_t len = 0;
-        if (!le32(len)) return true;  // the rest is past the file: stb_vorbis reads zeros
-        if (len > static_cast<int64_t>(size)) return false;
-        off += static_cast<size_t>(std::min<int64_t>(len, static_cast<int64_t>(size - off)));
+    }
+
+    int32_t get32_packet() {
+        uint32_t x = static_cast<uint32_t>(get8_packet());
+        x += static_cast<uint32_t>(get8_packet()) << 8;
+        x += static_cast<uint32_t>(get8_packet()) << 16;
+        x += static_cast<uint32_t>(get8_packet()) << 24;
+        return static_cast<int32_t>(x);
+    }
+    void skip_packet(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) get8_packet();
+    }
+
+private:
+    static constexpr int end_of_packet = -1;
+
+    int get8() {
+        if (at_ >= end_) return 0;
+        return *at_++;
+    }
+    uint32_t get32() {
+        uint32_t x = static_cast<uint32_t>(get8());
+        x += static_cast<uint32_t>(get8()) << 8;
+        x += static_cast<uint32_t>(get8()) << 16;
+        x += static_cast<uint32_t>(get8()) << 24;
+        return x;
+    }
+    bool getn(uint8_t* out, int n) {
+        if (end_ - at_ < n) return false;
+        std::memcpy(out, at_, static_cast<size_t>(n));
+        at_ += n;
+        return true;
+    }
+    bool start_page() {
+        if (get8() != 'O' || get8() != 'g' || get8() != 'g' || get8() != 'S') return false;
+        if (get8() != 0) return false;
+        flag_ = get8();
+        for (int i = 0; i < 5; ++i) get32();  // granule (two words), serial, sequence, CRC
+        count_ = get8();
+        if (!getn(segments_, count_)) return false;
+        next_ = 0;
+        return true;
+    }
+    bool start_packet() {
+        while (next_ == -1) {
+            if (!start_page()) return false;
+            if (flag_ & PAGEFLAG_continued_packet) return false;
+        }
+        last_ = false;
+        in_seg_ = 0;
+        return true;
+    }
+    int next_segment() {
+        if (last_) return 0;
+        if (next_ == -1) {
+            if (!start_page()) {
+                last_ = true;
+                return 0;
+            }
+            if (!(flag_ & PAGEFLAG_continued_packet)) return 0;
+        }
+        const int len = segments_[next_++];
+        if (len < 255) last_ = true;
+        if (next_ >= count_) next_ = -1;
+        in_seg_ = len;
+        return len;
+    }
+    int get8_packet() {
+        if (!in_seg_) {
+            if (last_ || !next_segment()) return end_of_packet;
+        }
+        --in_seg_;
+        return get8();
+    }
+
+    const uint8_t* at_;
+    const uint8_t* end_;
+    uint8_t segments_[255] = {};
+    int count_ = 0, next_ = 0, flag_ = 0, in_seg_ = 0;
+    bool last_ = false;
+};
+
+// stb_vorbis works in memory we hand it (see open_checked): first this much, then more.
+constexpr size_t first_buffer_bytes = 256u << 10;
+constexpr size_t max_buffer_bytes = 2u << 20;  // ten times what our sounds need; a header asking more is broken
+
+// Whether every comment length stb_vorbis will allocate is one it can hold.
+bool comments_sound(const uint8_t* data, size_t size) {
+    OggReader r(data, size);
+    if (!r.to_comments()) return true;  // stb_vorbis turns it away before the comments
+    const int64_t most = static_cast<int64_t>(std::min(size, max_buffer_bytes));
+    const int32_t vendor = r.get32_packet();
+    if (vendor < 0 || vendor > most) return false;
+    r.skip_packet(vendor);
+    const int32_t count = r.get32_packet();
+    // stb_vorbis keeps the count before it takes the list, and when the list does not fit, it
+    // frees the entries of a null list: the list must fit in the first buffer, beside the vendor.
+    if (count > 0 && vendor + 8 + 8 * int64_t{count} > static_cast<int64_t>(first_buffer_bytes)) return false;
+    // At least what stb_vorbis has taken so far: past the largest buffer it has run out.
+    int64_t taken = vendor + 1 + 8 * int64_t{std::max(count, 0)};
+    for (int32_t i = 0; i < count; ++i) {
+        if (taken > static_cast<int64_t>(max_buffer_bytes)) return true;
+        const int32_t len = r.get32_packet();
+        if (len < 0 || len > most) return false;
+        r.skip_packet(len);
+        taken += len + 1;
     }
     return true;
 }
@@ -49,9 +160,6 @@ bool comments_sound(const uint8_t* data, size_t size) {
 // it had taken for scratch, which from its own malloc would leak. A buffer too small for a
 // stream gives VORBIS_outofmem and is doubled; an open that leaves less than the decoder's
 // working memory is reopened in a buffer of the size the stream says it needs.
-constexpr size_t first_buffer_bytes = 256u << 10;
-constexpr size_t max_buffer_bytes = 2u << 20;  // ten times what our sounds need; a header asking more is broken
-
 stb_vorbis* open_checked(const uint8_t* data, size_t size, std::unique_ptr<char[]>& buffer) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
     if (!comments_sound(data, size)) return nullptr;

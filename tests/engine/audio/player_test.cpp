@@ -272,6 +272,12 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
         {(dir.path() / "comments.ogg").string(), false, "AudioStream: '"},
         {(dir.path() / "comment_length.ogg").string(), false, "AudioStream: '"},
         {test_source_dir() + "/tests/fuzz/regressions/audio_codebook_of_no_dimensions.ogg", false, "AudioStream: '"},
+        // stb_vorbis reads a comment header that ends before its lengths as lengths of -16843009.
+        {test_source_dir() + "/tests/fuzz/regressions/audio_comment_header_cut_short.ogg", false, "AudioStream: '"},
+        // A second "\x03vorbis" in the page's own fields ahead of the real header, 2^29 + 1 comments.
+        {test_source_dir() + "/tests/fuzz/regressions/audio_comment_header_behind_a_decoy.ogg", false, "AudioStream: '"},
+        // Found by fuzzing: more comments than the first buffer holds a list for.
+        {test_source_dir() + "/tests/fuzz/regressions/audio_comment_list_out_of_memory.ogg", false, "AudioStream: '"},
         {"audio/test/missing.ogg", true, "Resources:"},
         {"../outside.ogg", true, "Resources:"},
     };
