@@ -36,7 +36,7 @@ VOICES = {
     "tolya":    {"f0": 1.09, "formant": 0.99, "tempo": 1.06, "color": [3, 0]},
     "owner":    {"f0": 0.86, "formant": 1.0, "tempo": 1.10, "color": [1, 2]},        # дядя Паша
     "papa":     {"f0": 0.78, "formant": 0.95, "tempo": 1.0, "color": [4, -1]},
-    "watchman": {"f0": 0.64, "formant": 0.92, "tempo": 1.0, "color": [5, -3]},
+    "watchman": {"f0": 0.61, "formant": 0.92, "tempo": 1.0, "color": [5, -3]},
     "npc":      {"f0": 1.34, "formant": 1.02, "tempo": 1.0},
     "tv":       {"f0": 0.9, "formant": 0.97, "tempo": 0.98, "color": [-6, 4]},        # the announcer, thin
     "radio":    {"f0": 1.6, "formant": 1.14, "tempo": 1.0, "color": [-8, 5]},
