@@ -279,6 +279,10 @@ public:
     int zen_best_streak = 0;
     std::vector<std::string> map_streets;
     std::vector<std::string> map_places;
+    // Encounter id -> dialogues opened with it so far, over every run of the game, so a
+    // neighbour met once never greets the hero with his first talk again after a restart. The
+    // encounter panel counts them; saved as `met`.
+    std::map<std::string, int> meetings;
     int plasters = 0;        // bought for the next story day, 0..2
     bool spare_bought = false;
     std::string save_path;   // the profile's full path (set by load_profile and save)
