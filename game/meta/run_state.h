@@ -234,7 +234,8 @@ public:
     int best_combo = 0;
     int cuts = 0;
     int clean_cuts = 0;
-    int burns = 0;
+    int burns = 0;           // burns carried now: a find heals them
+    int day_stings = 0;      // burns taken this run, healed or not: what the day's summary counts
     int max_burns = BASE_MAX_BURNS;
     double rage = 0.0;       // gauge 0..1
     bool rage_active = false;
