@@ -102,10 +102,12 @@ void Input::parse_event(const InputEvent& e) {
         if (e.pressed == is_touch_pressed(0)) return;
         InputEvent t = InputEvent::touch(0, e.position, e.pressed);
         t.emulated = true;
+        t.time_usec = e.time_usec;
         parse_event(t);
     } else if (e.type == InputEventType::MouseMotion && (e.button_mask & 1) && is_touch_pressed(0)) {
         InputEvent d = InputEvent::drag(0, e.position, e.relative);
         d.emulated = true;
+        d.time_usec = e.time_usec;
         parse_event(d);
     }
 }

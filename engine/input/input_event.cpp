@@ -1,7 +1,9 @@
 #include "engine/input/input_event.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 
@@ -23,6 +25,14 @@ constexpr NamedKey named_keys[] = {
 };
 
 }  // namespace
+
+uint64_t input_time_from_age(double age_seconds) {
+    const uint64_t now = clocks::ticks_usec();
+    // A queue older than a few seconds means the two clocks disagree, not a real delay.
+    const double age = age_seconds > 0.0 && age_seconds < 5.0 ? age_seconds : 0.0;
+    const uint64_t back = std::min(now, static_cast<uint64_t>(age * 1e6));
+    return std::max<uint64_t>(now - back, 1);
+}
 
 InputEvent InputEvent::touch(int index, glm::vec2 position, bool pressed) {
     InputEvent e;

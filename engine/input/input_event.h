@@ -51,6 +51,10 @@ struct InputEvent {
     int button_mask = 0;  // bit (button - 1) set for every held mouse button
     Key key = Key::None;
     bool echo = false;
+    // When the platform saw the event, on the clocks::ticks_usec() timeline; 0 when the backend
+    // cannot say (receivers then take the time they handle it). Events a slow frame delivers
+    // together keep their own spacing through this.
+    uint64_t time_usec = 0;
 
     static InputEvent touch(int index, glm::vec2 position, bool pressed);
     static InputEvent drag(int index, glm::vec2 position, glm::vec2 relative);
@@ -66,6 +70,10 @@ struct InputEvent {
     // "touch 0 press (120, 300)", for logs and test messages.
     std::string describe() const;
 };
+
+// The clocks::ticks_usec() time of an event the platform saw age_seconds ago (negative and
+// absurd ages, from clocks that disagree, count as now); never 0, so it always reads as known.
+uint64_t input_time_from_age(double age_seconds);
 
 // The lower-case key name ("escape", "a", "7", "f5"), or "" for None.
 std::string key_name(Key key);

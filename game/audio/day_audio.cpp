@@ -366,7 +366,8 @@ void DayAudio::on_stick_result_(const std::string& result) {
     if (result == "ok") {
         play_("stick_crack", -3.0);
         RunState* run = d->run.get();
-        if (day_on_() && run && run->stick_hp <= 1 && !run->stick.is_stub) d->say("stick_crack", true);
+        // Unlike its neighbours this remark needs no running day: a stick about to break says so.
+        if (run && run->stick_hp <= 1 && !run->stick.is_stub) d->say("stick_crack", true);
     } else if (result == "stub" || result == "spare" || result == "gone") {
         play_("stick_snap");
         if (result == "spare" && day_on_()) d->say("spare_out", true);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-BladeTrail::BladeTrail() : TrailRibbon(NODE_NAME, 0.2f, false) {}  // over the plants it cuts
+BladeTrail::BladeTrail() : TrailRibbon(NODE_NAME, 0.2f, false, true) {}  // over the plants it cuts
 
 void BladeTrail::add(const glm::vec3& inner, const glm::vec3& outer) {
     inner_.push_back(inner);

@@ -5,8 +5,8 @@
 
 #include "engine/render/render_server.h"
 
-TrailRibbon::TrailRibbon(const char* node_name, float lifetime_sec, bool depth_test)
-    : lifetime(lifetime_sec), depth_test_(depth_test) {
+TrailRibbon::TrailRibbon(const char* node_name, float lifetime_sec, bool depth_test, bool always_own_material)
+    : lifetime(lifetime_sec), depth_test_(depth_test), always_own_(always_own_material) {
     set_name(node_name);
     set_process(true);
 }
@@ -26,7 +26,7 @@ void TrailRibbon::on_enter_tree() {
     if (!rs || !rs->is_ready() || rs->get_serial() == serial_) return;
     serial_ = rs->get_serial();
     mesh_ = rs->mesh_create();
-    own_material_ = !get_material_override();
+    own_material_ = always_own_ || !get_material_override();
     if (own_material_) {
         StandardMaterialDesc d;
         d.unshaded = true;

@@ -31,7 +31,9 @@ public:
     MaterialHandle get_trail_material() const { return material_; }
 
 protected:
-    TrailRibbon(const char* node_name, float lifetime_sec, bool depth_test);
+    // always_own_material: make our material even over one set on the node (the blade trail);
+    // otherwise a material already set is used as it is (the swing trail).
+    TrailRibbon(const char* node_name, float lifetime_sec, bool depth_test, bool always_own_material = false);
 
     void on_enter_tree() override;
     void on_process(double delta) override { advance(delta); }
@@ -53,6 +55,7 @@ private:
     void push_mesh();
 
     bool depth_test_;
+    bool always_own_;
     std::vector<float> ages_;
     std::vector<uint8_t> starts_;
     bool next_starts_ = true;

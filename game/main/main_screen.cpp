@@ -1,6 +1,7 @@
 #include "game/main/main_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -365,9 +366,29 @@ void MainScreen::refresh_debug_(double delta) {
     if (debug_left_ > 0.0) return;
     debug_left_ = DEBUG_EVERY_SEC;
     const double fps = engine_services().app ? engine_services().app->get_fps() : 0.0;
-    debug_label->set_text(str_printf("%d кадров в секунду\nсорняков: %d\nотрисовок: %d",
-                                     static_cast<int>(std::lround(fps)), director ? director->live_weeds() : 0,
-                                     draw_calls()));
+    const long long rate = std::lround(fps);
+    debug_label->set_text(str_printf("%lld %s в секунду\nсорняков: %d\nотрисовок: %d", rate,
+                                     UiKit::plural(rate, "кадр", "кадра", "кадров").c_str(),
+                                     director ? director->live_weeds() : 0, draw_calls()));
+    place_debug_();
+}
+
+void MainScreen::place_debug_() {
+    // Sized as the pages' small print and kept in the bottom corner away from the stick, clear
+    // of the HUD's top strip and of the title's words in either orientation.
+    const UiRoot* root = get_tree() ? get_tree()->get_app_object<UiRoot>(UiRoot::app_name) : nullptr;
+    if (!root) return;
+    const glm::vec2 view = root->get_view_size();
+    const float px = UiKit::SMALL_PX * std::max(1.0f, UiKit::wide_scale_max(view));
+    debug_label->add_theme_font_size_override("font_size", px);
+    debug_label->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(px)));
+    const glm::vec2 size = debug_label->get_minimum_size();
+    debug_label->set_size(size);
+    const std::array<float, 4> safe = UiKit::safe_insets(this);
+    const bool lefty = run.get() && run.get()->setting_on("lefty");
+    const float margin = 20.0f;
+    const float x = lefty ? view.x - safe[2] - margin - size.x : safe[0] + margin;
+    debug_label->set_position({x, view.y - safe[3] - margin - size.y});
 }
 
 // ---- The frame ----------------------------------------------------------------------------

@@ -136,6 +136,7 @@ private:
     void fit_web_resolution_();
     void add_dump_sections_();
     void refresh_debug_(double delta);
+    void place_debug_();  // the counters' size and corner for the view now
     std::unique_ptr<ColorRect> black_rect_(const char* name) const;
 
     // -- states (main_screen_states.cpp)

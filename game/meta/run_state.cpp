@@ -53,6 +53,7 @@ void RunState::reset_run_(int index) {
     clean_cuts = 0;
     cuts = 0;
     burns = 0;
+    day_stings = 0;
     max_burns = max_burns_for_stats();  // after the mode is set: a daily run counts no stats
     spare_sticks.clear();
     buffs.clear();
@@ -156,6 +157,7 @@ bool RunState::add_burn() {
         return false;
     }
     burns += 1;
+    day_stings += 1;
     break_combo();
     burns_changed.emit(burns);
     if (burns >= max_burns) {

@@ -234,7 +234,8 @@ public:
     int best_combo = 0;
     int cuts = 0;
     int clean_cuts = 0;
-    int burns = 0;
+    int burns = 0;           // burns carried now: a find heals them
+    int day_stings = 0;      // burns taken this run, healed or not: what the day's summary counts
     int max_burns = BASE_MAX_BURNS;
     double rage = 0.0;       // gauge 0..1
     bool rage_active = false;
@@ -279,6 +280,10 @@ public:
     int zen_best_streak = 0;
     std::vector<std::string> map_streets;
     std::vector<std::string> map_places;
+    // Encounter id -> dialogues opened with it so far, over every run of the game, so a
+    // neighbour met once never greets the hero with his first talk again after a restart. The
+    // encounter panel counts them; saved as `met`.
+    std::map<std::string, int> meetings;
     int plasters = 0;        // bought for the next story day, 0..2
     bool spare_bought = false;
     std::string save_path;   // the profile's full path (set by load_profile and save)

@@ -79,7 +79,7 @@ DaySummary RunState::end_day(bool ok) {
     sum.cuts = cuts;
     sum.clean_cuts = clean_cuts;
     sum.best_combo = best_combo;
-    sum.burns = burns;
+    sum.burns = day_stings;  // burns taken, also those an apple or plantain healed since
     sum.max_burns = max_burns;
     sum.sticks_broken = sticks_broken;
     sum.sticks_found = sticks_found;
@@ -177,6 +177,7 @@ Dict RunState::day_snapshot() const {
                 {"clean_cuts", clean_cuts},
                 {"cuts", cuts},
                 {"burns", burns},
+                {"stings", day_stings},
                 {"broken", sticks_broken},
                 {"found", sticks_found},
                 {"xp", day_xp},
@@ -221,6 +222,7 @@ void RunState::restore_day(const Dict& resume) {
     cuts = read_at_least_0(run, "cuts");
     combo = 0;
     burns = to_int(dict::get_int_clamped(run, "burns", 0, 0, std::max(0, max_burns - 1)));
+    day_stings = std::max(burns, to_int(dict::get_int_clamped(run, "stings", burns, 0, 1000000)));
     sticks_broken = read_at_least_0(run, "broken");
     sticks_found = read_at_least_0(run, "found");
     day_xp = read_at_least_0(run, "xp");

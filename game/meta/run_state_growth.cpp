@@ -162,9 +162,13 @@ std::string RunState::stat_effect_text(std::string_view id, int points) const {
     if (id == "dur")
         return str_printf("Удар сильнее: %s. Один взмах проходит %s.", stat_number_text(id, points).c_str(),
                           stems_text(pierce_at(points)).c_str());
-    if (id == "glazomer")
-        return str_printf("Чистый срез прощает %d° вместо 20°.",
-                          round_half_away(BASE_ANGLE_DEG + STAT_FULL_ANGLE_DEG * share));
+    if (id == "glazomer") {
+        // At 0 points the stat forgives the base angle itself: "20° instead of 20°" read as a bug.
+        const int deg = round_half_away(BASE_ANGLE_DEG + STAT_FULL_ANGLE_DEG * share);
+        const int base = round_half_away(BASE_ANGLE_DEG);
+        return deg == base ? str_printf("Чистый срез прощает %d°.", deg)
+                           : str_printf("Чистый срез прощает %d° вместо %d°.", deg, base);
+    }
     if (id == "terpila")
         return str_printf("Ожогов до конца дня: %d. Палка цела дольше на %d%%.",
                           BASE_MAX_BURNS + round_half_away(STAT_FULL_BURNS * share),

@@ -193,6 +193,9 @@ Dict RunState::profile_to_dict() const {
     for (const auto& [key, rec] : daily) daily_dict[key] = rec.to_dict();
     d["daily"] = daily_dict;
     d["map"] = Dict{{"streets", map_streets}, {"places", map_places}};
+    Dict met = Dict::object();
+    for (const auto& [id, n] : meetings) met[id] = n;
+    d["met"] = met;
     d["plasters"] = plasters;
     d["spare"] = spare_bought ? 1 : 0;
     d["resume"] = day_resume.is_object() ? day_resume : Dict::object();
@@ -304,6 +307,11 @@ void RunState::profile_from_dict(const Dict& raw) {
     const Dict map = dict::get_object(d, "map");
     map_streets = map_texts(dict::get_array(map, "streets"));
     map_places = map_texts(dict::get_array(map, "places"));
+
+    meetings.clear();
+    const Dict met = dict::get_object(d, "met");
+    for (auto it = met.begin(); it != met.end(); ++it)
+        if (!it.key().empty()) meetings[it.key()] = read_int(Dict{{"v", *it}}, "v", 0, 0);
 
     plasters = read_int(d, "plasters", 0, 0, MAX_PLASTERS);
     spare_bought = dict::get_real(d, "spare", 0.0) > 0.0;

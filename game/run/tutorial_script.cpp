@@ -48,7 +48,9 @@ double StretchBuilder::tutorial(StretchPlan& plan, int index) {
         scripted(plan, "weed", "nettle", -0.34, d0 + 5.9, base + 1);
         scripted(plan, "hazard", "flowers", 0.02, d0 + 6.1, base + 1);
         scripted(plan, "weed", "nettle", 0.36, d0 + 6.4, base + 1);
-        scripted(plan, "npc", "owner", 1.25, d0 + 9.0, base + 1).side = 1.0;
+        // The owner's garden fence reaches 1.2 m from her toward the road: at 2.4 m aside it stays
+        // clear of the walker's eye, where at 1.25 m the walk went through its gate.
+        scripted(plan, "npc", "owner", 2.4, d0 + 9.0, base + 1).side = 1.0;
         scripted(plan, "cue", "tut_stick", 0.0, d0 + 9.0, base);
         StretchItem& stick = scripted(plan, "pickup", "stick:wooden_sword", 0.0, d0 + 13.5, base + 2);
         stick.hold = true;

@@ -94,7 +94,9 @@ double SwipeTracker::visible_height() const {
 
 void SwipeTracker::on_input(const InputEvent& event) {
     if (!touch_enabled_) return;
-    const uint64_t now = clocks::ticks_usec();
+    // The event's own time where the platform gives one: events a slow frame hands over
+    // together keep the finger's spacing instead of all reading as now.
+    const uint64_t now = event.time_usec ? event.time_usec : clocks::ticks_usec();
     if (event.type == InputEventType::ScreenTouch) {
         if (event.pressed && !active_) {
             finger_ = event.index;

@@ -1,5 +1,8 @@
 #include "game/ui/daily_panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
@@ -133,7 +136,8 @@ void DailyPanel::build_() {
     table_box->set_mouse_filter(MouseFilter::Ignore);
     std::array<std::string, 5> heads;
     for (size_t i = 0; i < COLUMNS.size(); ++i) heads[i] = COLUMNS[i];
-    table_box->add_child(table_row(heads, UiKit::MUTED, false))->set_name("Head");
+    head_ = table_box->add_child(table_row(heads, UiKit::MUTED, false));
+    head_->set_name("Head");
     table_ = table_box->make_child<VBoxContainer>();
     table_->set_name("Rows");
     table_->add_theme_constant_override("separation", 0);
@@ -192,6 +196,7 @@ void DailyPanel::refill_() {
     row_nodes_.clear();
     rows_ = DailyBoard::rows(run, today);
     for (const DailyBoardRow& row : rows_) add_row_(row);
+    fitted_w_ = -1.0f;
     renew_countdown_();
 }
 
@@ -235,8 +240,26 @@ void DailyPanel::renew_countdown_() {
         str_printf("Новый участок через %s.", DailyBoard::clock(run->seconds_to_next_daily()).c_str()));
 }
 
+void DailyPanel::fit_cells_() {
+    fitted_w_ = table_->get_size().x;
+    std::vector<Control*> rows = row_nodes_;
+    rows.push_back(head_);
+    for (Control* row : rows)
+        for (int c = 0; c < static_cast<int>(COLUMNS.size()); ++c) {
+            Label* text = cell_label(row, c);
+            const auto* cell = text ? dynamic_cast<const Control*>(text->get_parent()) : nullptr;
+            if (!cell) continue;
+            text->add_theme_font_size_override("font_size", ROW_PX);
+            const float room = cell->get_size().x - CELL_GAP;
+            const float need = text->get_minimum_size().x;
+            if (room > 0.0f && need > room)
+                text->add_theme_font_size_override("font_size", std::max(CELL_MIN_PX, std::floor(ROW_PX * room / need)));
+        }
+}
+
 void DailyPanel::on_process(double delta) {
     if (!run || !is_visible_in_tree()) return;
+    if (table_ && table_->get_size().x > 0.0f && table_->get_size().x != fitted_w_) fit_cells_();
     tick_left_ -= delta;
     if (tick_left_ > 0.0) return;
     tick_left_ = TICK_SEC;

@@ -31,6 +31,8 @@ public:
     static constexpr std::array<float, 5> COLUMN_RATIO{2.6f, 1.1f, 1.45f, 1.45f, 1.6f};
     static constexpr float ROW_H = 48.0f;
     static constexpr float ROW_PX = 38.0f;
+    static constexpr float CELL_GAP = 40.0f;     // least room between two cells' texts
+    static constexpr float CELL_MIN_PX = 26.0f;  // a cell's text shrinks to fit down to this
     static constexpr glm::vec4 TODAY_BG{1.0f, 0.86f, 0.45f, 1.0f};
     static constexpr double TICK_SEC = 0.5;
 
@@ -69,6 +71,7 @@ private:
     void fill_card_(const std::string& today);
     void add_row_(const DailyBoardRow& row);
     void renew_countdown_();
+    void fit_cells_();  // shrinks a cell's text that would be clipped by its share
     std::string place_line_(const std::string& today) const;
 
     bool built_ = false;
@@ -77,6 +80,8 @@ private:
     double tick_left_ = TICK_SEC;
     std::vector<DailyBoardRow> rows_;
     std::vector<Control*> row_nodes_;
+    Control* head_ = nullptr;
+    float fitted_w_ = -1.0f;  // the table width the cells were last fitted to
 
     Label* date_ = nullptr;
     Label* result_ = nullptr;

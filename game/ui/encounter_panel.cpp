@@ -295,7 +295,12 @@ void EncounterPanel::present(const std::string& id, bool wait_for_arrival) {
     }
     abort();
     current_id_ = id;
-    visit_ = visits_[id]++;
+    // The run state remembers meetings across runs of the game; the panel's own count keeps
+    // the order without one.
+    RunState* r = run.get();
+    visit_ = std::max(visits_[id], r ? r->meetings[id] : 0);
+    visits_[id] = visit_ + 1;
+    if (r) r->meetings[id] = visit_ + 1;
     const std::vector<EncounterLine> talk = talk_lines(id, visit_);
     queue_.assign(talk.begin(), talk.end());
     outcome_.clear();
@@ -519,7 +524,9 @@ std::optional<EncounterLine> EncounterPanel::pick_callout_(const EncounterRecord
     const OrderedDict* list = dict::find(rec.data, key);
     if (!is_list_of(list) || list->empty()) return std::nullopt;
     callouts_ += 1;
-    const int seen = visits_.count(rec.id) ? visits_.at(rec.id) : 0;
+    int seen = visits_.count(rec.id) ? visits_.at(rec.id) : 0;
+    if (RunState* r = run.get())
+        if (auto it = r->meetings.find(rec.id); it != r->meetings.end()) seen = std::max(seen, it->second);
     const size_t at = static_cast<size_t>(callouts_ + seen) % list->size();
     return resolve_(rec, (*list)[at]);
 }

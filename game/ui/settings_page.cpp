@@ -204,19 +204,13 @@ void SettingsPage::build_() {
     head_ = col->add_child(UiKit::outlined("Настройки", UiKit::HEAD_PX));
     head_->set_horizontal_alignment(HAlign::Center);
 
-    // Stacked while narrow; on a wide page the foot moves into a side column, so the rows
-    // keep the height.
+    // The foot stays the page's row of two buttons under the views, also on a wide page, where
+    // it fits under the two-column grids.
     body_ = col->make_child<BoxContainer>(true);
     body_->set_name("Body");
     body_->set_v_size_flags(size_flags::expand_fill);
     body_->add_theme_constant_override("separation", 28.0f);
     body_->set_mouse_filter(MouseFilter::Ignore);
-    side_ = body_->make_child<VBoxContainer>();
-    side_->set_name("Side");
-    side_->set_custom_minimum_size({360.0f, 0.0f});
-    side_->add_theme_constant_override("separation", 20.0f);
-    side_->set_mouse_filter(MouseFilter::Ignore);
-    side_->add_child(UiKit::spacer());
     views_ = body_->make_child<VBoxContainer>();
     views_->set_name("Views");
     views_->set_h_size_flags(size_flags::expand_fill);
@@ -266,12 +260,10 @@ void SettingsPage::build_() {
     back_button_->tapped.connect(this, [this] { back(); });
 
     if (PageHolder* holder = UiKit::holder_of(col))
-        holder->wide_changed.connect(this, [this](bool wide) {
-            arrange_(wide);
+        holder->wide_changed.connect(this, [this](bool) {
             set_grid_columns_();
             fit_short_();
         });
-    arrange_(UiKit::is_wide_page(col));
     set_grid_columns_();
     show_about_(false);
 }
@@ -397,21 +389,6 @@ void SettingsPage::set_grid_columns_() {
     const int columns = UiKit::is_wide_page(rows_scroll_) && room ? 2 : 1;
     for (GridContainer* g : grids_)
         if (g->get_columns() != columns) g->set_columns(columns);
-}
-
-void SettingsPage::arrange_(bool wide) {
-    auto move_to = [](Control* part, Node* to, int index) {
-        if (!part || !to) return;
-        if (part->get_parent() != to) {
-            std::unique_ptr<Node> owned = part->get_parent()->remove_child(part);
-            to->add_child(std::move(owned));
-        }
-        to->move_child(part, index < 0 ? to->get_child_count() - 1 : index);
-    };
-    body_->set_vertical(!wide);
-    side_->set_visible(wide);
-    move_to(foot_, wide ? static_cast<Node*>(side_) : col_, -1);
-    foot_->set_vertical(wide);
 }
 
 // ---- Showing ------------------------------------------------------------------------------

@@ -181,7 +181,6 @@ private:
     void toggle_(const std::string& key);
     void store_(const std::string& key, const Dict& value);
     void set_grid_columns_();
-    void arrange_(bool wide);
     void show_about_(bool on);
     void show_licence_(bool on);
     void fit_short_();
@@ -194,7 +193,6 @@ private:
     Label* head_ = nullptr;
     VBoxContainer* col_ = nullptr;
     BoxContainer* body_ = nullptr;
-    VBoxContainer* side_ = nullptr;
     VBoxContainer* views_ = nullptr;
     BoxContainer* foot_ = nullptr;
     VBoxContainer* settings_view_ = nullptr;

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/render/render_server.h"
 #include "game/fx/blade_trail.h"
+#include "game/fx/swing_trail.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -45,6 +47,29 @@ TEST_F(TrailRender, BladeSmearShowsOverTheSceneAndFades) {
     EXPECT_EQ(trail->get_triangle_count(), 0);
     const GrabbedFrame faded = w.render();
     EXPECT_NEAR(brightness(faded.mean_around(tip, 2)), brightness(empty.mean_around(tip, 2)), 1.0f);
+}
+
+// The blade trail always draws with its own material, even over one set on the node before it
+// entered the tree; the swing trail takes a material it is given.
+TEST_F(TrailRender, TheBladeTrailKeepsItsOwnMaterial) {
+    SceneWorld w(server());
+    StandardMaterialDesc d;
+    d.unshaded = true;
+    const MaterialHandle given = server().material_create_standard(d);
+    auto blade = std::make_unique<BladeTrail>();
+    blade->set_material_override(given);
+    auto swing = std::make_unique<SwingTrail>();
+    swing->set_material_override(given);
+    BladeTrail* b = w.tree->get_root()->add_child(std::move(blade));
+    SwingTrail* s = w.tree->get_root()->add_child(std::move(swing));
+    w.step();
+    EXPECT_TRUE(b->get_trail_material().is_valid());
+    EXPECT_NE(b->get_trail_material(), given);
+    EXPECT_EQ(b->get_material_override(), b->get_trail_material());
+    EXPECT_EQ(s->get_trail_material(), given);
+    w.tree->get_root()->remove_child(b);  // frees only the material it made
+    w.tree->get_root()->remove_child(s);
+    server().material_free(given);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_root.h"
 #include "game/ui/evening_scene.h"
 #include "game/fx/stick_rig.h"
 #include "game/main/app_objects.h"
@@ -32,6 +33,7 @@
 #include "game/ui/shed_panel.h"
 #include "game/voice/voice_director.h"
 #include "game/ui/title_screen.h"
+#include "game/ui/ui_kit.h"
 #include "game/ui/village_map_page.h"
 #include "game/world/walk_rig.h"
 #include "tests/support/test_support.h"
@@ -537,6 +539,14 @@ TEST(MainScreenScenario, StoredSettingsApplyBeforeTheTitleAndChangesReachTheDire
     EXPECT_TRUE(g.main->debug_label->is_visible());
     g.h.step_seconds(0.5);
     EXPECT_NE(g.main->debug_label->get_text().find("кадров в секунду"), std::string::npos);
+    // In the bottom corner, whole and clear of the HUD's top strip and the title's words.
+    const glm::vec2 view = g.h.tree().get_app_object<UiRoot>(UiRoot::app_name)->get_view_size();
+    const glm::vec2 at = g.main->debug_label->get_position(), size = g.main->debug_label->get_size();
+    EXPECT_GE(at.x, 0.0f);
+    EXPECT_LE(at.x + size.x, view.x);
+    EXPECT_GT(at.y, 0.75f * view.y);
+    EXPECT_LE(at.y + size.y, view.y);
+    EXPECT_GE(size.y, 3.0f * UiKit::SMALL_PX);
     // Later changes arrive at once.
     g.run->set_setting("quality", 1);
     EXPECT_DOUBLE_EQ(g.director().grass_density(), light * 2.0);

@@ -50,6 +50,13 @@ int mask_from_sdl(Uint32 state) {
     return mask;
 }
 
+// The event stamped with the time SDL queued it (SDL_GetTicks milliseconds).
+InputEvent stamped(InputEvent ev, Uint32 stamp) {
+    const Uint32 now = SDL_GetTicks();
+    ev.time_usec = input_time_from_age(SDL_TICKS_PASSED(now, stamp) ? static_cast<double>(now - stamp) / 1000.0 : 0.0);
+    return ev;
+}
+
 }  // namespace
 
 Key sdl_key(int32_t keycode, int scancode) {
@@ -192,7 +199,8 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             const glm::vec2 pos(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            events_->backend_input(InputEvent::mouse_motion(pos, pos - last_mouse_, mask_from_sdl(e.motion.state)));
+            events_->backend_input(
+                stamped(InputEvent::mouse_motion(pos, pos - last_mouse_, mask_from_sdl(e.motion.state)), e.motion.timestamp));
             last_mouse_ = pos;
             break;
         }
@@ -203,8 +211,9 @@ void SdlBackend::handle(const SDL_Event& e) {
             if (b == MouseButton::None) break;
             const glm::vec2 pos(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             last_mouse_ = pos;
-            events_->backend_input(
-                InputEvent::mouse_button(b, pos, e.type == SDL_MOUSEBUTTONDOWN, mask_from_sdl(SDL_GetMouseState(nullptr, nullptr))));
+            events_->backend_input(stamped(
+                InputEvent::mouse_button(b, pos, e.type == SDL_MOUSEBUTTONDOWN, mask_from_sdl(SDL_GetMouseState(nullptr, nullptr))),
+                e.button.timestamp));
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -221,9 +230,10 @@ void SdlBackend::handle(const SDL_Event& e) {
             const int index = finger_index(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (index < 0) break;
             if (e.type == SDL_FINGERMOTION) {
-                events_->backend_input(InputEvent::drag(index, pos, glm::vec2(e.tfinger.dx * size.x, e.tfinger.dy * size.y)));
+                events_->backend_input(stamped(
+                    InputEvent::drag(index, pos, glm::vec2(e.tfinger.dx * size.x, e.tfinger.dy * size.y)), e.tfinger.timestamp));
             } else {
-                events_->backend_input(InputEvent::touch(index, pos, e.type == SDL_FINGERDOWN));
+                events_->backend_input(stamped(InputEvent::touch(index, pos, e.type == SDL_FINGERDOWN), e.tfinger.timestamp));
                 if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
             }
             break;

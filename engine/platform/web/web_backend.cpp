@@ -125,6 +125,13 @@ int mask_from_buttons(unsigned short buttons) {
     return buttons & 7;
 }
 
+// The event stamped with the page's time of it (event.timeStamp, milliseconds on the
+// performance.now() clock).
+InputEvent stamped(InputEvent ev, double stamp_ms) {
+    ev.time_usec = input_time_from_age((emscripten_get_now() - stamp_ms) / 1000.0);
+    return ev;
+}
+
 WebBackend* self(void* user) { return static_cast<WebBackend*>(user); }
 
 EM_BOOL touch_cb(int type, const EmscriptenTouchEvent* e, void* user) { return self(user)->on_touch(type, *e); }
@@ -241,17 +248,17 @@ bool WebBackend::on_touch(int type, const EmscriptenTouchEvent& e) {
         if (!t.isChanged) continue;
         const glm::vec2 pos(static_cast<float>(t.targetX) * k, static_cast<float>(t.targetY) * k);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            events_->backend_input(InputEvent::touch(finger_index(t.identifier, true), pos, true));
+            events_->backend_input(stamped(InputEvent::touch(finger_index(t.identifier, true), pos, true), e.timestamp));
             finger_at_[t.identifier] = pos;
         } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
             const int index = finger_index(t.identifier, false);
             if (index < 0) continue;
             const glm::vec2 before = finger_at_.count(t.identifier) ? finger_at_[t.identifier] : pos;
-            events_->backend_input(InputEvent::drag(index, pos, pos - before));
+            events_->backend_input(stamped(InputEvent::drag(index, pos, pos - before), e.timestamp));
             finger_at_[t.identifier] = pos;
         } else {
             const int index = finger_index(t.identifier, false);
-            if (index >= 0) events_->backend_input(InputEvent::touch(index, pos, false));
+            if (index >= 0) events_->backend_input(stamped(InputEvent::touch(index, pos, false), e.timestamp));
             fingers_.erase(t.identifier);
             finger_at_.erase(t.identifier);
         }
@@ -271,12 +278,14 @@ bool WebBackend::on_mouse(int type, const EmscriptenMouseEvent& e) {
             // A release outside the canvas has window coordinates; keep the last canvas point.
             const glm::vec2 at = type == EMSCRIPTEN_EVENT_MOUSEUP ? last_mouse_ : pos;
             if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) last_mouse_ = pos;
-            events_->backend_input(InputEvent::mouse_button(b, at, type == EMSCRIPTEN_EVENT_MOUSEDOWN,
-                                                            mask_from_buttons(e.buttons)));
+            events_->backend_input(stamped(
+                InputEvent::mouse_button(b, at, type == EMSCRIPTEN_EVENT_MOUSEDOWN, mask_from_buttons(e.buttons)),
+                e.timestamp));
             return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
         }
         case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            events_->backend_input(InputEvent::mouse_motion(pos, pos - last_mouse_, mask_from_buttons(e.buttons)));
+            events_->backend_input(
+                stamped(InputEvent::mouse_motion(pos, pos - last_mouse_, mask_from_buttons(e.buttons)), e.timestamp));
             last_mouse_ = pos;
             return true;
         case EMSCRIPTEN_EVENT_MOUSEENTER:

@@ -225,3 +225,26 @@ TEST(DayAudio, AChargedSpinRingsReady) {
     r.dir->get_skills()->spin_charged.emit();
     EXPECT_NE(r.db_of("spin_ready"), 99.0);
 }
+
+// A stick with one hit point left says so also outside a running day (the hit that ends it);
+// running out to the spare is remarked only while the day is on.
+TEST(DayAudio, TheCrackRemarkNeedsNoRunningDay) {
+    struct Case {
+        const char* result;
+        bool day_on;
+        int hp;
+        const char* said;  // "" for nothing
+    } cases[] = {
+        {"ok", false, 1, "stick_crack"}, {"ok", true, 1, "stick_crack"}, {"ok", false, 3, ""},
+        {"spare", true, 5, "spare_out"}, {"spare", false, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.result) + (c.day_on ? " on" : " off"));
+        LayerRig r;
+        r.run->day_running = c.day_on;
+        r.dir->mode = c.day_on ? DayDirector::Mode::Walk : DayDirector::Mode::Lost;
+        r.run->stick_hp = c.hp;
+        r.dir->stick_result.emit(c.result);
+        EXPECT_EQ(r.said, std::string(c.said).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+    }
+}

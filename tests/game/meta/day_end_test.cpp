@@ -291,3 +291,30 @@ TEST(RunStateDayEnd, SmallReadsAndEnds) {
         c.check(d.run);
     }
 }
+
+// The summary counts the burns taken, also those healed since, and a resume keeps the count;
+// a snapshot from before the count reads its burns.
+TEST(RunStateDayEnd, TheSummaryCountsEveryBurnTaken) {
+    Day d;
+    d.run.start_day(2);
+    d.run.max_burns = 10;
+    for (int i = 0; i < 3; ++i) d.run.add_burn();
+    d.run.heal(3);  // an apple
+    EXPECT_EQ(d.run.burns, 0);
+    d.run.begin_stretch(1);
+    d.run.save_day_progress(Dict{{"seed", 5}});
+    Dict resume = d.run.day_resume;
+
+    RunState back;
+    back.sticks_script = nullptr;
+    back.start_day(2);
+    back.restore_day(resume);
+    back.add_burn();
+    EXPECT_EQ(back.end_day(true).burns, 4);
+
+    resume["run"].erase("stings");
+    resume["run"]["burns"] = 2;
+    back.start_day(2);
+    back.restore_day(resume);
+    EXPECT_EQ(back.end_day(true).burns, 2);
+}

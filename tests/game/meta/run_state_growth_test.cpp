@@ -186,6 +186,7 @@ TEST(RunStateGrowth, StatTexts) {
     EXPECT_EQ(run.stat_effect_text("dur", 3), "Удар сильнее: ×1,15. Один взмах проходит 3 стебля.");
     EXPECT_EQ(run.stat_effect_text("dur", 0), "Удар сильнее: ×1,00. Один взмах проходит 1 стебель.");
     EXPECT_EQ(run.stat_effect_text("glazomer", 3), "Чистый срез прощает 25° вместо 20°.");
+    EXPECT_EQ(run.stat_effect_text("glazomer", 0), "Чистый срез прощает 20°.");  // nothing to compare with
     EXPECT_EQ(run.stat_effect_text("terpila", 3), "Ожогов до конца дня: 6. Палка цела дольше на 13%.");
     EXPECT_EQ(run.stat_effect_text("luck", 3), "");
 

@@ -2,6 +2,7 @@
 // watching the walker's eye and speaking through the voice; any other kind gives nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,7 +11,9 @@
 #include "engine/scene/camera_3d.h"
 #include "game/run/day_director.h"
 #include "game/voice/voice_director.h"
+#include "game/run/stretch_builder.h"
 #include "game/world/npc.h"
+#include "game/world/npc_builder.h"
 #include "game/world/walk_rig.h"
 
 TEST(DayDirectorOnlookers, PeopleKindsStandTurnedToTheLaneOthersGiveNothing) {
@@ -60,4 +63,39 @@ TEST(DayDirectorOnlookers, PeopleKindsStandTurnedToTheLaneOthersGiveNothing) {
         EXPECT_EQ(dir->spawn_item(item), nullptr) << kind;
     }
     EXPECT_TRUE(log.warnings().empty());
+}
+
+// The tutorial's onlooker brings her garden with her: no part of it below the eye may stand
+// closer to the lane than a walker's lean, or the walk passes through its fence and gate.
+TEST(DayDirectorOnlookers, TheTutorialOnlookersGardenStandsClearOfTheWalk) {
+    SceneTree tree;
+    DayDirector* dir = nullptr;
+    {
+        LogCapture quiet;
+        dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+        dir->manual_clock = true;
+        OrderedDict day = {{"stretches", 2}, {"themes", OrderedDict::array({"dacha"})}, {"fork_every", 0},
+                           {"targets_per_min", 0}, {"hazards", 0}, {"no_pickups", true},
+                           {"encounters", OrderedDict::array()}};
+        dir->table = OrderedDict{{"common", OrderedDict::object()}, {"days", OrderedDict::array({day})}};
+        dir->start_day(1);
+    }
+    StretchPlan plan;
+    plan.d0 = 48.0;
+    StretchBuilder::tutorial(plan, 1);
+    int onlookers = 0;
+    for (const StretchItem& item : plan.items) {
+        if (item.type != "npc") continue;
+        ++onlookers;
+        auto* npc = dynamic_cast<Npc*>(dir->spawn_item(item));
+        ASSERT_NE(npc, nullptr);
+        const Transform3D at = npc->get_global_transform();
+        float nearest = 1e9f;
+        for (const glm::vec3& p : NpcBuilder::build(item.kind, item.side).mesh.positions) {
+            const glm::vec3 w = at.xform(p);
+            if (w.y < 1.8f) nearest = std::min(nearest, std::fabs(w.x));
+        }
+        EXPECT_GT(nearest, 0.9f) << item.kind;
+    }
+    EXPECT_EQ(onlookers, 1);
 }

@@ -9,6 +9,7 @@
 #include "game/run/stretch_plan.h"
 #include "game/strike/swipe_tracker.h"
 #include "game/voice/voice_director.h"
+#include "game/world/walk_rig.h"
 #include "tests/game/run/fake_encounter_page.h"
 #include "tests/game/run/village_day_fixture.h"
 
@@ -263,4 +264,53 @@ TEST(DayDirectorVillage, TheChimneyIsRemarkedOnceWhileWalkingTowardIt) {
         else
             EXPECT_EQ(asked, 0);
     }
+}
+
+// The shipped day 1 in the shipped village, on its real seed: after the scripted openings the
+// hero stops at the signposts of the first junction, hears the fork lesson again every 7 s and,
+// left alone for the tutorial's 40 s, takes the left-most street.
+TEST(DayDirectorVillage, TheShippedTutorialDayTeachesItsFork) {
+    SceneTree tree;
+    LogCapture quiet;
+    register_world_scenes(tree.get_scenes());
+    tree.add_app_object(std::make_unique<RunState>());
+    auto* dir = tree.get_root()->add_child(std::make_unique<DayDirector>());
+    dir->manual_clock = true;
+    dir->seed_override = 442472076;
+    dir->config_override["no_burns"] = true;
+    std::vector<std::string> said;
+    std::vector<std::pair<std::string, std::string>> offered;
+    std::vector<std::pair<int, std::string>> taken;
+    dir->said.connect(nullptr, [&](std::string e) { said.push_back(e); });
+    dir->fork_offered.connect(nullptr, [&](std::string l, std::string r) { offered.emplace_back(l, r); });
+    dir->fork_taken.connect(nullptr, [&](int s, std::string p) { taken.emplace_back(s, p); });
+    const auto frame = [&] {
+        dir->step(DT);
+        tree.process_frame(DT);
+    };
+    dir->start_day(1);
+    ASSERT_NE(dir->get_route(), nullptr);
+    // Past the scripted openings: the walker is carried up to the second stretch.
+    for (int guard = 0; dir->stretch < 1 && guard < 3000; ++guard) {
+        dir->rig->set_position(glm::vec3(0.0f, 0.0f, -47.99f));
+        frame();
+    }
+    ASSERT_EQ(dir->stretch, 1);
+    ASSERT_EQ(offered.size(), 1u);
+    const std::vector<std::string> options = dir->get_route()->junctions[0].options;
+    EXPECT_EQ(offered[0], std::make_pair(options[0], options[1]));
+    for (int guard = 0; dir->mode != DayDirector::Mode::Fork && guard < 60 * 60; ++guard) {
+        if (dir->distance < 63.0) dir->rig->set_position(glm::vec3(0.0f, 0.0f, -63.0f));  // past the held stick
+        frame();
+    }
+    ASSERT_EQ(dir->mode, DayDirector::Mode::Fork);
+    EXPECT_NEAR(dir->distance, 72.0 - DayDirector::BUSH_BEFORE - DayDirector::FORK_STOP, 0.05);
+    said.clear();
+    for (int i = 0; i < static_cast<int>(39.9 / DT); ++i) frame();
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(std::count(said.begin(), said.end(), "fork"), 5);  // at 7, 14, 21, 28, 35 s
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], std::make_pair(-1, options[0]));
+    EXPECT_EQ(dir->mode, DayDirector::Mode::Walk);
 }

@@ -217,3 +217,29 @@ TEST(DayRoute, EveryShippedVillageDayPlansForManySeeds) {
     }
     EXPECT_GT(village_days, 0);
 }
+
+// The tutorial day teaches the signposts at its first junction, so the shipped village must
+// hold a second street there whose walk fits the day: for the real day seed and others alike.
+TEST(DayRoute, TheShippedTutorialDayOffersItsChoiceAtTheFirstJunction) {
+    const VillageMap& village = VillageMap::shared();
+    const std::optional<std::string> text = Resources::get().read_text(day_table::DATA_PATH);
+    ASSERT_TRUE(text);
+    const DayConfig cfg = StretchBuilder::day_config(StretchBuilder::parse_table(*text, day_table::DATA_PATH), 1);
+    ASSERT_TRUE(cfg.get_bool("tutorial", false));
+    const double length = static_cast<double>(cfg.get_int("stretches", 3)) * cfg.get_real("stretch_m", 48.0);
+    for (int64_t seed : {442472076LL, 1LL, 2LL, 3LL, 5LL, 6LL, 99LL, 777LL, 1985LL, 123456LL}) {
+        SCOPED_TRACE(seed);
+        DayRoute r = DayRoute::make(village, 1, length, seed, {.tutorial = true});
+        ASSERT_GE(r.junctions.size(), 1u);
+        EXPECT_EQ(r.junctions[0].node, "ploshchad");
+        const std::vector<std::string> options = r.options_at(0);
+        ASSERT_EQ(options.size(), 2u);
+        EXPECT_NE(std::find(options.begin(), options.end(), r.junctions[0].out), options.end());
+        // The alternative re-lays a whole day: it still ends 24 m into its last street.
+        const std::string alt = options[0] == r.junctions[0].out ? options[1] : options[0];
+        EXPECT_TRUE(r.choose(0, alt));
+        EXPECT_EQ(r.legs[1].street, alt);
+        EXPECT_NEAR(r.junctions.back().d, length - DayRoute::LAST_TAIL, 0.5);
+        for (size_t i = 1; i < r.junctions.size(); ++i) EXPECT_FALSE(r.junctions[i].due);
+    }
+}

@@ -270,7 +270,7 @@ TEST(TutorialStretches, ScriptedOpenings) {
     };
     const Row second[] = {
         {1.0, "cue", "tut_flowers", 0, 0},  {5.9, "weed", "nettle", -0.34, 1}, {6.1, "hazard", "flowers", 0.02, 1},
-        {6.4, "weed", "nettle", 0.36, 1},  {9.0, "npc", "owner", 1.25, 1},     {9.0, "cue", "tut_stick", 0, 0},
+        {6.4, "weed", "nettle", 0.36, 1},  {9.0, "npc", "owner", 2.4, 1},     {9.0, "cue", "tut_stick", 0, 0},
         {13.5, "pickup", "stick:wooden_sword", 0, 2},
     };
     const DayConfig cfg = tutorial_config();

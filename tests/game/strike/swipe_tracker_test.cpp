@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/input/input_event.h"
 #include "game/strike/swipe_tracker.h"
 
@@ -104,4 +105,48 @@ TEST(SwipeTracker, ReenablingDropsAStaleSwipeSilently) {
     EXPECT_EQ(log.count("end"), 0);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0], glm::vec2(800, 900));
+}
+
+// The same finger motion gives the same speed however the frames hand its events over: all in
+// one slow frame, one a frame at 10 fps or at 60 fps. Each drag carries the time the platform
+// saw it; a drag without one falls back to the time it is handled.
+TEST(SwipeTracker, SpeedFollowsTheFingerNotTheFrame) {
+    constexpr int moves = 8;
+    constexpr double stroke_s = 0.15, travel_px = 432.0;  // 40 % of the 1080 px screen
+    struct Case {
+        const char* name;
+        double frame_s;  // 0: every event in the one frame
+        bool stamped;
+    };
+    const Case cases[] = {
+        {"one frame", 0.0, true},
+        {"10 fps", 0.1, true},
+        {"60 fps", 1.0 / 60.0, true},
+        {"a frame a move, no event times", stroke_s / moves, false},
+    };
+    const double true_speed = travel_px / 1080.0 / stroke_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clocks::use_simulated_time(1.0e9);
+        clocks::advance_simulated(1.0);
+        const uint64_t t0 = clocks::ticks_usec();
+        SwipeTracker t;
+        Log log(t);
+        t.set_touch_enabled(true);
+        const auto send = [&](InputEvent e, int i) {
+            if (c.stamped) e.time_usec = t0 + static_cast<uint64_t>(stroke_s * 1e6 * i / moves);
+            t.on_input(e);
+            if (c.frame_s > 0.0) clocks::advance_simulated(c.frame_s);
+        };
+        send(InputEvent::touch(0, {100, 800}, true), 0);
+        for (int i = 1; i <= moves; ++i) {
+            const glm::vec2 at(100.0f + static_cast<float>(travel_px * i / moves), 800.0f);
+            send(InputEvent::drag(0, at, {static_cast<float>(travel_px / moves), 0.0f}), i);
+        }
+        ASSERT_FALSE(log.speeds.empty());
+        EXPECT_NEAR(log.speeds.back(), true_speed, 0.1 * true_speed);
+        send(InputEvent::touch(0, {532, 800}, false), moves);
+        EXPECT_EQ(log.count("end"), 1);
+        clocks::use_real_time();
+    }
 }

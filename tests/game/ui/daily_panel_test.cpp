@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/label.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/ui_kit.h"
@@ -158,6 +159,37 @@ TEST(DailyPanel, MidnightCountdownAndRefill) {
     rig.run->now_override = midnight + 3600;
     rig.frames(31);
     EXPECT_EQ(rig.page->get_countdown_text(), "Новый участок через 23:00:00.");
+}
+
+// No cell's text is clipped by its share, in either orientation: a long day label shrinks,
+// and the heads keep a gap between them.
+TEST(DailyPanel, EveryCellShowsItsWholeText) {
+    for (glm::ivec2 window : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
+        SCOPED_TRACE(window.x);
+        DailyRig rig(window);
+        for (int back = 1; back < 14; ++back) rig.store(back, back == 3 ? 900 : 100 + back);
+        rig.page->present(rig.run, rig.play(512, 30, 2, true));
+        for (int i = 0; i < 2; ++i) {  // laid out, fitted on the next frame, laid out again
+            rig.ui->layout();
+            rig.frames(1);
+        }
+        rig.ui->layout();
+        ASSERT_NE(rig.page->row_text(3).find(", лучший"), std::string::npos);
+        std::vector<const Node*> rows{rig.page->find_child("Head", true)};
+        const Node* list = rig.page->find_child("Rows", true);
+        for (int i = 0; i < list->get_child_count(); ++i) rows.push_back(list->get_child(i));
+        int cells = 0;
+        for (const Node* row : rows)
+            for (int c = 0; c < row->get_child(0)->get_child_count(); ++c) {
+                const Node* cell = row->get_child(0)->get_child(c);
+                const auto* box = dynamic_cast<const Control*>(cell);
+                const auto* text = dynamic_cast<const Label*>(cell->get_child(0));
+                ASSERT_TRUE(box && text);
+                EXPECT_LE(text->get_minimum_size().x, box->get_size().x - DailyPanel::CELL_GAP + 0.5f) << text->get_text();
+                ++cells;
+            }
+        EXPECT_EQ(cells, 15 * 5);
+    }
 }
 
 TEST(DailyPanel, ButtonsAnswerOnlyWhileShown) {

@@ -171,6 +171,32 @@ TEST(EncounterPanel, TalksRotatePerVisitAndRepliesAndCallOutsTakeTheirTurn) {
     EXPECT_EQ(r.panel->current_line().id, "shop_hail_1");
 }
 
+// The profile remembers the meetings, so a neighbour met yesterday never greets the hero with
+// his first talk again after the game was closed; a broken count reads as none.
+TEST(EncounterPanel, TalksGoOnAcrossRunsOfTheGame) {
+    Dict profile;
+    {
+        PanelRig r;
+        r.to_answers("shop");
+        EXPECT_EQ(r.first_said_since(0), "shop_t0");
+        r.panel->abort();
+        profile = r.run->profile_to_dict();
+    }
+    EXPECT_EQ(profile["met"], Dict({{"shop", 1}}));
+    PanelRig again;
+    again.run->profile_from_dict(profile);
+    again.to_answers("shop");
+    EXPECT_EQ(again.first_said_since(0), "shop_t1");
+    EXPECT_EQ(again.run->meetings["shop"], 2);
+
+    profile["met"] = Dict{{"shop", -3}, {"dear", "often"}, {"mute", 2.7}};
+    again.run->profile_from_dict(profile);
+    EXPECT_EQ(again.run->meetings, (std::map<std::string, int>{{"dear", 0}, {"mute", 2}, {"shop", 0}}));
+    profile["met"] = Dict::array({1, 2});
+    again.run->profile_from_dict(profile);
+    EXPECT_TRUE(again.run->meetings.empty());
+}
+
 TEST(EncounterPanel, AnswersShowCostsColoursAndSizes) {
     struct Case {
         glm::ivec2 window;

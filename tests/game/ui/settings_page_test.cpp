@@ -347,6 +347,9 @@ TEST(SettingsPage, StaysInsideTheViewInPortraitAndLandscape) {
             const CanvasRect about = f.page->get_about_button()->get_global_rect();
             if (step == 0) {
                 EXPECT_LE(about.position.y + about.size.y, view.y + 0.5f) << window.x;
+                // One row of two buttons sharing the width 1 : 1.6, on narrow and wide pages.
+                EXPECT_NEAR(about.position.y, back.position.y, 0.5f) << window.x;
+                EXPECT_NEAR(back.size.x / about.size.x, 1.6f, 0.05f) << window.x;
             }
         }
     }

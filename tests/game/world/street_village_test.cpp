@@ -357,10 +357,10 @@ TEST(StreetVillage, PreviewStandsBeforeAJunctionOfTheShippedMap) {
         const glm::vec3 node = junction->get_transform().xform({0.0f, 0.0f, -8.0f});
         EXPECT_LT(glm::length(node - glm::vec3(0.0f, 0.0f, -c.node_ahead_m)), 1e-3f);
         EXPECT_EQ(preview->get_walker()->get_position().z, 0.0f);
-        // Lenina and Shkolnaya end within six chunks, so their far junctions show too; Sadovaya is
-        // eight chunks long and shows the six nearest.
+        // Lenina and Shkolnaya's first block end within six chunks, so their far junctions show
+        // too; Sadovaya is eight chunks long and shows the six nearest.
         for (const char* id : {"e:lenina:0", "e:lenina:1", "j:lenina_mira", "e:sadovaya:7", "e:sadovaya:2",
-                               "e:shkolnaya:4", "j:shkola", "e:tsentralnaya:0"})
+                               "e:shkolnaya:1", "j:shkolnaya_mid", "e:tsentralnaya:0"})
             EXPECT_NE(street->shown_node(id), nullptr) << id;
         EXPECT_EQ(street->shown_node("e:sadovaya:1"), nullptr);
     }

@@ -1,0 +1,99 @@
+// A natural swipe on a slow phone: the phone-sized page (touch) with its frames held to about
+// 10 a second, day 1 started from the title, and strokes as a finger makes them (eight moves
+// over 0.15 s across 40 % of the screen, the moves sent together as a slow frame would get
+// them, each with its own time). Each drag is timed by the event's own time, so the stroke
+// keeps its speed: the first grass tuft and then the tutorial's first nettle fall within a
+// few strokes each, where a frame-timed stroke read as weak again and again.
+// Usage: node swipe_speed_test.mjs --site build/web --serve web/serve.py
+import kit from './support/web_test_kit.cjs';
+
+const { arg } = kit;
+const site = arg('--site', 'build/web');
+const serveScript = arg('--serve', 'web/serve.py');
+const failures = [];
+const check = (ok, what) => { if (!ok) failures.push(what); return Boolean(ok); };
+const dump = (page) => page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(page, test, seconds) {
+  for (let i = 0; i < seconds * 4; ++i) {
+    const d = await dump(page).catch(() => null);
+    if (d && test(d)) return d;
+    await sleep(250);
+  }
+  return null;
+}
+
+async function pagePoint(page, d, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  return { x: box.x + x * box.width / d.window[0], y: box.y + y * box.height / d.window[1] };
+}
+
+const { server, url } = await kit.startSite(serveScript, site);
+let browser;
+try {
+  browser = await kit.launchChromium();
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  await page.goto(url + 'index.html');
+  const title = await waitFor(page, (d) => d.screen === 'TITLE' && (!d.prewarm || d.prewarm.done) &&
+                                          d.buttons.some((b) => /^Играть/.test(b.text)), 90);
+  if (!check(title, 'the game never reached the title')) throw new Error('no title');
+  const play = title.buttons.find((b) => b.name === 'Play' || /^Играть/.test(b.text));
+  const [bx, by, bw, bh] = play.rect;
+  const at = await pagePoint(page, title, bx + bw / 2, by + bh / 2);
+  await page.touchscreen.tap(at.x, at.y);
+  let day = await waitFor(page, (d) => d.screen === 'DAY', 20);
+  if (!check(day && day.director.day === 1, 'Play did not start day 1')) throw new Error('no day');
+
+  // About 10 frames a second: every animation frame of the page also spends 95 ms busy.
+  await page.evaluate(() => {
+    const burn = () => { const t = performance.now(); while (performance.now() - t < 95) {} requestAnimationFrame(burn); };
+    requestAnimationFrame(burn);
+  });
+  const finger = await context.newCDPSession(page);
+  const stroke = async (k) => {
+    const d = await dump(page);
+    const y0 = k % 2 ? 0.7 : 0.76;
+    const from = await pagePoint(page, d, d.window[0] * 0.3, d.window[1] * y0);
+    const to = await pagePoint(page, d, d.window[0] * 0.7, d.window[1] * (y0 + 0.06));
+    const t0 = Date.now() / 1000;
+    const point = (s) => ({ x: from.x + (to.x - from.x) * s, y: from.y + (to.y - from.y) * s });
+    // Sent without waiting for the page, so a busy frame takes several moves at once.
+    const sent = [finger.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(0)], timestamp: t0 })];
+    for (let i = 1; i <= 8; ++i) {
+      await sleep(150 / 8);
+      sent.push(finger.send('Input.dispatchTouchEvent',
+                            { type: 'touchMove', touchPoints: [point(i / 8)], timestamp: t0 + 0.15 * i / 8 }));
+    }
+    sent.push(finger.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [], timestamp: t0 + 0.16 }));
+    await Promise.all(sent);
+    await sleep(1500);
+    return dump(page);
+  };
+  // The first tuft holds the walk until it is cut; then the first nettle holds it again.
+  const cutsOf = (d) => (d && d.run && d.run.cuts) || 0;
+  let strokes = 0, last = day;
+  while (strokes < 8 && cutsOf(last) < 1) last = await stroke(strokes++);
+  check(cutsOf(last) >= 1, `the first tuft still stands after ${strokes} natural strokes`);
+  last = await waitFor(page, (d) => d.director.distance > 6.0, 30) || last;
+  let atNettle = 0;
+  const before = cutsOf(last);
+  while (atNettle < 4 && cutsOf(last) <= before) { last = await stroke(atNettle++); }
+  check(cutsOf(last) > before, `the first nettle still stands after ${atNettle} natural strokes at about 10 fps ` +
+                               `(${last && JSON.stringify(last.director)})`);
+  console.log(`web swipe speed: tuft after ${strokes}, nettle after ${atNettle} strokes, ${cutsOf(last)} cuts, ` +
+              `${last && last.director.distance.toFixed(1)} m`);
+  await context.close();
+} catch (e) {
+  failures.push(String(e && e.stack || e));
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+}
+
+if (failures.length) {
+  for (const f of failures) console.error('FAIL: ' + f);
+  process.exit(1);
+}
+console.log('web swipe speed: ok');
