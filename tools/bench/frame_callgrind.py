@@ -9,7 +9,8 @@ GL (a grab opens the offscreen context), each in portrait and landscape. With GL
 is what runs outside the GL driver (Mesa and LLVM objects are left out); its window is small
 so llvmpipe's pixels do not swamp the run, the interface is laid out in view units anyway.
 Prints JSON lines: frame/<gl>/<orientation>/instructions and .../interface_share (the
-inclusive cost of UiRoot's layout and overlay over the frame's).
+inclusive cost of UiRoot's layout and overlay over the frame's; with GL less the canvas
+renderer's submission). --quick counts 100 frames of each span.
 """
 import json
 import os
@@ -34,11 +35,11 @@ def annotate(out, inclusive):
     return text, rows
 
 
-def run(binary, gl, size, frames, span, tmp):
+def run(binary, gl, size, frames, span, delta, tmp):
     out = os.path.join(tmp, "cg.out")
     args = ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out, binary,
             "--headless", "--frames", str(frames), "--size", size, "--user-dir", os.path.join(tmp, "user"),
-            "--count", "%d:%d" % span]
+            "--delta", repr(delta), "--count", "%d:%d" % span]
     if gl:
         args += ["--grab", "%d:%s" % (frames, os.path.join(tmp, "grab.png"))]
     args += ["--", "--director-day", "5"]
@@ -50,9 +51,8 @@ def run(binary, gl, size, frames, span, tmp):
     text, incl = annotate(out, True)
     ui = sum(c for c, fn, _ in incl if fn in UI_FUNCTIONS)
     if gl:
-        # The overlay's own GL calls are driver time, not the interface's CPU side.
-        ui_driver = 0
-        ui = max(ui - ui_driver, 0)
+        # The overlay's GL submission (CanvasRenderer::draw, mostly driver) is left out.
+        ui -= sum(c for c, fn, _ in incl if fn.startswith("CanvasRenderer::draw("))
     return total / n, ui / n
 
 
@@ -63,12 +63,14 @@ def main():
     cases = [(False, "720x1280", "portrait"), (False, "1280x720", "landscape"),
              (True, "72x128", "portrait"), (True, "128x72", "landscape")]
     for gl, size, name in cases:
-        frames, span = (15001, (13001, 15000)) if not gl else (13201, (13001, 13200))
+        # Day time 217-250 s. With GL every frame before the span is drawn too (slowly, by
+        # llvmpipe under valgrind), so it gets there in steps of 1/20 s and counts fewer frames.
+        delta, span = (1.0 / 60.0, (13001, 15000)) if not gl else (0.05, (4334, 4433))
         if quick:
-            span = (span[0], span[0] + 199)
-            frames = span[1] + 1
+            span = (span[0], span[0] + 99)
+        frames = span[1] + 1
         with tempfile.TemporaryDirectory() as tmp:
-            per_frame, ui = run(binary, gl, size, frames, span, tmp)
+            per_frame, ui = run(binary, gl, size, frames, span, delta, tmp)
         key = "frame/%s/%s" % ("gl_cpu" if gl else "no_gl", name)
         print(json.dumps({"bench": key + "/instructions", "value": round(per_frame), "unit": "instructions"}))
         print(json.dumps({"bench": key + "/interface_share", "value": round(ui / per_frame, 3) if per_frame else 0,
