@@ -106,9 +106,13 @@ void RenderServer::Impl::draw_item(const DrawItem& item) {
         use = materials.get(default_material);
         if (!p || !use) return;
     }
-    glUseProgram(p->gl_name());
-    set_frame_uniforms(*p);
-    set_material_uniforms(*p, *use);
+    if (p != bound_program) {
+        glUseProgram(p->gl_name());
+        set_frame_uniforms(*p);
+    }
+    if (p != bound_program || use != bound_material) set_material_uniforms(*p, *use);
+    bound_program = p;
+    bound_material = use;
     glUniformMatrix4fv(p->location("u_model"), 1, GL_FALSE, glm::value_ptr(item.instance->transform));
     glUniform1f(p->location("u_fog_enabled"), mat.fog ? 1.0f : 0.0f);
     glUniform1f(p->location("u_instance_alpha"), 1.0f - std::clamp(item.instance->transparency, 0.0f, 1.0f));
@@ -330,9 +334,12 @@ void RenderServer::render_frame(int window_width, int window_height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    d.bound_program = nullptr;
     for (const DrawItem& item : opaque) d.draw_item(item);
     if (d.environment.sky_material) d.draw_sky();
+    d.bound_program = nullptr;  // the sky used its own program and textures
     for (const DrawItem& item : blended) d.draw_item(item);
+    d.bound_program = nullptr;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);

@@ -241,6 +241,10 @@ struct RenderServer::Impl {
     GLuint fullscreen_vao = 0, fullscreen_vbo = 0;
     FrameStats stats;
     uint64_t frame = 0;
+    // The program and material the last draw of a pass left set: a draw of the same pair
+    // neither binds the program nor sets the material's uniforms and textures again.
+    const ShaderProgram* bound_program = nullptr;
+    const Material* bound_material = nullptr;
     unsigned gl_errors = 0;
     glm::vec2 last_window{1.0f, 1.0f};
 
