@@ -212,6 +212,7 @@ void Node::move_child(Node* child, int index) {
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, std::move(owned));
     if (tree_ != nullptr) tree_->process_list_dirty_ = true;
+    children_reordered();
 }
 
 int Node::get_index() const {

@@ -102,6 +102,11 @@ public:
     bool is_inside_tree() const { return tree_ != nullptr; }
     bool is_ready() const { return ready_; }
 
+    // Kinds that the interface's walks test for every node, set by their constructors (a
+    // bit test in place of a dynamic_cast).
+    static constexpr uint8_t kind_control = 1, kind_canvas_layer = 2;
+    uint8_t get_node_kind() const { return node_kind_; }
+
     // --- processing ---
     void set_process(bool enabled);
     bool is_processing() const { return process_; }
@@ -134,6 +139,7 @@ public:
     Signal<Node*> child_exiting_tree;
 
 protected:
+    uint8_t node_kind_ = 0;
     virtual void on_enter_tree() {}
     virtual void on_ready() {}
     virtual void on_exit_tree() {}
@@ -143,6 +149,8 @@ protected:
     // on_exit_tree, so a subclass overriding those hooks can't skip the base's bookkeeping.
     virtual void enter_tree_internal() {}
     virtual void exit_tree_internal() {}
+    // After move_child changed the order of this node's children.
+    virtual void children_reordered() {}
 
 private:
     friend class SceneTree;

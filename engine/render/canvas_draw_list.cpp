@@ -47,10 +47,45 @@ glm::vec4 unpack_color(uint32_t c) {
     return glm::vec4(c & 255u, (c >> 8) & 255u, (c >> 16) & 255u, (c >> 24) & 255u) / 255.0f;
 }
 
+uint64_t CanvasDrawList::next_identity() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+CanvasDrawList::Mark CanvasDrawList::mark() const {
+    Mark m;
+    m.vertices = vertices_.size();
+    m.indices = indices_.size();
+    m.batches = batches_.size();
+    if (!batches_.empty()) m.last = batches_.back();
+    m.untextured = untextured_;
+    return m;
+}
+
+void CanvasDrawList::rewind(const Mark& m) {
+    if (m.vertices > vertices_.size() || m.indices > indices_.size() || m.batches > batches_.size()) return;
+    vertices_.resize(m.vertices);
+    indices_.resize(m.indices);
+    batches_.resize(m.batches);
+    if (!batches_.empty()) batches_.back() = m.last;
+    untextured_ = m.untextured;
+    low_vertices_ = std::min(low_vertices_, m.vertices);
+    low_indices_ = std::min(low_indices_, m.indices);
+}
+
+void CanvasDrawList::settle() {
+    settled_vertices_ = std::min(low_vertices_, vertices_.size());
+    settled_indices_ = std::min(low_indices_, indices_.size());
+    low_vertices_ = vertices_.size();
+    low_indices_ = indices_.size();
+    ++revision_;
+}
+
 void CanvasDrawList::clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    low_vertices_ = low_indices_ = 0;
     transform_ = {};
     modulate_ = glm::vec4(1.0f);
     clip_.reset();

@@ -98,6 +98,24 @@ public:
     // `modulate` and its batches clipped to `clip` on top of their own.
     void append(const CanvasDrawList& other, glm::vec4 modulate, std::optional<CanvasRect> clip);
 
+    // A point to come back to: rewind() drops what was added after it and keeps what came before.
+    struct Mark {
+        size_t vertices = 0, indices = 0, batches = 0;
+        CanvasBatch last;  // the batch then last, which later additions may have joined
+        bool untextured = true;
+    };
+    Mark mark() const;
+    void rewind(const Mark& m);
+
+    // For a renderer that keeps this list's buffers between frames: settle() closes a
+    // revision; the vertices and indices in front of the settled counts were not touched in
+    // it (what follows them is new). A list never settled stays at revision 0.
+    void settle();
+    uint64_t get_revision() const { return revision_; }
+    uint64_t get_identity() const { return identity_; }
+    size_t get_settled_vertices() const { return settled_vertices_; }
+    size_t get_settled_indices() const { return settled_indices_; }
+
     const std::vector<CanvasVertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
     const std::vector<CanvasBatch>& batches() const { return batches_; }
@@ -118,4 +136,10 @@ private:
     glm::vec4 modulate_{1.0f};
     std::optional<CanvasRect> clip_;
     bool untextured_ = true;  // the primitive being added samples no texture
+    // The fewest vertices and indices the list held since the last settle().
+    size_t low_vertices_ = 0, low_indices_ = 0;
+    size_t settled_vertices_ = 0, settled_indices_ = 0;
+    uint64_t revision_ = 0;
+    uint64_t identity_ = next_identity();
+    static uint64_t next_identity();
 };

@@ -1,5 +1,7 @@
 #include "engine/render/canvas_renderer.h"
 
+#include <algorithm>
+
 #include <GLES3/gl3.h>
 
 #include <cstddef>
@@ -176,6 +178,51 @@ void CanvasRenderer::upload(const CanvasTexture* texture) {
     tex->gl_version = tex->get_version();
 }
 
+void CanvasRenderer::upload_geometry(const CanvasDrawList& list) {
+    const std::vector<CanvasVertex>& verts = list.vertices();
+    const std::vector<uint32_t>& indices = list.indices();
+    const bool shorts = verts.size() <= 65536;
+    // The settled front of a list drawn the revision before is in the buffers already.
+    const bool follows = list.get_revision() != 0 && list.get_identity() == drawn_identity_ &&
+                         list.get_revision() == drawn_revision_ + 1 && shorts == short_indices_;
+    size_t keep_v = follows ? std::min(list.get_settled_vertices(), drawn_vertices_) : 0;
+    size_t keep_i = follows ? std::min(list.get_settled_indices(), drawn_indices_) : 0;
+    const size_t v_bytes = verts.size() * sizeof(CanvasVertex);
+    const size_t i_size = shorts ? sizeof(uint16_t) : sizeof(uint32_t);
+    const size_t i_bytes = indices.size() * i_size;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (v_bytes > vbo_bytes_) {
+        // Room to grow, so a frame a little longer than the last is a sub-update again.
+        vbo_bytes_ = v_bytes + v_bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_bytes_), nullptr, GL_DYNAMIC_DRAW);
+        keep_v = 0;
+    }
+    if (verts.size() > keep_v)
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(keep_v * sizeof(CanvasVertex)),
+                        static_cast<GLsizeiptr>((verts.size() - keep_v) * sizeof(CanvasVertex)), verts.data() + keep_v);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    if (i_bytes > ibo_bytes_) {
+        ibo_bytes_ = i_bytes + i_bytes / 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibo_bytes_), nullptr, GL_DYNAMIC_DRAW);
+        keep_i = 0;
+    }
+    if (indices.size() > keep_i) {
+        const void* data = indices.data() + keep_i;
+        if (shorts) {
+            shorts_.resize(indices.size() - keep_i);
+            for (size_t i = keep_i; i < indices.size(); ++i) shorts_[i - keep_i] = static_cast<uint16_t>(indices[i]);
+            data = shorts_.data();
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(keep_i * i_size),
+                        static_cast<GLsizeiptr>((indices.size() - keep_i) * i_size), data);
+    }
+    short_indices_ = shorts;
+    drawn_identity_ = list.get_identity();
+    drawn_revision_ = list.get_revision();
+    drawn_vertices_ = verts.size();
+    drawn_indices_ = indices.size();
+}
+
 void CanvasRenderer::draw(const CanvasDrawList& list, glm::ivec2 target_size) {
     draw_calls_ = 0;
     if (!program_ || list.empty() || target_size.x <= 0 || target_size.y <= 0) return;
@@ -189,12 +236,9 @@ void CanvasRenderer::draw(const CanvasDrawList& list, glm::ivec2 target_size) {
     glUniform1i(u_tex_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(CanvasVertex)),
-                 list.vertices().data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)),
-                 list.indices().data(), GL_STREAM_DRAW);
+    upload_geometry(list);
+    const GLenum index_type = short_indices_ ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const size_t index_size = short_indices_ ? sizeof(uint16_t) : sizeof(uint32_t);
     bool scissor = false;
     for (const CanvasBatch& b : list.batches()) {
         if (b.index_count == 0) continue;
@@ -212,8 +256,8 @@ void CanvasRenderer::draw(const CanvasDrawList& list, glm::ivec2 target_size) {
         upload(b.texture);
         glBindTexture(GL_TEXTURE_2D, b.texture->gl_name);
         glUniform1i(u_r8_, b.texture->get_format() == CanvasTextureFormat::R8 ? 1 : 0);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), index_type,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * index_size));
         ++draw_calls_;
     }
     if (scissor) glDisable(GL_SCISSOR_TEST);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -31,7 +32,17 @@ public:
 private:
     void upload(const CanvasTexture* texture);
 
+    // Uploads what changed of the list since the last draw: all of it, or (a settled list
+    // drawn the revision before) only what follows its settled part.
+    void upload_geometry(const CanvasDrawList& list);
+
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    // What the buffers hold: whose list, its revision, the sizes in bytes, the index type.
+    uint64_t drawn_identity_ = 0, drawn_revision_ = 0;
+    size_t vbo_bytes_ = 0, ibo_bytes_ = 0;
+    size_t drawn_vertices_ = 0, drawn_indices_ = 0;
+    bool short_indices_ = false;
+    std::vector<uint16_t> shorts_;
     int u_size_ = -1, u_tex_ = -1, u_r8_ = -1;
     int draw_calls_ = 0;
     uint32_t context_ = 0;

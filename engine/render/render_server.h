@@ -8,6 +8,10 @@
 // compile) log one warning "RenderServer: ..." and fall back (checker texture, default material).
 // Only this module includes GL. Left out: shadows, the 2D canvas (engine/render/canvas_*,
 // which draws through the overlay hooks below), window and context creation (platform).
+// Files: render_server.cpp (bounds, init and shutdown), render_server_meshes.cpp (meshes and
+// their buffers, textures, models, fonts, multimeshes, instances), render_server_materials.cpp
+// (programs and materials), render_server_frame.cpp (the view and the frame's submission);
+// what they share is internal/render_server_impl.h.
 #pragma once
 #include <cstdint>
 #include <functional>

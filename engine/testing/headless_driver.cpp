@@ -5,6 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -49,7 +56,8 @@ const char* driver_usage() {
            "  --dump PATH         the state dump as JSON at exit\n"
            "  --date ISO          the simulated clock's start (default 1985-06-01T09:00:00Z)\n"
            "  --size WxH          the viewport (default 960x540)\n"
-           "  --audio null        mix the sound into a silent sink (bus peaks in the dump)\n";
+           "  --audio null        mix the sound into a silent sink (bus peaks in the dump)\n"
+           "  --count FROM:TO     under callgrind (--instr-atstart=no), count only frames FROM..TO\n";
 }
 
 DriverArgs parse_driver_args(const std::vector<std::string>& args) {
@@ -63,7 +71,8 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takes_value = a == "--frames" || a == "--delta" || a == "--user-dir" || a == "--res" || a == "--input" ||
-                                 a == "--grab" || a == "--dump" || a == "--date" || a == "--size" || a == "--audio";
+                                 a == "--grab" || a == "--dump" || a == "--date" || a == "--size" || a == "--audio" ||
+                                 a == "--count";
         if (a == "--headless") {
             o.headless = true;
             continue;
@@ -93,6 +102,13 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             const auto frame = colon == std::string::npos ? std::nullopt : to_int(v.substr(0, colon));
             if (!frame || *frame < 1 || colon + 1 >= v.size()) return fail("--grab needs FRAME:PATH.png, got '" + v + "'");
             o.grabs.emplace_back(static_cast<int>(*frame), v.substr(colon + 1));
+        } else if (a == "--count") {
+            const size_t colon = v.find(':');
+            const auto from = colon == std::string::npos ? std::nullopt : to_int(v.substr(0, colon));
+            const auto to = colon == std::string::npos ? std::nullopt : to_int(v.substr(colon + 1));
+            if (!from || !to || *from < 1 || *to < *from) return fail("--count needs FROM:TO frames, got '" + v + "'");
+            o.count_from = static_cast<int>(*from);
+            o.count_to = static_cast<int>(*to);
         } else if (a == "--dump") {
             o.dump_path = v;
         } else if (a == "--date") {
@@ -115,6 +131,7 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             return fail(str_printf("--grab %d:%s is after the last frame (%d)", frame, path.c_str(), o.frames));
         }
     }
+    if (o.count_to >= o.frames) return fail(str_printf("--count must end before the last frame (%d)", o.frames));
     return out;
 }
 
@@ -165,7 +182,10 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
     const size_t early_count = early_warnings.size();
 
     double time = 0.0;
-    app.add_frame_started_hook([&](uint64_t) {
+    app.add_frame_started_hook([&](uint64_t frame) {
+        // The counted span runs from one frame's start to the start of the frame after it.
+        if (options.count_from > 0 && frame == static_cast<uint64_t>(options.count_from)) CALLGRIND_START_INSTRUMENTATION;
+        if (options.count_from > 0 && frame == static_cast<uint64_t>(options.count_to) + 1) CALLGRIND_STOP_INSTRUMENTATION;
         time += app.get_real_delta();
         player.advance(time, glm::vec2(app.get_window_size()),
                        [&](const InputEvent& e) { app.get_input().parse_event(e); });

@@ -11,6 +11,8 @@
 //   --size WxH          the viewport (default 960x540)
 //   --audio null        the silent sink plays as a device would: the game's sound is mixed
 //                       (bus peaks in the dump) though nothing is heard; also in a window
+//   --count FROM:TO     run under callgrind with --instr-atstart=no: instruments frames FROM..TO
+//                       only (tools/bench/frame_callgrind.py); nothing outside valgrind
 // Exit codes: 0 done, 1 the app could not start or a file could not be written, 2 bad
 // arguments or input script. Other arguments are left for the game (user arguments).
 #pragma once
@@ -37,6 +39,7 @@ struct DriverOptions {
     double start_unix = 0.0;  // set from --date or its default
     glm::ivec2 size{960, 540};
     bool audio_null = false;  // --audio null
+    int count_from = 0, count_to = 0;  // --count; 0: none
     std::vector<std::string> user_args;  // everything the driver did not take
 };
 

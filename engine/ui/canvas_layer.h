@@ -8,8 +8,10 @@
 
 class CanvasLayer : public Node {
 public:
-    CanvasLayer() = default;
-    explicit CanvasLayer(std::string name, int layer = 1) : Node(std::move(name)), layer_(layer) {}
+    CanvasLayer() { node_kind_ = kind_canvas_layer; }
+    explicit CanvasLayer(std::string name, int layer = 1) : Node(std::move(name)), layer_(layer) {
+        node_kind_ = kind_canvas_layer;
+    }
     const char* get_class_name() const override { return "CanvasLayer"; }
 
     void set_layer(int layer) { layer_ = layer; }
@@ -23,3 +25,10 @@ private:
     int layer_ = 1;
     bool visible_ = true;
 };
+
+inline CanvasLayer* as_canvas_layer(Node* n) {
+    return n && (n->get_node_kind() & Node::kind_canvas_layer) ? static_cast<CanvasLayer*>(n) : nullptr;
+}
+inline const CanvasLayer* as_canvas_layer(const Node* n) {
+    return n && (n->get_node_kind() & Node::kind_canvas_layer) ? static_cast<const CanvasLayer*>(n) : nullptr;
+}

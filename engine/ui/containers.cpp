@@ -60,7 +60,7 @@ void Container::set_child_rect(Control* child, glm::vec2 position, glm::vec2 siz
 std::vector<Control*> Container::visible_children() const {
     std::vector<Control*> out;
     for (int i = 0; i < get_child_count(); ++i) {
-        auto* c = dynamic_cast<Control*>(get_child(i));
+        auto* c = as_control(get_child(i));
         if (c && c->is_visible() && !c->is_queued_for_deletion()) out.push_back(c);
     }
     return out;

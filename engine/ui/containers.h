@@ -36,7 +36,10 @@ public:
     void set_vertical(bool v) { vertical_ = v; update_minimum_size(); }
     bool is_vertical() const { return vertical_; }
     // Where children go when none expands.
-    void set_alignment(BoxAlignment a) { alignment_ = a; }
+    void set_alignment(BoxAlignment a) {
+        alignment_ = a;
+        queue_layout();
+    }
     glm::vec2 get_minimum_size() const override;
 
 protected:

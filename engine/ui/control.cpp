@@ -37,8 +37,8 @@ float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallbac
 
 }  // namespace
 
-Control::Control() = default;
-Control::Control(std::string name) : Node(std::move(name)) {}
+Control::Control() { node_kind_ = kind_control; }
+Control::Control(std::string name) : Node(std::move(name)) { node_kind_ = kind_control; }
 Control::~Control() = default;
 
 // --- placement ---
@@ -142,6 +142,7 @@ void Control::set_anchors_and_offsets_preset(LayoutPreset preset, float margin) 
 void Control::set_grow_direction(GrowDirection h, GrowDirection v) {
     grow_h_ = h;
     grow_v_ = v;
+    queue_layout();
 }
 
 void Control::set_position(glm::vec2 position) {
@@ -191,12 +192,15 @@ glm::vec2 Control::get_combined_minimum_size() const {
 }
 
 void Control::invalidate_minimum_size() {
-    // Every ancestor's minimum may be built from this one.
-    for (Node* n = this; n; n = n->get_parent()) {
-        auto* c = dynamic_cast<Control*>(n);
-        if (!c) break;
+    // Every ancestor's minimum may be built from this one, and each places its children anew.
+    for (Control* c = this; c; c = c->get_parent_control()) {
         c->min_valid_ = false;
+        c->layout_dirty_ = true;
     }
+}
+
+void Control::queue_layout() {
+    for (Control* c = this; c; c = c->get_parent_control()) c->layout_dirty_ = true;
 }
 
 void Control::update_minimum_size() {
@@ -242,9 +246,9 @@ void Control::set_visible(bool visible) {
 bool Control::is_visible_in_tree() const {
     if (!visible_ || !is_inside_tree()) return false;
     for (const Node* n = get_parent(); n; n = n->get_parent()) {
-        if (const auto* c = dynamic_cast<const Control*>(n)) {
+        if (const auto* c = as_control(n)) {
             if (!c->visible_) return false;
-        } else if (const auto* layer = dynamic_cast<const CanvasLayer*>(n)) {
+        } else if (const auto* layer = as_canvas_layer(n)) {
             if (!layer->is_visible()) return false;
         }
     }
@@ -328,7 +332,7 @@ void Control::propagate_theme_change() {
     on_theme_changed();
     update_minimum_size();
     for (int i = 0; i < get_child_count(); ++i)
-        if (auto* c = dynamic_cast<Control*>(get_child(i))) c->propagate_theme_change();
+        if (auto* c = as_control(get_child(i))) c->propagate_theme_change();
 }
 
 template <class T>
@@ -345,7 +349,7 @@ std::optional<T> Control::lookup(std::string_view name, std::string_view type,
         return std::nullopt;
     };
     for (const Node* n = this; n; n = n->get_parent()) {
-        const auto* c = dynamic_cast<const Control*>(n);
+        const auto* c = as_control(n);
         if (c && c->theme_)
             if (auto v = in_theme(*c->theme_)) return v;
     }
@@ -363,7 +367,7 @@ float Control::get_theme_constant(std::string_view name, std::string_view type) 
 float Control::get_theme_font_size(std::string_view name, std::string_view type) const {
     if (auto v = lookup<float>(name, type, &Theme::get_font_size)) return *v;
     for (const Node* n = this; n; n = n->get_parent()) {
-        const auto* c = dynamic_cast<const Control*>(n);
+        const auto* c = as_control(n);
         if (c && c->theme_) return c->theme_->default_font_size;
     }
     return Theme::get_default().default_font_size;
@@ -374,7 +378,7 @@ Font* Control::get_theme_font(std::string_view name, std::string_view type) cons
     const std::string_view first = type.empty() ? std::string_view(get_theme_type()) : type;
     const char* fallback = get_theme_fallback_type();
     for (const Node* n = this; n; n = n->get_parent()) {
-        const auto* c = dynamic_cast<const Control*>(n);
+        const auto* c = as_control(n);
         if (!c || !c->theme_) continue;
         if (auto f = c->theme_->get_font(first, name)) return f.get();
         if (type.empty() && fallback)
@@ -393,11 +397,13 @@ const StyleBox* Control::get_theme_stylebox(std::string_view name, std::string_v
 
 // --- tree ---
 
-Control* Control::get_parent_control() const { return dynamic_cast<Control*>(get_parent()); }
+Control* Control::get_parent_control() const {
+    return parent_cached_ ? parent_control_ : as_control(get_parent());
+}
 
 CanvasLayer* Control::get_canvas_layer() const {
     for (Node* n = get_parent(); n; n = n->get_parent())
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n)) return layer;
+        if (auto* layer = as_canvas_layer(n)) return layer;
     return nullptr;
 }
 
@@ -420,22 +426,40 @@ Transform2D Control::get_global_transform() const {
 
 void Control::sort_children() {
     for (int i = 0; i < get_child_count(); ++i)
-        if (auto* c = dynamic_cast<Control*>(get_child(i))) c->update_from_anchors();
+        if (auto* c = as_control(get_child(i))) c->update_from_anchors();
 }
 
 void Control::layout() {
+    layout_dirty_ = false;
     sort_children();
     for (int i = 0; i < get_child_count(); ++i)
-        if (auto* c = dynamic_cast<Control*>(get_child(i))) c->layout();
+        if (auto* c = as_control(get_child(i))) c->layout();
+}
+
+void Control::layout_marked(int& laid_out) {
+    if (!layout_dirty_) return;
+    // Cleared first: a child resized below marks this one again for the second pass.
+    layout_dirty_ = false;
+    ++laid_out;
+    sort_children();
+    for (int i = 0; i < get_child_count(); ++i)
+        if (auto* c = as_control(get_child(i))) c->layout_marked(laid_out);
 }
 
 void Control::enter_tree_internal() {
+    parent_control_ = as_control(get_parent());
+    parent_cached_ = true;
+    if (!parent_control_) ++top_level_generation_;
     redraw_ = true;
+    layout_dirty_ = true;
     invalidate_minimum_size();
 }
 
 void Control::exit_tree_internal() {
     if (Control* p = get_parent_control()) p->invalidate_minimum_size();
+    else ++top_level_generation_;
     if (UiRoot* ui = get_ui_root()) ui->forget_control(this, true);
     hovered_ = false;
+    parent_cached_ = false;
+    parent_control_ = nullptr;
 }

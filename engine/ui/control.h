@@ -182,8 +182,13 @@ public:
 
     // Places this control from its anchors and offsets in the parent area (the layout pass).
     void update_from_anchors();
-    // Lays out this control's children and theirs (containers sort, others anchor).
+    // Lays out this control's children and theirs (containers sort, others anchor), whether
+    // or not anything changed.
     void layout();
+    // Marks this control and its ancestors for the next layout pass; a size, minimum size,
+    // visibility, theme or child change does it already. Call it from a subclass whose
+    // placement of children reads state the layout cannot see change.
+    void queue_layout();
 
     Signal<> resized;
     Signal<> minimum_size_changed;
@@ -210,6 +215,7 @@ protected:
     virtual bool is_container() const { return false; }
     void enter_tree_internal() override;
     void exit_tree_internal() override;
+    void children_reordered() override { queue_layout(); }
 
     // Sets the rectangle directly (containers place children with this).
     void set_rect_internal(glm::vec2 position, glm::vec2 size);
@@ -246,11 +252,29 @@ private:
     Theme overrides_;
 
     void invalidate_minimum_size();
+    // UiRoot's pass: lays out only the controls marked since the last one.
+    void layout_marked(int& laid_out);
     mutable glm::vec2 min_cache_{0.0f};
     mutable bool min_valid_ = false;
+
+    bool layout_dirty_ = true;
+    // The parent as a Control, kept while in a tree (the layout asks often).
+    Control* parent_control_ = nullptr;
+    bool parent_cached_ = false;
+    // Bumped whenever a top-level control enters or leaves a tree: UiRoot's list is stale.
+    static inline unsigned top_level_generation_ = 0;
 
     // The draw cache: what on_draw recorded, in canvas pixels, and under which transform.
     CanvasDrawList cache_;
     Transform2D cache_xform_;
     bool redraw_ = true;
+    uint64_t cache_version_ = 0;  // new at each redraw, unique across controls
 };
+
+// The interface walks' casts: a kind bit in place of a dynamic_cast.
+inline Control* as_control(Node* n) {
+    return n && (n->get_node_kind() & Node::kind_control) ? static_cast<Control*>(n) : nullptr;
+}
+inline const Control* as_control(const Node* n) {
+    return n && (n->get_node_kind() & Node::kind_control) ? static_cast<const Control*>(n) : nullptr;
+}

@@ -64,21 +64,38 @@ void UiRoot::load_default_font(const std::string& res_root) {
 
 // --- frame ---
 
-void UiRoot::layout() {
+void UiRoot::find_top_level() {
+    top_level_.clear();
+    top_level_generation_ = Control::top_level_generation_;
+    SceneTree* tree = get_tree();
+    top_level_tree_ = tree;
+    if (!tree) return;
     struct Walk {
-        static void visit(Node* n) {
-            auto* c = dynamic_cast<Control*>(n);
-            if (c && !dynamic_cast<Control*>(n->get_parent())) {
-                c->update_from_anchors();
-                c->layout();
-            }
-            for (int i = 0; i < n->get_child_count(); ++i) visit(n->get_child(i));
+        std::vector<Handle<Control>>& out;
+        void visit(Node* n, bool under_control) {
+            auto* c = as_control(n);
+            if (c && !under_control) out.emplace_back(c);
+            for (int i = 0; i < n->get_child_count(); ++i) visit(n->get_child(i), c != nullptr);
         }
     };
+    Walk{top_level_}.visit(tree->get_root(), false);
+}
+
+void UiRoot::layout() {
+    laid_out_ = 0;
+    SceneTree* tree = get_tree();
+    if (!tree) return;
     // Twice: heights that follow widths (wrapped text) settle in the second pass.
-    if (SceneTree* tree = get_tree()) {
-        Walk::visit(tree->get_root());
-        Walk::visit(tree->get_root());
+    // A control that a resize handler adds mid-pass gets a pass of its own (at most two more).
+    for (int pass = 0; pass < 4; ++pass) {
+        if (top_level_generation_ != Control::top_level_generation_ || top_level_tree_ != tree) find_top_level();
+        else if (pass >= 2) break;
+        for (const Handle<Control>& h : top_level_) {
+            Control* c = h.get();
+            if (!c || !c->is_inside_tree()) continue;
+            c->update_from_anchors();
+            c->layout_marked(laid_out_);
+        }
     }
 }
 
@@ -97,11 +114,11 @@ void UiRoot::collect(std::vector<Item>& out) {
     struct Walk {
         std::vector<Item>& out;
         void visit(Node* n, Ctx ctx) {
-            if (auto* layer = dynamic_cast<CanvasLayer*>(n)) {
+            if (auto* layer = as_canvas_layer(n)) {
                 if (!layer->is_visible()) return;
                 ctx = Ctx{};
                 ctx.layer = layer->get_layer();
-            } else if (auto* c = dynamic_cast<Control*>(n)) {
+            } else if (auto* c = as_control(n)) {
                 if (!c->is_visible()) return;
                 if (!ctx.in_control) {
                     // Top-level: placed in the layer's view, nothing inherited from above.
@@ -150,11 +167,16 @@ void UiRoot::collect(std::vector<Item>& out) {
 }
 
 const CanvasDrawList& UiRoot::build_draw_list() {
+    static uint64_t versions = 0;
     layout();
     collect(items_);
-    list_.clear();
     const Transform2D to_window = Transform2D::scaling(glm::vec2(scale_));
-    for (const Item& item : items_) {
+    // The list keeps what it held last frame up to the first item that differs (another
+    // control, a redrawn one, another modulate or clip); from there on it is appended anew.
+    size_t kept = 0;
+    bool diverged = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
         Control* c = item.control;
         const Transform2D xf = to_window * item.xform;
         if (c->redraw_ || !(c->cache_xform_ == xf)) {
@@ -163,12 +185,35 @@ const CanvasDrawList& UiRoot::build_draw_list() {
             c->on_draw(canvas);
             c->cache_xform_ = xf;
             c->redraw_ = false;
+            c->cache_version_ = ++versions;
         }
         std::optional<CanvasRect> clip;
         if (item.clip) clip = CanvasRect{item.clip->position * scale_, item.clip->size * scale_};
-        list_.append(c->cache_, item.modulate * c->modulate_ * c->self_modulate_, clip);
+        const glm::vec4 modulate = item.modulate * c->modulate_ * c->self_modulate_;
+        if (!diverged && i < appended_.size()) {
+            const Appended& a = appended_[i];
+            if (a.control == c && a.version == c->cache_version_ && a.modulate == modulate && a.clip == clip) {
+                kept = i + 1;
+                continue;
+            }
+        }
+        if (!diverged) {
+            diverged = true;
+            if (kept < appended_.size()) list_.rewind(appended_[kept].before);
+            else list_.rewind(items_end_);
+            appended_.resize(kept);
+        }
+        appended_.push_back({c, c->cache_version_, modulate, clip, list_.mark()});
+        list_.append(c->cache_, modulate, clip);
     }
+    if (!diverged) {
+        if (kept < appended_.size()) list_.rewind(appended_[kept].before);
+        else list_.rewind(items_end_);
+        appended_.resize(kept);
+    }
+    items_end_ = list_.mark();
     draw_tooltip();
+    list_.settle();
     return list_;
 }
 

@@ -59,8 +59,11 @@ public:
     static void load_default_font(const std::string& res_root);
 
     // --- frame ---
-    // Places every control (top-level ones in the view, then their subtrees).
+    // Places the controls: every top-level one in the view, then the subtrees marked since the
+    // last pass (Control::queue_layout); a frame in which nothing changed lays out nothing.
     void layout();
+    // How many controls the last layout() laid out (sorted their children).
+    int get_laid_out_count() const { return laid_out_; }
     // Lays out and records every visible control into one list in window pixels.
     const CanvasDrawList& build_draw_list();
     // build_draw_list() drawn onto the current framebuffer of the window's size.
@@ -112,6 +115,7 @@ private:
         bool consumed = false;
     };
     void collect(std::vector<Item>& out);
+    void find_top_level();
     void refresh_view();
     // Delivers to controls in order until one stops it; returns whether one did.
     bool deliver(const std::vector<Handle<Control>>& to, const InputEvent& e, std::vector<Handle<Control>>* took);
@@ -128,6 +132,21 @@ private:
     std::unique_ptr<CanvasRenderer> renderer_;
     bool renderer_failed_ = false;
     std::vector<Item> items_;
+    // What the overlay list holds, item by item: a frame re-appends from the first that differs.
+    struct Appended {
+        const Control* control = nullptr;
+        uint64_t version = 0;
+        glm::vec4 modulate{1.0f};
+        std::optional<CanvasRect> clip;
+        CanvasDrawList::Mark before;
+    };
+    std::vector<Appended> appended_;
+    CanvasDrawList::Mark items_end_;  // where the tooltip goes
+    // Top-level controls in tree order, found again when one enters or leaves.
+    std::vector<Handle<Control>> top_level_;
+    unsigned top_level_generation_ = ~0u;
+    const SceneTree* top_level_tree_ = nullptr;
+    int laid_out_ = 0;
 
     Handle<Control> focus_, hovered_;
     bool accepted_ = false;

@@ -2,7 +2,7 @@
 """The whole game played headless through the driver, as a player would, with the profile on
 disk checked after each step.
 
-  playthrough_check.py BINARY WORKDIR
+  playthrough_check.py BINARY WORKDIR [LOOK_BINARY]
 
 Every step is one `buryanoboy --headless` run with an input script and a dump. A run is
 deterministic (fixed delta, seed and date), so a step that needs to see where a button stands
@@ -19,6 +19,10 @@ Strokes pause while a neighbour's meeting waits for an answer; the first answer 
    "Продолжить день 2, участок 2", which picks the day up there.
 3. The daily run: played to its result, counted; played again "не в зачёт", not counted again.
 4. The zen walk: a few cuts, "Домой", the zen tally in the profile.
+With LOOK_BINARY (the release build, for the asan run): the many runs that only look where the
+buttons stand use it, and BINARY plays each step's whole script once at the step's end, its
+dump and profile matching the last look's. The replays repeat the same frames ever longer; under
+a sanitizer one run of each script already reaches every line they reach.
 A kill at each step of a save is proved by the kill-at-save tests of the profile
 (tests/game/meta/profile_test.cpp); here only step 2's run ends without quitting.
 """
@@ -31,6 +35,7 @@ import sys
 
 BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/release/buryanoboy"
 WORK = sys.argv[2] if len(sys.argv) > 2 else "/tmp/playthrough"
+LOOK_BINARY = sys.argv[3] if len(sys.argv) > 3 and os.path.isfile(sys.argv[3]) else BINARY
 FPS = 60
 failures = []
 
@@ -63,7 +68,7 @@ class Play:
         self.user = os.path.join(self.work, "user")
         self.code = 0
 
-    def look(self, wait=0.0):
+    def look(self, wait=0.0, binary=None):
         """Runs the script from the start folder up to now + wait and reads the dump."""
         self.t += wait
         shutil.rmtree(self.work, ignore_errors=True)
@@ -77,7 +82,7 @@ class Play:
             f.write("\n".join(self.lines) + "\n")
         dump = os.path.join(self.work, "dump.json")
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-        run = subprocess.run([BINARY, "--headless", "--frames", str(int(self.t * FPS) + 1), "--user-dir", self.user,
+        run = subprocess.run([binary or LOOK_BINARY, "--headless", "--frames", str(int(self.t * FPS) + 1), "--user-dir", self.user,
                               "--input", script, "--dump", dump], env=env, capture_output=True, text=True, timeout=300)
         self.runs += 1
         self.code = run.returncode
@@ -86,6 +91,18 @@ class Play:
         with open(dump) as f:
             self.d = json.load(f)
         return self.d
+
+    def final(self):
+        """The step's whole script once more with BINARY, when the looks ran another build."""
+        if LOOK_BINARY == BINARY:
+            return
+        seen, profile = self.d, self.profile()
+        self.look(0.0, BINARY)
+        for key in ("screen", "frames", "run", "director"):
+            check(self.d.get(key) == seen.get(key),
+                  f"{self.name}: {key} differs between the builds (is the look build current?): "
+                  f"{json.dumps(self.d.get(key), ensure_ascii=False)[:300]} vs {json.dumps(seen.get(key), ensure_ascii=False)[:300]}")
+        check(self.profile() == profile, f"{self.name}: the profile differs between the builds")
 
     def screen(self):
         return self.d["screen"]
@@ -185,6 +202,7 @@ def day_one():
     check(a.d["frames"] < int(a.t * FPS), f"the quit question did not end the program ({a.d['frames']} frames)")
     profile = a.profile()
     check(profile["days_done"] == 1 and profile["stats"]["dur"] == dur + 1, "the profile lost day 1 on quitting")
+    a.final()
     return a
 
 
@@ -208,6 +226,7 @@ def resume_day2(after_day1):
     resume = profile.get("resume") or {}
     check(resume.get("day") == 2 and resume.get("stretch", 0) >= 1, f"no resume point for day 2: {list(resume)}")
     stretch = resume.get("stretch", 1)
+    b.final()
     c = Play("resume", b.user)
     c.look(1.5)
     offer = f"Продолжить день 2, участок {stretch + 1}"
@@ -219,6 +238,7 @@ def resume_day2(after_day1):
     c.walk(20.0)
     check(c.d["run"]["score"] > score, "the resumed day scores nothing")
     check(c.profile()["days_done"] == 1, "resuming changed days_done")
+    c.final()
     return b.runs + c.runs
 
 
@@ -249,6 +269,7 @@ def daily_once(after_day1):
         d.look(5.0)
     check(d.screen() == "DAILY", f"the second daily attempt ended on {d.screen()}")
     check(d.profile()["daily"] == counted, f"the second attempt was counted: {d.profile()['daily']} vs {counted}")
+    d.final()
     return d.runs
 
 
@@ -266,6 +287,7 @@ def zen_walk(after_day1):
     check(z.screen() == "TITLE", f"leaving the zen walk led to {z.screen()}")
     zen = z.profile()["zen"]
     check(zen["cuts"] == cuts, f"the zen tally holds {zen} after {cuts} cuts")
+    z.final()
     return z.runs
 
 

@@ -177,7 +177,8 @@ TEST(Harness, WindowAndLifecycleNotices) {
 TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     const DriverArgs ok = parse_driver_args({"--headless", "--frames", "120", "--delta", "0.02", "--grab", "60:f.png",
                                              "--grab", "120:g.png", "--dump", "d.json", "--date",
-                                             "1985-07-01T12:00:00Z", "--user-dir", "u", "--hitch", "--size", "320x200", "--audio", "null"});
+                                             "1985-07-01T12:00:00Z", "--user-dir", "u", "--hitch", "--size", "320x200", "--audio", "null",
+                                             "--count", "100:110"});
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     const DriverOptions& o = ok.options;
     EXPECT_TRUE(o.headless);
@@ -191,6 +192,8 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     EXPECT_DOUBLE_EQ(o.start_unix, static_cast<double>(clocks::unix_from_utc(1985, 7, 1, 12)));
     EXPECT_EQ(o.size, glm::ivec2(320, 200));
     EXPECT_TRUE(o.audio_null);
+    EXPECT_EQ(o.count_from, 100);
+    EXPECT_EQ(o.count_to, 110);
     EXPECT_EQ(o.user_args, (std::vector<std::string>{"--hitch"}));
 
     const DriverArgs defaults = parse_driver_args({"--headless"});
@@ -215,6 +218,9 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
         {{"--size", "10x10"}, "--size needs"},
         {{"--audio", "sdl"}, "--audio takes only 'null'"},
         {{"--audio"}, "--audio needs a value"},
+        {{"--count", "20"}, "--count needs FROM:TO"},
+        {{"--count", "30:20"}, "--count needs FROM:TO"},
+        {{"--frames", "100", "--count", "10:100"}, "--count must end before the last frame (100)"},
     };
     for (const Case& c : bad) {
         const DriverArgs r = parse_driver_args(c.args);

@@ -2,6 +2,9 @@
 // visibility, batches per texture, and pictures on the CPU.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/core/tween.h"
 #include "engine/ui/canvas_layer.h"
@@ -188,4 +191,65 @@ TEST(Drawing, TweensDriveControlPropertiesAndSafeInsetsAreInViewUnits) {
     const auto insets = f.ui->get_safe_insets();
     EXPECT_FLOAT_EQ(insets[1], 80.0f);
     EXPECT_FLOAT_EQ(insets[3], 0.0f);
+}
+
+// The overlay list is kept from frame to frame up to the first control that changed; what it
+// holds then is what a first frame of the same page records from nothing.
+TEST(Drawing, AKeptOverlayListMatchesOneRecordedFromNothing) {
+    struct Page {
+        UiFixture f;
+        std::vector<Label*> labels;
+        Control* panel = nullptr;
+        Page() {
+            auto* layer = f.add<CanvasLayer>("Top", 2);
+            for (int i = 0; i < 4; ++i) {
+                auto* l = f.add<Label>("Строка " + std::to_string(i));
+                l->set_position({20.0f, 80.0f * static_cast<float>(i)});
+                labels.push_back(l);
+            }
+            panel = layer->make_child<Label>("Над всеми");
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Page&) {}},
+        {"a middle label's text", [](Page& p) { p.labels[1]->set_text("Другая, длиннее строка"); }},
+        {"the first label hidden", [](Page& p) { p.labels[0]->hide(); }},
+        {"the last label dimmed", [](Page& p) { p.labels[3]->set_modulate({1, 1, 1, 0.5f}); }},
+        {"a label added", [](Page& p) { p.f.add<Label>("Новая"); }},
+        {"the layer's label moved", [](Page& p) { p.panel->set_position({300.0f, 10.0f}); }},
+    };
+    auto same = [](const CanvasDrawList& a, const CanvasDrawList& b, const std::string& what) {
+        ASSERT_EQ(a.vertices().size(), b.vertices().size()) << what;
+        EXPECT_EQ(0, std::memcmp(a.vertices().data(), b.vertices().data(), a.vertices().size() * sizeof(CanvasVertex)))
+            << what;
+        EXPECT_EQ(a.indices(), b.indices()) << what;
+        ASSERT_EQ(a.batches().size(), b.batches().size()) << what;
+        for (size_t i = 0; i < a.batches().size(); ++i) {
+            EXPECT_EQ(a.batches()[i].texture, b.batches()[i].texture) << what;
+            EXPECT_EQ(a.batches()[i].first_index, b.batches()[i].first_index) << what;
+            EXPECT_EQ(a.batches()[i].index_count, b.batches()[i].index_count) << what;
+            EXPECT_EQ(a.batches()[i].clip, b.batches()[i].clip) << what;
+        }
+    };
+    for (const Case& c : cases) {
+        Page kept;
+        kept.f.ui->build_draw_list();
+        c.change(kept);
+        const CanvasDrawList& second = kept.f.ui->build_draw_list();
+        Page fresh;
+        c.change(fresh);
+        same(second, fresh.f.ui->build_draw_list(), c.name);
+        // What the second frame kept in front is marked as settled for the renderer.
+        EXPECT_LE(second.get_settled_indices(), second.indices().size()) << c.name;
+    }
+    // Nothing changed: the whole list is settled, nothing new to upload.
+    Page still;
+    still.f.ui->build_draw_list();
+    const CanvasDrawList& again = still.f.ui->build_draw_list();
+    EXPECT_EQ(again.get_settled_vertices(), again.vertices().size());
+    EXPECT_EQ(again.get_settled_indices(), again.indices().size());
 }

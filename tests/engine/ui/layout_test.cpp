@@ -1,6 +1,9 @@
 // Layout of controls and containers, as tables of expected rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
@@ -292,4 +295,87 @@ TEST(Layout, WrappedTextSizesTheSameBeforeAndAfterADrawnFrame) {
     }
     EXPECT_GT(drawn.button.size.y, game_font()->get_height(46)) << "the button's words wrap at 400";
     EXPECT_LT(drawn.col.size.y, 600.0f) << "no letter per line";
+}
+
+// The pass lays out only what changed since the last one, and what it finds is what a full
+// layout of every control finds.
+TEST(Layout, APassLaysOutOnlyWhatChangedAndMatchesAFullLayout) {
+    struct Page {
+        UiFixture f;
+        VBoxContainer* col = nullptr;
+        HBoxContainer* row = nullptr;
+        Label *title = nullptr, *wrapped = nullptr;
+        Control *a = nullptr, *b = nullptr, *corner = nullptr;
+        std::vector<Control*> all;
+        Page() {
+            col = f.add<VBoxContainer>();
+            col->set_anchors_and_offsets_preset(LayoutPreset::FullRect, 40);
+            title = col->make_child<Label>("Раж");
+            row = col->make_child<HBoxContainer>();
+            a = row->make_child<Control>();
+            a->set_custom_minimum_size({120, 60});
+            b = row->make_child<Control>();
+            b->set_custom_minimum_size({200, 30});
+            b->set_h_size_flags(size_flags::expand_fill);
+            wrapped = col->make_child<Label>("Вода без сиропа: один ожог прошёл.");
+            wrapped->set_autowrap(true);
+            // Another top-level control, anchored to a corner.
+            corner = f.add<Control>();
+            corner->set_anchors_and_offsets_preset(LayoutPreset::BottomRight, 10);
+            corner->set_custom_minimum_size({100, 100});
+            all = {col, title, row, a, b, wrapped, corner};
+        }
+        std::vector<CanvasRect> rects() const {
+            std::vector<CanvasRect> out;
+            for (const Control* c : all) out.push_back(c->get_global_rect());
+            return out;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> change;
+    };
+    const Case cases[] = {
+        {"longer text", [](Page& p) { p.title->set_text("Раж\nи ещё одна строка"); }},
+        {"wrapped text", [](Page& p) { p.wrapped->set_text("Квас из бочки: два ожога прошли. Чужое яблоко: все ожоги прошли."); }},
+        {"a child hidden", [](Page& p) { p.a->hide(); }},
+        {"children reordered", [](Page& p) { p.row->move_child(p.b, 0); }},
+        {"alignment", [](Page& p) {
+             p.b->set_h_size_flags(size_flags::fill);
+             p.row->set_alignment(BoxAlignment::End);
+         }},
+        {"a child added", [](Page& p) { p.all.push_back(p.row->make_child<Label>("Да")); }},
+        {"a child taken off", [](Page& p) {
+             p.all.erase(std::find(p.all.begin(), p.all.end(), p.a));
+             p.row->remove_child(p.a);
+         }},
+        {"theme constant", [](Page& p) { p.col->add_theme_constant_override("separation", 50); }},
+        {"minimum size", [](Page& p) { p.a->set_custom_minimum_size({300, 300}); }},
+        {"window resized", [](Page& p) { p.f.ui->set_window_size({1920, 1080}); }},
+        {"grow direction", [](Page& p) { p.corner->set_grow_direction(GrowDirection::Begin, GrowDirection::Begin); }},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        p.f.ui->layout();
+        p.f.ui->layout();
+        EXPECT_EQ(p.f.ui->get_laid_out_count(), 0) << c.name << ": nothing changed";
+        c.change(p);
+        p.f.ui->layout();
+        EXPECT_GT(p.f.ui->get_laid_out_count(), 0) << c.name;
+        const std::vector<CanvasRect> incremental = p.rects();
+        p.f.ui->layout();
+        EXPECT_EQ(p.f.ui->get_laid_out_count(), 0) << c.name << ": settled in one layout";
+        // The full layout, every control, twice.
+        for (int pass = 0; pass < 2; ++pass)
+            for (Control* top : {static_cast<Control*>(p.col), p.corner}) {
+                top->update_from_anchors();
+                top->layout();
+            }
+        const std::vector<CanvasRect> full = p.rects();
+        ASSERT_EQ(incremental.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i) {
+            EXPECT_EQ(incremental[i].position, full[i].position) << c.name << ", control " << i;
+            EXPECT_EQ(incremental[i].size, full[i].size) << c.name << ", control " << i;
+        }
+    }
 }

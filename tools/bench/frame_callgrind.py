@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Instructions a whole game frame at peak village density, counted by callgrind.
+
+  frame_callgrind.py [BURYANOBOY] [--quick]
+
+Walks story day 5 with the director (`--director-day 5`) and instruments only frames
+FROM..TO (the driver's --count) at the day's densest stretch. Without GL (no grab) and with
+GL (a grab opens the offscreen context), each in portrait and landscape. With GL the CPU side
+is what runs outside the GL driver (Mesa and LLVM objects are left out); its window is small
+so llvmpipe's pixels do not swamp the run, the interface is laid out in view units anyway.
+Prints JSON lines: frame/<gl>/<orientation>/instructions and .../interface_share (the
+inclusive cost of UiRoot's layout and overlay over the frame's; with GL less the canvas
+renderer's submission). --quick counts 100 frames of each span.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+DRIVER_OBJECTS = ("libgallium", "libLLVM", "swrast", "libGLESv2", "libGLX", "libEGL", "libglapi", "libGLdispatch",
+                  "libgbm", "libdrm", "libexpat", "libz.so", "libzstd", "libxcb", "libX11", "libwayland")
+UI_FUNCTIONS = ("UiRoot::layout()", "UiRoot::draw_overlay(int, int)")
+
+
+def annotate(out, inclusive):
+    text = subprocess.run(["callgrind_annotate", "--inclusive=" + ("yes" if inclusive else "no"), "--threshold=100",
+                           out], check=True, capture_output=True, text=True).stdout
+    rows = []
+    for line in text.splitlines():
+        m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?[^:\s]*:(.*?)\s*(?:\[(.*)\])?$", line)
+        if m and m.group(1).replace(",", "").isdigit() and m.group(2):
+            rows.append((int(m.group(1).replace(",", "")), m.group(2), m.group(3) or ""))
+    return text, rows
+
+
+def run(binary, gl, size, frames, span, delta, tmp):
+    out = os.path.join(tmp, "cg.out")
+    args = ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out, binary,
+            "--headless", "--frames", str(frames), "--size", size, "--user-dir", os.path.join(tmp, "user"),
+            "--delta", repr(delta), "--count", "%d:%d" % span]
+    if gl:
+        args += ["--grab", "%d:%s" % (frames, os.path.join(tmp, "grab.png"))]
+    args += ["--", "--director-day", "5"]
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    n = span[1] - span[0] + 1
+    _, selfs = annotate(out, False)
+    total = sum(c for c, _, ob in selfs if not gl or not any(d in ob for d in DRIVER_OBJECTS))
+    text, incl = annotate(out, True)
+    ui = sum(c for c, fn, _ in incl if fn in UI_FUNCTIONS)
+    if gl:
+        # The overlay's GL submission (CanvasRenderer::draw, mostly driver) is left out.
+        ui -= sum(c for c, fn, _ in incl if fn.startswith("CanvasRenderer::draw("))
+    return total / n, ui / n
+
+
+def main():
+    argv = [a for a in sys.argv[1:] if not a.startswith("--")]
+    quick = "--quick" in sys.argv
+    binary = argv[0] if argv else os.path.join(os.path.dirname(__file__), "..", "..", "build", "release", "buryanoboy")
+    cases = [(False, "720x1280", "portrait"), (False, "1280x720", "landscape"),
+             (True, "72x128", "portrait"), (True, "128x72", "landscape")]
+    for gl, size, name in cases:
+        # Day time 217-250 s. With GL every frame before the span is drawn too (slowly, by
+        # llvmpipe under valgrind), so it gets there in steps of 1/20 s and counts fewer frames.
+        delta, span = (1.0 / 60.0, (13001, 15000)) if not gl else (0.05, (4334, 4433))
+        if quick:
+            span = (span[0], span[0] + 99)
+        frames = span[1] + 1
+        with tempfile.TemporaryDirectory() as tmp:
+            per_frame, ui = run(binary, gl, size, frames, span, delta, tmp)
+        key = "frame/%s/%s" % ("gl_cpu" if gl else "no_gl", name)
+        print(json.dumps({"bench": key + "/instructions", "value": round(per_frame), "unit": "instructions"}))
+        print(json.dumps({"bench": key + "/interface_share", "value": round(ui / per_frame, 3) if per_frame else 0,
+                          "unit": "fraction"}))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
