@@ -205,14 +205,14 @@ void Hud::build_() {
     score_row_->set_mouse_filter(MouseFilter::Ignore);
     score_row_->set_alignment(BoxAlignment::Center);
     score_row_->add_theme_constant_override("separation", 18.0f);
-    score_ = score_row_->add_child(UiKit::outlined("0", 100.0f));
+    score_ = score_row_->add_child(UiKit::outlined("0", SCORE_PX));
     score_->set_name("Score");
     score_->set_vertical_alignment(VAlign::Center);
-    mult_ = score_row_->add_child(UiKit::outlined("", 84.0f, MULT_GOLD));
+    mult_ = score_row_->add_child(UiKit::outlined("", MULT_PX, MULT_GOLD));
     mult_->set_name("Mult");
-    mult_->set_custom_minimum_size({0.0f, 112.0f});
+    mult_->set_custom_minimum_size({0.0f, SCORE_ROW_H});
     mult_->set_vertical_alignment(VAlign::Center);
-    streak_ = centre_->add_child(UiKit::outlined("", 42.0f, STREAK_CREAM));
+    streak_ = centre_->add_child(UiKit::outlined("", STREAK_PX, STREAK_CREAM));
     streak_->set_name("Streak");
     streak_->set_horizontal_alignment(HAlign::Center);
     streak_->set_custom_minimum_size({0.0f, 52.0f});
@@ -220,7 +220,7 @@ void Hud::build_() {
     rage_->set_custom_minimum_size({0.0f, RAGE_H + 8.0f});
     rage_->paint = [this](Canvas& c, glm::vec2 s) { paint_rage_(c, s); };
     chips_ = centre_->make_child<HudDrawn>("Chips");
-    chips_->set_custom_minimum_size({0.0f, CHIP_SIDE + 46.0f});
+    chips_->set_custom_minimum_size({0.0f, CHIPS_H});
     chips_->paint = [this](Canvas& c, glm::vec2 s) { paint_chips_(c, s); };
 
     zen_ = top_->add_child(UiKit::outlined("", 46.0f, ZEN_CREAM));
@@ -288,7 +288,7 @@ void Hud::build_() {
 
     stamp_ = add_child(UiKit::outlined("", 72.0f, RAGE_RED));
     stamp_->set_name("Stamp");
-    stamp_->add_theme_constant_override("outline_size", 22.0f);
+    stamp_->add_theme_constant_override("outline_size", STAMP_OUTLINE);
     stamp_->set_horizontal_alignment(HAlign::Center);
     stamp_->set_vertical_alignment(VAlign::Center);
     stamp_->hide();
@@ -368,12 +368,15 @@ void Hud::layout_() {
         if (b->is_visible()) ++row;
     }
 
-    const float L = EDGE_X + FACE_SIDE + GAP;
-    const float R = W - EDGE_X - STICK_W - GAP;
+    // The inner band between the two columns; mirrored with them, since the face's column is
+    // wider than the stick's and the strip would otherwise run under the face when left-handed.
+    const float L = lefty_ ? EDGE_X + STICK_W + GAP : EDGE_X + FACE_SIDE + GAP;
+    const float R = lefty_ ? W - EDGE_X - FACE_SIDE - GAP : W - EDGE_X - STICK_W - GAP;
     place(pause_, {lefty_ ? L : R - PAUSE_SIDE, T}, {PAUSE_SIDE, PAUSE_SIDE});
     const float strip_l = lefty_ ? L + PAUSE_SIDE + 6.0f : L;
     const float strip_r = lefty_ ? R : R - (PAUSE_SIDE + 6.0f);
     place(centre_, {strip_l, T - 6.0f}, {std::max(0.0f, strip_r - strip_l), STRIP_H});
+    fit_centre_texts_();
     centre_->layout();
     refit_centre_back_();
     // The counter keeps clear of the pause button, as the strip does.
@@ -392,7 +395,9 @@ void Hud::refit_centre_back_() {
     const CanvasRect strip = centre_->get_rect();
     const float w = std::min(strip.size.x, RAGE_W + 70.0f);
     const float top = strip.position.y - 4.0f;
-    const float bottom = strip.position.y + rage_->get_position().y + rage_->get_size().y + 12.0f;
+    // Down to 12 below the rage bar, but never over the chips under it.
+    const float bottom = strip.position.y + std::min(rage_->get_position().y + rage_->get_size().y + 12.0f,
+                                                     chips_->get_position().y);
     place(centre_back_, {strip.position.x + (strip.size.x - w) * 0.5f, top}, {w, std::max(0.0f, bottom - top)});
     centre_back_->set_visible(centre_->is_visible());
 }
@@ -492,11 +497,21 @@ void Hud::refresh_exit_() {
     if (!exit_) return;
     const bool armed = exit_armed_ > 0.0;
     exit_->set_text(mode_ == RunState::MODE_ZEN ? "Домой" : armed ? "Точно уйти? Попытка засчитается." : "Выйти");
-    const float w = armed ? EXIT_ARMED_W : EXIT_W;
     const glm::vec2 size = get_size();
+    float w = armed ? EXIT_ARMED_W : EXIT_W;
+    // The armed question wants one line: the button widens to it as far as the view allows,
+    // and a wrapped text grows the button upward, never off the bottom.
+    if (const Font* font = exit_->get_theme_font(); font && armed) {
+        const StyleBox* style = exit_->get_theme_stylebox("normal");
+        const float pad = style ? style->get_margin(Side::Left) + style->get_margin(Side::Right) : 0.0f;
+        w = std::max(w, std::ceil(font->measure(exit_->get_text(), exit_->get_theme_font_size()) + pad + 8.0f));
+    }
+    w = std::min(w, std::max(EXIT_W, size.x - 2.0f * (EDGE_X + 8.0f)));
     const float x = lefty_ ? size.x - EDGE_X - 8.0f - w : EDGE_X + 8.0f;
     exit_->set_size({w, EXIT_H});
-    exit_->set_position({x, size.y - EXIT_BOTTOM - EXIT_H});
+    const float h = std::max(EXIT_H, exit_->get_combined_minimum_size().y);
+    exit_->set_size({w, h});
+    exit_->set_position({x, size.y - EXIT_BOTTOM - h});
 }
 
 void Hud::on_exit_tapped_() {
@@ -679,11 +694,54 @@ void Hud::refresh_zen_() {
 
 void Hud::set_score_(bool) {
     if (const RunState* r = run_.get()) score_->set_text(std::to_string(r->score));
+    fit_centre_texts_();
 }
 
 void Hud::set_mult_(int mult, bool pop) {
     mult_->set_text(mult > 1 ? str_printf("x%d", mult) : std::string());
+    fit_centre_texts_();
     if (pop) pop_mult_();
+}
+
+float Hud::centre_text_room_() const {
+    // The texts lie on the backing, which is never wider than the rage bar's frame.
+    return std::max(0.0f, std::min(centre_->get_size().x, RAGE_W + 70.0f) - 2.0f * CENTRE_PAD);
+}
+
+// The strip is narrow on a phone held upright (434 units at 1080 wide): a score of six
+// digits with its multiplier, or the streak's long form, would widen the stack past the
+// pause button. They shrink to the room instead, the streak down to STREAK_MIN_PX and then
+// to its short form.
+void Hud::fit_centre_texts_() {
+    if (!built_) return;
+    const Font* font = score_->get_theme_font();
+    const float room = centre_text_room_();
+    if (!font || room <= 0.0f) return;
+    auto width_of = [font](const std::string& t, float px) {
+        return t.empty() ? 0.0f : font->measure(t, px) + static_cast<float>(UiKit::outline_for(px));
+    };
+    auto width_at = [&](const Label* l, float px) { return width_of(l->get_text(), px); };
+    const float mult_w = width_at(mult_, MULT_PX);
+    const float row_w = width_at(score_, SCORE_PX) + (mult_w > 0.0f ? 18.0f + mult_w : 0.0f);
+    const float k = row_w > room ? room / row_w : 1.0f;
+    for (auto [label, px] : {std::pair{score_, SCORE_PX}, std::pair{mult_, MULT_PX}}) {
+        label->add_theme_font_size_override("font_size", std::floor(px * k));
+        label->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(px * k)));
+    }
+    // The largest size from STREAK_PX down to STREAK_MIN_PX at which the long form fits, else
+    // the short form, shrunk only if even that is too wide.
+    auto fits = [&](const std::string& t, float at) { return width_of(t, at) <= room; };
+    std::string text = streak_long_;
+    float px = STREAK_PX;
+    while (!text.empty() && !fits(text, px) && px > STREAK_MIN_PX) px -= 1.0f;
+    if (!text.empty() && !fits(text, px)) {
+        text = streak_short_;
+        px = STREAK_PX;
+        while (!fits(text, px) && px > 1.0f) px -= 1.0f;
+    }
+    streak_->set_text(text);
+    streak_->add_theme_font_size_override("font_size", px);
+    streak_->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(px)));
 }
 
 void Hud::pop_mult_() {
@@ -691,8 +749,10 @@ void Hud::pop_mult_() {
     mult_tween_ = {};
     if (!mult_->is_inside_tree()) return;
     Label* m = mult_;
+    centre_->layout();  // the label has just got its text: place it before sizing the pop
     m->set_pivot_offset(m->get_size() * 0.5f);
-    m->set_scale({2.4f, 2.4f});
+    const float big = mult_pop_scale_();
+    m->set_scale({big, big});
     m->set_rotation(-0.25f);
     Tween* t = m->create_tween();
     if (!t) return;
@@ -708,18 +768,34 @@ void Hud::pop_mult_() {
         ->set_ease(Ease::Out);
 }
 
+// The pop grows the label round its centre: on a narrow strip the full 2.4 would reach over
+// the pause button, so it grows only as far as the strip's nearer edge.
+float Hud::mult_pop_scale_() const {
+    const Font* font = mult_->get_theme_font();
+    if (!font || mult_->get_text().empty()) return 1.0f;
+    const float px = mult_->get_theme_font_size();
+    const float w = font->measure(mult_->get_text(), px), h = font->get_height(px);
+    const float turned = w * std::cos(0.25f) + h * std::sin(0.25f);
+    const float cx = score_row_->get_position().x + mult_->get_position().x + mult_->get_size().x * 0.5f;
+    const float half_room = std::min(cx, centre_->get_size().x - cx);
+    return std::clamp(2.0f * half_room / std::max(1.0f, turned), 1.0f, 2.4f);
+}
+
 void Hud::set_streak_(int combo) {
-    if (combo < 3) {
-        streak_->set_text("");
-        return;
-    }
-    for (int step : RunState::COMBO_STEPS) {
-        if (step > combo) {
-            streak_->set_text(str_printf("серия %d · до ×%d ещё %d", combo, RunState::mult_for(step), step - combo));
-            return;
+    streak_long_.clear();
+    streak_short_.clear();
+    if (combo >= 3) {
+        streak_short_ = str_printf("серия %d", combo);
+        streak_long_ = streak_short_;
+        for (int step : RunState::COMBO_STEPS) {
+            if (step > combo) {
+                streak_long_ = str_printf("серия %d · до ×%d ещё %d", combo, RunState::mult_for(step), step - combo);
+                break;
+            }
         }
     }
-    streak_->set_text(str_printf("серия %d", combo));
+    streak_->set_text(streak_long_);
+    fit_centre_texts_();
 }
 
 // ---- Queries -----------------------------------------------------------------------------
@@ -856,7 +932,7 @@ void Hud::paint_chips_(Canvas& c, glm::vec2 size) const {
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string& k = kinds[i];
         const float x = size.x * 0.5f + (static_cast<float>(i) - 0.5f * static_cast<float>(kinds.size() - 1)) * pitch;
-        const glm::vec2 centre(x, radius + 3.0f);
+        const glm::vec2 centre(x, radius + 1.0f);
         c.draw_circle(centre, radius, UiKit::INK);
         c.draw_circle(centre, radius - 5.0f, k == "soda" ? glm::vec4(0.35f, 0.72f, 0.95f, 1.0f)
                                                          : glm::vec4(0.92f, 0.86f, 0.7f, 1.0f));
@@ -866,7 +942,9 @@ void Hud::paint_chips_(Canvas& c, glm::vec2 size) const {
             c.draw_arc(centre, radius - 3.0f, -0.5f * PI, -0.5f * PI + 2.0f * PI * ratio,
                        std::max(3, static_cast<int>(48.0f * ratio)), UiKit::WHITE, 7.0f, true);
         const std::string left = str_printf("%d с", static_cast<int>(std::ceil(r->buff_left(k) - 1e-9)));
-        text_in(c, *this, {{centre.x - 80.0f, centre.y + radius + 36.0f - 25.0f}, {160.0f, 50.0f}}, left, 40.0f,
+        // The seconds fill the rest of the element under the chip, so the news below never covers them.
+        const float top = centre.y + radius;
+        text_in(c, *this, {{centre.x - 80.0f, top}, {160.0f, std::max(0.0f, size.y - top)}}, left, 40.0f,
                 HAlign::Center, UiKit::WHITE, 9.0f);
     }
 }
