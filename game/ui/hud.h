@@ -13,9 +13,14 @@
 // Sizes are HUD units: view units divided by the wide-screen fit's scale (1 on narrow views);
 // times are the scaled frame time (slowed by hitstop and the rage slow motion). The HUD
 // updates while hidden, so its timers run on behind other pages. Main thread only.
-// The class is split over hud.cpp (building, layout, modes, the run-state links, gauges and
-// the per-frame step) and hud_news.cpp (banners, holds, stamps, face reactions, the director
-// and voice links, the flavour of hero lines, the glance side and the see-through centre).
+// The class is split by concern: hud.cpp (life and building, modes and exit arming, the
+// run-state links and the readouts they set, queries, the per-frame step), hud_layout.cpp
+// (the safe top, the wide-screen fit, the layout for either hand, the centre backing, the fit
+// of the centre's texts and of the multiplier's pop, the stamp line, the news band),
+// hud_gauges.cpp (HudDrawn, the pause button, and the drawing of the rage bar, chips, burn
+// leaves, XP bar, purse and rims) and hud_news.cpp (banners, holds, stamps, face reactions,
+// the director and voice links, the flavour of hero lines, the glance side and the
+// see-through centre).
 // The village minimap is its own class (village_minimap.h).
 #pragma once
 #include <array>
@@ -284,7 +289,7 @@ protected:
     void on_resized() override;
 
 private:
-    // -- building, layout, modes, run links and gauges (hud.cpp)
+    // -- building, modes, run links (hud.cpp), layout (hud_layout.cpp), gauges (hud_gauges.cpp)
     void build_();
     void layout_();
     void place_news_band_();
