@@ -64,7 +64,8 @@ inline bool is_panel(const Node* n) {
 }
 
 // Every visible label with text under `root`: inside the view, and inside its nearest panel
-// ancestor when it has one. Labels in a pop of their own (scale not 1) are left out.
+// ancestor when it has one. Labels in a pop of their own (scale not 1) are left out, and in
+// a ScrollBox only the panel counts.
 inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view) {
     std::vector<std::string> faults;
     const CanvasRect screen{{0.0f, 0.0f}, view};
@@ -75,7 +76,11 @@ inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view)
         if (const auto* label = dynamic_cast<const Label*>(&n);
             label && !label->get_text().empty() && label->get_scale() == glm::vec2(1.0f)) {
             const CanvasRect t = text_rect(*label);
-            if (!inside(t, screen))
+            // Inside a scrolling box the text may lie past the view: the player scrolls to it.
+            bool scrolled = false;
+            for (const Node* up = n.get_parent(); up && !scrolled; up = up->get_parent())
+                scrolled = std::string(up->get_class_name()) == "ScrollBox";
+            if (!scrolled && !inside(t, screen))
                 faults.push_back("'" + label->get_text() + "' " + describe(t) + " leaves the view");
             for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
                 if (!is_panel(up)) continue;
