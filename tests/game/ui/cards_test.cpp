@@ -248,7 +248,9 @@ TEST(StickCard, TheNoteStandsGreenAtTheRightOfTheName) {
     EXPECT_EQ(card->note_text(), "Берёт с собой");
     const CanvasRect name = card->name_rect(), note = card->note_rect();
     EXPECT_GE(note.position.x, name.position.x + name.size.x);
-    EXPECT_NEAR(note.position.x + note.size.x, 900.0f - 14.0f, 1.0f) << "to the right edge of the words";
+    EXPECT_NEAR(note.position.x + note.size.x, 900.0f - StickCard::PAD_X, 1.0f) << "to the right edge of the words";
+    // Clear of the chosen card's 10-wide rim, with room to spare.
+    EXPECT_LE(note.position.x + note.size.x, 900.0f - 10.0f - 8.0f);
     EXPECT_NEAR(note.position.y, name.position.y, 8.0f) << "on the name's line";
     EXPECT_TRUE(has_rgb(f.ui->build_draw_list(), UiKit::GREEN));
 }
