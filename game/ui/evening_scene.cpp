@@ -107,7 +107,12 @@ void EveningScene::build_picture_layer_() {
     picture_layer_ = add_child(layer("PicturePage"));
     frame_ = picture_layer_->make_child<EveningFrame>();
     VBoxContainer* col = UiKit::column(picture_layer_, 40.0f, 24.0f);
-    if (PageHolder* holder = UiKit::holder_of(col)) holder->max_width = 760.0f;
+    // On a wide view the card and its buttons stand at the right, off the boy in the picture's
+    // middle (at the table, in bed); on a phone held upright the column fills the width anyway.
+    if (PageHolder* holder = UiKit::holder_of(col)) {
+        holder->max_width = 760.0f;
+        holder->align_x = 1.0f;
+    }
     col->add_child(UiKit::spacer(0.0f, true));
     auto* card = col->make_child<PanelContainer>();
     card->set_name("Card");

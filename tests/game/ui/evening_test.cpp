@@ -602,6 +602,12 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
                 const Node* remark = f.scene->find_child("Remark", true);
                 ASSERT_NE(remark, nullptr);
                 EXPECT_TRUE(screen_fit::is_panel(remark->get_parent())) << "the remark stands on a backing";
+                // On a wide view the narration card leaves the picture's middle third free.
+                const auto* card = dynamic_cast<const Control*>(f.scene->find_child("Card", true));
+                ASSERT_NE(card, nullptr);
+                if (window.x > window.y) {
+                    EXPECT_GE(card->get_global_rect().position.x, view.x * 2.0f / 3.0f - 1.0f);
+                }
             }
             f.voice->stop();
             f.scene->advance();
