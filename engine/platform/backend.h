@@ -21,6 +21,12 @@ struct WindowRect {
 
 enum class ScreenOrientation { Landscape, Portrait, Sensor };
 
+// The size a desktop window opens at: `wanted`, scaled down with its shape kept until it fits
+// the display's usable bounds less a title bar's allowance (`TITLE_ALLOWANCE` pixels of
+// height). A usable area without a size leaves `wanted` as it is.
+inline constexpr int TITLE_ALLOWANCE = 48;
+glm::ivec2 fit_window_size(glm::ivec2 wanted, WindowRect usable);
+
 // The pointer's look over the window, as the interface asks for it (a hand over what takes a
 // click). Phones and windowless runs show none; they only remember it.
 enum class PointerShape { Arrow, PointingHand, IBeam, Move, Forbidden };

@@ -297,11 +297,14 @@ void FxBank::popup(const std::string& text, const glm::vec3& pos, const glm::vec
     label->set_outline_modulate(outline_color(1.0f));
     w.size = std::clamp(size, 0.2, 2.0);
     w.scale = min_scale * w.size;
+    w.base = pos;
+    w.nudge = glm::vec2(0.0f);
     label->set_position(pos);
     label->show();
     flip_ = !flip_;
     w.tilt = (flip_ ? tilt_base : -tilt_base) + global_random().randf_range(-tilt_jitter, tilt_jitter);
     w.age = 0.0;
+    step_clear(w);
     face_camera(w);
 }
 
@@ -368,9 +371,7 @@ void FxBank::on_process(double delta) {
             continue;
         }
         const double t = w.age / POPUP_LIFE;
-        glm::vec3 p = w.label->get_position();
-        p.y += static_cast<float>(delta * rise_speed * (1.0 - t) * (1.0 - t));
-        w.label->set_position(p);
+        w.base.y += static_cast<float>(delta * rise_speed * (1.0 - t) * (1.0 - t));
         w.scale = (min_scale + (1.0 - min_scale) * std::clamp(w.age / swell_sec, 0.0, 1.0)) * w.size;
         const float alpha = static_cast<float>(std::clamp((1.0 - t) / fade_share, 0.0, 1.0));
         glm::vec4 c = w.label->get_modulate();
@@ -383,9 +384,17 @@ void FxBank::on_process(double delta) {
 
 void FxBank::face_camera(Word& w) {
     Basis basis;
-    if (const Camera3D* cam = is_inside_tree() ? Camera3D::get_current(get_tree()) : nullptr)
+    glm::vec3 at = w.base;
+    float scale = static_cast<float>(w.scale);
+    if (const Camera3D* cam = is_inside_tree() ? Camera3D::get_current(get_tree()) : nullptr) {
         basis = cam->get_global_transform().basis.orthonormalized();
+        const ScreenBox box = screen_box(w);
+        if (box.valid) {
+            scale *= box.scale_cap;
+            at += basis.m[0] * (box.shift.x / box.ppm) - basis.m[1] * (box.shift.y / box.ppm);
+        }
+    }
     basis = basis * Basis(glm::vec3(0, 0, 1), static_cast<float>(w.tilt));
-    basis = basis.scaled_local(glm::vec3(static_cast<float>(w.scale)));
-    w.label->set_transform(Transform3D(basis, w.label->get_position()));
+    basis = basis.scaled_local(glm::vec3(scale));
+    w.label->set_transform(Transform3D(basis, at));
 }

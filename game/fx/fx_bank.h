@@ -10,6 +10,9 @@
 // The bank holds no game rules: the caller picks the kind, the point, the direction and the
 // strength. At most MAX_LIVE particles are counted alive: a burst counts its whole emitted
 // count until its expiry (life + 0.05 s), with no per-particle bookkeeping.
+// A word is fitted to the current camera and the window each frame (fx_bank_words.cpp): a hit
+// near the eye gives no giant word, none leaves the window, and a new one steps clear of the
+// others. Without a camera or a window words stand where they were put, at their own size.
 // Units: metres, seconds, radians (the words' tilt).
 #pragma once
 #include <array>
@@ -50,6 +53,12 @@ public:
     static constexpr int MAX_POPUPS = 8;
     static constexpr double POPUP_LIFE = 0.9;
     static constexpr double EXPIRY_PAD = 0.05;  // seconds an emitter stays counted past its life
+    // On screen a word is at most this share of the window's height tall, stays this share of
+    // the window (or the safe inset, if larger) inside its edges, and a new word moves clear of
+    // the showing ones until they share at most POPUP_OVERLAP of the smaller.
+    static constexpr double POPUP_MAX_SHARE = 0.1;
+    static constexpr double POPUP_EDGE_SHARE = 0.02;
+    static constexpr double POPUP_OVERLAP = 0.1;
 
     FxBank();
     ~FxBank() override;
@@ -95,6 +104,15 @@ private:
         double tilt = 0.0;
         double size = 1.0;
         double scale = 0.6;
+        glm::vec3 base{0.0f};     // the word's own point, rising; drawn there plus the fit's shift
+        glm::vec2 nudge{0.0f};    // window pixels, chosen when it appears, to clear the others
+    };
+    // A word as the window shows it: centre and half extents in window pixels after the size
+    // cap, the nudge and the edges; `ppm` window pixels per metre at its depth.
+    struct ScreenBox {
+        glm::vec2 centre{0.0f}, half{0.0f}, shift{0.0f};
+        float ppm = 0.0f, scale_cap = 1.0f;
+        bool valid = false;
     };
     struct KindSlot {
         int first = 0;
@@ -105,6 +123,8 @@ private:
     void build_pools();
     void make_resources();
     void face_camera(Word& word);
+    ScreenBox screen_box(const Word& word) const;
+    void step_clear(Word& word);
     int live_except(int emitter) const;
 
     std::vector<Emitter> emitters_;

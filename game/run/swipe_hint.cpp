@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_root.h"
+#include "game/ui/ui_kit.h"
 #include "game/world/walk_rig.h"
 
 namespace {
@@ -110,14 +111,27 @@ double SwipeHint::get_fade() const {
     return 1.0 - std::clamp((time_ - 0.6 * PERIOD) / (0.3 * PERIOD), 0.0, 1.0);
 }
 
+// The words are sized as the pages' body text is (scaled up on a wide view, where 40 view
+// units are about 14 window pixels at 720p) and stand above the stroke's upper end: under
+// its lower end they would lie on the hero's hands, which fill the screen's lower corner.
+// Only where the top has no room do they go under the lower end.
 void SwipeHint::place_words_() {
     const std::array<glm::vec2, 2> ends = swipe_ends();
-    const glm::vec2 low = ends[0].y >= ends[1].y ? ends[0] : ends[1];
+    const bool first_low = ends[0].y >= ends[1].y;
+    const glm::vec2 low = first_low ? ends[0] : ends[1], high = first_low ? ends[1] : ends[0];
     const glm::vec2 size = get_size();
-    const float w = std::min(size.x - 2.0f * EDGE, WORDS_MAX_W);
+    const float k = UiKit::wide_scale(size);
+    const float px = std::round(UiKit::BODY_PX * k);
+    if (words_->get_theme_font_size() != px) {
+        words_->add_theme_font_size_override("font_size", px);
+        words_->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(px)));
+    }
+    const float w = std::min(size.x - 2.0f * EDGE, WORDS_MAX_W * k);
     const float h = words_->get_text_height_at(w);
-    const float x = std::clamp(low.x - w * 0.5f, EDGE, std::max(EDGE, size.x - EDGE - w));
-    const float y = std::min(low.y + WORDS_GAP, size.y - EDGE - h);
+    float y = high.y - WORDS_GAP * k - h;
+    const glm::vec2 at = y >= EDGE ? high : low;
+    if (y < EDGE) y = std::min(low.y + WORDS_GAP * k, size.y - EDGE - h);
+    const float x = std::clamp(at.x - w * 0.5f, EDGE, std::max(EDGE, size.x - EDGE - w));
     words_->set_position(glm::vec2(x, y));
     words_->set_size(glm::vec2(w, h));
 }

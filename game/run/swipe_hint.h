@@ -1,4 +1,4 @@
-// swipe_hint.h: SwipeHint, the tutorial's animated finger stroke with words under it: a
+// swipe_hint.h: SwipeHint, the tutorial's animated finger stroke with words over it: a
 // slanting stroke across the grass ("Проведи по траве") or an upward stroke over a 3D thing,
 // a stick to pick up ("Махни снизу вверх по палке, чтобы подобрать.").
 // Made by the main screen in its interface layer above the HUD and handed to the day director

@@ -32,6 +32,11 @@ constexpr float TEXT_MIN_W = 220.0f;
 constexpr float TEXT_MAX_W = 760.0f;
 constexpr float ANCHOR_GAP = 34.0f;
 constexpr float EDGE = 28.0f;
+
+bool overlaps(const CanvasRect& a, const CanvasRect& b) {
+    return a.position.x < b.position.x + b.size.x && b.position.x < a.position.x + a.size.x &&
+           a.position.y < b.position.y + b.size.y && b.position.y < a.position.y + a.size.y;
+}
 // The answers column.
 constexpr float COLUMN_SIDE = 44.0f;
 constexpr float COLUMN_BOTTOM = 80.0f;
@@ -620,6 +625,23 @@ glm::vec2 EncounterPanel::anchor_point() const {
     return (ui ? ui->window_to_view(window) : window) - get_global_position();
 }
 
+std::optional<CanvasRect> EncounterPanel::face_rect() const {
+    const Npc* n = npc.get();
+    if (!n || !n->is_inside_tree()) return std::nullopt;
+    const Camera3D* camera = Camera3D::get_current(get_tree());
+    const glm::vec3 top = n->bubble_point(), face = n->face_point();
+    if (!camera || camera->is_position_behind(top) || camera->is_position_behind(face)) return std::nullopt;
+    const UiRoot* ui = get_ui_root();
+    auto at = [&](const glm::vec3& p) {
+        const glm::vec2 w = camera->unproject_position(p);
+        return (ui ? ui->window_to_view(w) : w) - get_global_position();
+    };
+    const glm::vec2 a = at(top), c = at(face);
+    // The head: from the bubble point above the hair down as far again below the face's centre.
+    const float r = std::max(8.0f, glm::length(c - a));
+    return CanvasRect{{c.x - r, a.y}, {2.0f * r, (c.y - a.y) + r}};
+}
+
 // ---- The bubble -----------------------------------------------------------------------------
 
 void EncounterPanel::show_bubble_(const std::string& name, const std::string& text) {
@@ -662,6 +684,21 @@ void EncounterPanel::place_bubble_() {
     pos.y = std::min(pos.y, safe.position.y + safe.size.y - box.y);
     pos.x = std::max(pos.x, safe.position.x);
     pos.y = std::max(pos.y, safe.position.y);
+    // Held down by the HUD over a near neighbour, the bubble would sit on his face: it steps
+    // aside (toward the road first, where there is room), else below his chin.
+    if (const std::optional<CanvasRect> face = face_rect(); face && overlaps(CanvasRect{pos, box}, *face)) {
+        const float gap = 16.0f * k;
+        const float lo_x = safe.position.x, hi_x = safe.position.x + safe.size.x - box.x;
+        const float left = face->position.x - gap - box.x, right = face->position.x + face->size.x + gap;
+        const bool road_left = face->position.x + face->size.x * 0.5f > get_size().x * 0.5f;
+        const float first = road_left ? left : right, second = road_left ? right : left;
+        if (first >= lo_x && first <= hi_x)
+            pos.x = first;
+        else if (second >= lo_x && second <= hi_x)
+            pos.x = second;
+        else
+            pos.y = std::max(pos.y, face->position.y + face->size.y + gap);
+    }
     bubble_->set_position(pos);
 
     const float base = pos.y + box.y - 4.0f * k;

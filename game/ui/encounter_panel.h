@@ -89,9 +89,11 @@ public:
     static constexpr float ANSWER_H = 150.0f;
     static constexpr float ANSWER_H_SCALED = 132.0f;  // on a panel scaled above 1
     static constexpr float PURSE_PX = 42.0f;
-    // The HUD's top strip (EDGE_TOP + STRIP_H) and its wide-view edge (EDGE_TOP + 180).
+    // The HUD's top strip (EDGE_TOP + STRIP_H), and on a wide view the bottom of its centre
+    // backing under the rage bar (EDGE_TOP - 6 + the stack down to the rage bar + 4), in HUD
+    // units: the bubble stands below them.
     static constexpr float HUD_STRIP_BOTTOM = 416.0f;
-    static constexpr float HUD_WIDE_TOP = 244.0f;
+    static constexpr float HUD_WIDE_TOP = 280.0f;
     static constexpr float HUD_WIDE_MARGIN = 0.022f;  // share of the width
     static constexpr float HUD_EDGE_X = 44.0f;
     static const std::vector<std::string>& OUTCOMES();
@@ -150,6 +152,8 @@ public:
     std::string speech_name() const;
     bool bubble_visible() const;
     CanvasRect bubble_rect() const;  // panel coordinates, scaled
+    // The talking neighbour's head on screen (panel coordinates); none without him or a camera.
+    std::optional<CanvasRect> face_rect() const;
     std::string purse_text() const;  // empty while hidden
     CanvasRect answers_rect() const;  // panel coordinates, scaled
     CanvasRect safe_rect() const;

@@ -107,7 +107,12 @@ void EveningScene::build_picture_layer_() {
     picture_layer_ = add_child(layer("PicturePage"));
     frame_ = picture_layer_->make_child<EveningFrame>();
     VBoxContainer* col = UiKit::column(picture_layer_, 40.0f, 24.0f);
-    if (PageHolder* holder = UiKit::holder_of(col)) holder->max_width = 760.0f;
+    // On a wide view the card and its buttons stand at the right, off the boy in the picture's
+    // middle (at the table, in bed); on a phone held upright the column fills the width anyway.
+    if (PageHolder* holder = UiKit::holder_of(col)) {
+        holder->max_width = 760.0f;
+        holder->align_x = 1.0f;
+    }
     col->add_child(UiKit::spacer(0.0f, true));
     auto* card = col->make_child<PanelContainer>();
     card->set_name("Card");
@@ -115,9 +120,15 @@ void EveningScene::build_picture_layer_() {
     card->set_mouse_filter(MouseFilter::Ignore);
     narration_ = card->add_child(UiKit::label("", 48.0f, UiKit::INK));
     narration_->set_name("Narration");
-    remark_ = col->add_child(UiKit::label("", UiKit::SMALL_PX, REMARK));
+    // The remark stands on a dark backing of its own: over a bright cloth or a lamp the shade
+    // of the picture is too thin for white letters, outline or not.
+    remark_back_ = col->make_child<PanelContainer>();
+    remark_back_->set_name("RemarkBack");
+    remark_back_->add_theme_stylebox_override("panel", UiKit::box(REMARK_BACK, 22.0f, 0.0f, 18.0f));
+    remark_back_->set_mouse_filter(MouseFilter::Ignore);
+    remark_back_->hide();
+    remark_ = remark_back_->add_child(UiKit::label("", UiKit::SMALL_PX, REMARK));
     remark_->set_name("Remark");
-    // An ink outline keeps the remark readable where the shade over the picture is thin.
     remark_->add_theme_color_override("font_outline_color", UiKit::INK);
     remark_->add_theme_constant_override("outline_size", static_cast<float>(UiKit::outline_for(UiKit::SMALL_PX)));
     col->add_child(UiKit::spacer(16.0f, false));
@@ -230,6 +241,7 @@ void EveningScene::show_picture_page_(int index) {
         remark_->set_text(str_printf("%s: «%s»", bg_speaker.c_str(), UiKit::pick(shown, bleep).c_str()));
     }
     remark_->set_visible(!bg.empty());
+    remark_back_->set_visible(!bg.empty());
     next_button_->reset_debounce();
 }
 

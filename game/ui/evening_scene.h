@@ -34,6 +34,7 @@ class EveningFrame;
 class GridContainer;
 class HBoxContainer;
 class Label;
+class PanelContainer;
 class SkillCard;
 class StarRow;
 class StickCard;
@@ -48,6 +49,7 @@ public:
     static constexpr int VARIANTS = 5;  // evenings rotate in five with the day number
     static constexpr const char* DATA_PATH = "data/evenings_1985.json";
     static constexpr glm::vec4 REMARK{0.8f, 0.82f, 0.92f, 1.0f};
+    static constexpr glm::vec4 REMARK_BACK{0.06f, 0.05f, 0.09f, 0.78f};  // behind the remark
     static constexpr glm::vec4 TABLE_BROWN{0.55f, 0.38f, 0.24f, 1.0f};
 
     struct StatInfo {
@@ -173,6 +175,7 @@ private:
     EveningFrame* frame_ = nullptr;
     Label* narration_ = nullptr;
     Label* remark_ = nullptr;
+    PanelContainer* remark_back_ = nullptr;  // the remark's backing, shown with it
     TapButton* next_button_ = nullptr;
 
     std::vector<Label*> figure_labels_;

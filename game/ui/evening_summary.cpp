@@ -77,7 +77,8 @@ void EveningScene::build_summary_layer_() {
 
     auto* sheet = sides[0]->make_child<PanelContainer>();
     sheet->set_name("Sheet");
-    sheet->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 28.0f, 6.0f, 16.0f));
+    // The pad matches the corners, so the first and last lines keep clear of the rounded rim.
+    sheet->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 28.0f, 6.0f, 28.0f));
     sheet->set_mouse_filter(MouseFilter::Ignore);
     auto* inside = sheet->make_child<VBoxContainer>();
     inside->set_mouse_filter(MouseFilter::Ignore);

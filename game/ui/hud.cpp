@@ -1,5 +1,6 @@
-// hud.cpp: the HUD's building, layout and wide-screen fit, play modes, exit arming, the
-// run-state links, every gauge's drawing and the per-frame step. The news half is hud_news.cpp.
+// hud.cpp: the HUD's life and building, play modes and exit arming, the run-state links and
+// the readouts they set, the queries and the per-frame step. Layout is hud_layout.cpp, the
+// gauges' drawing hud_gauges.cpp, the news half hud_news.cpp.
 #include "game/ui/hud.h"
 
 #include <algorithm>
@@ -31,19 +32,8 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-
-glm::vec4 mixed(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
-glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, a}; }
-
 void blank_styles(Control& c) {
     for (const char* name : {"normal", "hover", "pressed", "disabled", "focus"}) c.add_theme_stylebox_override(name, nullptr);
-}
-
-void place(Control* c, glm::vec2 pos, glm::vec2 size) {
-    if (!c) return;
-    c->set_position(pos);
-    c->set_size(size);
 }
 
 void set_alpha(Control* c, float a) {
@@ -52,55 +42,7 @@ void set_alpha(Control* c, float a) {
     c->set_modulate(m);
 }
 
-// Text in a box with the game's outline; nothing without a font.
-void text_in(Canvas& canvas, const Control& owner, const CanvasRect& rect, const std::string& text, float px,
-             HAlign align, glm::vec4 color, float outline) {
-    Font* font = owner.get_theme_font();
-    if (!font) return;
-    canvas.draw_string_in_rect(font, rect, text, px, align, color, outline, UiKit::INK);
-}
-
-// The shared backing of the purse, made once.
-const std::shared_ptr<StyleBoxFlat>& purse_style() {
-    static const std::shared_ptr<StyleBoxFlat> style = [] {
-        auto s = std::make_shared<StyleBoxFlat>();
-        s->bg_color = {0.05f, 0.04f, 0.08f, 0.34f};
-        s->set_corner_radius_all(26.0f);
-        return s;
-    }();
-    return style;
-}
-
 }  // namespace
-
-// ---- Small elements ---------------------------------------------------------------------
-
-HudDrawn::HudDrawn(std::string name) : Control(std::move(name)) { set_mouse_filter(MouseFilter::Ignore); }
-
-void HudDrawn::on_draw(Canvas& canvas) {
-    ++draws_;
-    if (paint) paint(canvas, get_size());
-}
-
-HudPauseButton::HudPauseButton() {
-    set_name("Pause");
-    set_text("");
-    blank_styles(*this);
-    set_tooltip_text("Пауза (Esc)");
-    set_default_cursor_shape(CursorShape::PointingHand);
-}
-
-void HudPauseButton::on_draw(Canvas& canvas) {
-    const glm::vec2 size = get_size();
-    const glm::vec2 c = size * 0.5f;
-    const float r = 0.46f * std::min(size.x, size.y);
-    canvas.draw_circle(c, r, UiKit::INK);
-    const glm::vec4 paper = is_hovered() ? mixed(UiKit::PAPER, UiKit::WHITE, 0.5f) : UiKit::PAPER;
-    canvas.draw_circle(c, r - 6.0f, paper);
-    const glm::vec2 bar(0.24f * r, 0.9f * r);
-    for (float side : {-1.0f, 1.0f})
-        canvas.draw_rect({{c.x + side * 0.24f * r - bar.x * 0.5f, c.y - bar.y * 0.5f}, bar}, UiKit::INK);
-}
 
 // ---- Life --------------------------------------------------------------------------------
 
@@ -205,14 +147,14 @@ void Hud::build_() {
     score_row_->set_mouse_filter(MouseFilter::Ignore);
     score_row_->set_alignment(BoxAlignment::Center);
     score_row_->add_theme_constant_override("separation", 18.0f);
-    score_ = score_row_->add_child(UiKit::outlined("0", 100.0f));
+    score_ = score_row_->add_child(UiKit::outlined("0", SCORE_PX));
     score_->set_name("Score");
     score_->set_vertical_alignment(VAlign::Center);
-    mult_ = score_row_->add_child(UiKit::outlined("", 84.0f, MULT_GOLD));
+    mult_ = score_row_->add_child(UiKit::outlined("", MULT_PX, MULT_GOLD));
     mult_->set_name("Mult");
-    mult_->set_custom_minimum_size({0.0f, 112.0f});
+    mult_->set_custom_minimum_size({0.0f, SCORE_ROW_H});
     mult_->set_vertical_alignment(VAlign::Center);
-    streak_ = centre_->add_child(UiKit::outlined("", 42.0f, STREAK_CREAM));
+    streak_ = centre_->add_child(UiKit::outlined("", STREAK_PX, STREAK_CREAM));
     streak_->set_name("Streak");
     streak_->set_horizontal_alignment(HAlign::Center);
     streak_->set_custom_minimum_size({0.0f, 52.0f});
@@ -220,7 +162,7 @@ void Hud::build_() {
     rage_->set_custom_minimum_size({0.0f, RAGE_H + 8.0f});
     rage_->paint = [this](Canvas& c, glm::vec2 s) { paint_rage_(c, s); };
     chips_ = centre_->make_child<HudDrawn>("Chips");
-    chips_->set_custom_minimum_size({0.0f, CHIP_SIDE + 46.0f});
+    chips_->set_custom_minimum_size({0.0f, CHIPS_H});
     chips_->paint = [this](Canvas& c, glm::vec2 s) { paint_chips_(c, s); };
 
     zen_ = top_->add_child(UiKit::outlined("", 46.0f, ZEN_CREAM));
@@ -288,171 +230,13 @@ void Hud::build_() {
 
     stamp_ = add_child(UiKit::outlined("", 72.0f, RAGE_RED));
     stamp_->set_name("Stamp");
-    stamp_->add_theme_constant_override("outline_size", 22.0f);
+    stamp_->add_theme_constant_override("outline_size", STAMP_OUTLINE);
     stamp_->set_horizontal_alignment(HAlign::Center);
     stamp_->set_vertical_alignment(VAlign::Center);
     stamp_->hide();
 
     built_ = true;
     refresh_exit_();
-}
-
-// ---- Layout ------------------------------------------------------------------------------
-
-float Hud::safe_top() const {
-    App* app = engine_services().app;
-    if (!app || !app->has_display() || !is_inside_tree()) return 0.0f;
-    const UiRoot* ui = get_ui_root();
-    const glm::vec2 view = ui ? ui->get_view_size() : get_parent_area().size;
-    // On a phone held sideways the wide-screen fit takes the insets instead.
-    if (UiKit::is_handheld() && UiKit::wide_share(view) > 0.0f) return 0.0f;
-    if (!UiKit::is_handheld() && !Features::has("web_android") && !Features::has("web_ios")) return 0.0f;
-    const glm::ivec2 win = app->get_window_size();
-    const WindowRect safe = app->get_safe_area();
-    if (win.y <= 0 || safe.size.y <= 0 || safe.position.y <= 0) return 0.0f;
-    const float top = static_cast<float>(safe.position.y) * view.y / static_cast<float>(win.y);
-    return std::clamp(top, 0.0f, SAFE_TOP_MAX);
-}
-
-void Hud::fit_to_view() {
-    if (!is_inside_tree()) return;
-    const glm::vec2 view = get_parent_area().size;
-    if (view.x <= 0.0f || view.y <= 0.0f) return;
-    const float s = UiKit::wide_share(view);
-    float k = 1.0f;
-    glm::vec2 near(0.0f), far(0.0f);
-    if (s > 0.0f) {
-        k = 1.0f + (WIDE_SCALE - 1.0f) * s;
-        near = far = view * WIDE_MARGIN * s;
-        if (UiKit::is_handheld()) {
-            k = std::max(k, 1.0f + (view.y / UiKit::HAND_HUD_H - 1.0f) * s);
-            const std::array<float, 4> in = UiKit::safe_insets(this);
-            near = glm::max(near, glm::vec2(in[0], in[1]));
-            far = glm::max(far, glm::vec2(in[2], in[3]));
-        }
-    }
-    set_anchors_preset(LayoutPreset::TopLeft, true);
-    set_scale({k, k});
-    set_position(near);
-    set_size((view - near - far) / k);
-    // The rims reach the true screen edges, outside the margins.
-    if (edges_) place(edges_, -near / k, view / k);
-    layout_();
-}
-
-void Hud::layout_() {
-    if (!built_) return;
-    const glm::vec2 size = get_size();
-    if (size.x <= 0.0f) return;
-    const float W = size.x, H = size.y;
-    const float T = safe_top() + EDGE_TOP;
-    const float side = SkillButton::SIDE;
-
-    const float face_x = lefty_ ? W - EDGE_X - FACE_SIDE : EDGE_X;
-    place(face_, {face_x, T}, {FACE_SIDE, FACE_SIDE});
-    place(burns_, {face_x, T + FACE_SIDE - BURNS_H}, {FACE_SIDE, BURNS_H});
-    const float xp_y = T + FACE_SIDE + GAP;
-    place(xp_bar_, {face_x, xp_y}, {FACE_SIDE, LEVEL_H});
-    place(minimap_, {face_x, xp_y + LEVEL_H + GAP + 4.0f}, {MAP_W, MAP_H});
-
-    const float stick_x = lefty_ ? EDGE_X : W - EDGE_X - STICK_W;
-    place(stick_, {stick_x, T}, {STICK_W, STICK_H});
-    place(stick_tap_, {stick_x, T}, {STICK_W, STICK_H});
-    place(coins_, {lefty_ ? stick_x : stick_x + STICK_W - COINS_W, T + STICK_H + 6.0f}, {COINS_W, COINS_H});
-    coins_->queue_redraw();
-
-    const float skill_x = lefty_ ? EDGE_X : W - EDGE_X - side;
-    int row = 0;
-    for (SkillButton* b : {spin_, tape_}) {
-        place(b, {skill_x, T + STICK_H + COINS_H + 18.0f + (side + GAP) * static_cast<float>(row)}, {side, side});
-        if (b->is_visible()) ++row;
-    }
-
-    const float L = EDGE_X + FACE_SIDE + GAP;
-    const float R = W - EDGE_X - STICK_W - GAP;
-    place(pause_, {lefty_ ? L : R - PAUSE_SIDE, T}, {PAUSE_SIDE, PAUSE_SIDE});
-    const float strip_l = lefty_ ? L + PAUSE_SIDE + 6.0f : L;
-    const float strip_r = lefty_ ? R : R - (PAUSE_SIDE + 6.0f);
-    place(centre_, {strip_l, T - 6.0f}, {std::max(0.0f, strip_r - strip_l), STRIP_H});
-    centre_->layout();
-    refit_centre_back_();
-    // The counter keeps clear of the pause button, as the strip does.
-    place(zen_, {strip_l, T + 10.0f}, {std::max(0.0f, strip_r - strip_l), 140.0f});
-
-    refresh_exit_();
-    mode_tag_->set_horizontal_alignment(lefty_ ? HAlign::Right : HAlign::Left);
-    place(mode_tag_, {EDGE_X + 8.0f, H - EXIT_BOTTOM - EXIT_H - 60.0f}, {std::max(0.0f, W - 2.0f * EDGE_X - 16.0f), 52.0f});
-    place(stamp_, {0.0f, stamp_line()}, {W, 130.0f});
-    stamp_->set_pivot_offset(stamp_->get_size() * 0.5f);
-    place_news_band_();
-}
-
-void Hud::refit_centre_back_() {
-    if (!centre_ || !centre_back_) return;
-    const CanvasRect strip = centre_->get_rect();
-    const float w = std::min(strip.size.x, RAGE_W + 70.0f);
-    const float top = strip.position.y - 4.0f;
-    const float bottom = strip.position.y + rage_->get_position().y + rage_->get_size().y + 12.0f;
-    place(centre_back_, {strip.position.x + (strip.size.x - w) * 0.5f, top}, {w, std::max(0.0f, bottom - top)});
-    centre_back_->set_visible(centre_->is_visible());
-}
-
-float Hud::stamp_line() const {
-    const float H = get_size().y;
-    float y = std::max(0.6f * H, safe_top() + EDGE_TOP + STRIP_H + 480.0f) - 65.0f;
-    if (bubble_ && bubble_->is_visible()) {
-        float row_h = 0.0f;
-        if (auto* row = dynamic_cast<Control*>(bubble_->find_child("Row", false))) row_h = row->get_combined_minimum_size().y;
-        y = std::max(y, std::min(bubble_->get_position().y + row_h + 8.0f, 0.84f * H - 130.0f));
-    }
-    // On a wide view the HUD is short enough that the line above falls off the screen.
-    return std::min(y, 0.84f * H - 130.0f);
-}
-
-void Hud::place_news_band_() {
-    if (!built_ || !bubble_) return;
-    const float W = get_size().x;
-    if (W <= 0.0f) return;
-    float top = safe_top() + EDGE_TOP + STRIP_H + 8.0f;
-    const float side = SkillButton::SIDE;
-    const bool skills = spin_->is_visible() || tape_->is_visible();
-    const bool map = minimap_->is_visible();
-    float left, right;
-    if (!lefty_) {
-        left = map ? EDGE_X + FACE_SIDE + GAP : EDGE_X;
-        right = skills ? W - (EDGE_X + side + GAP) : W - EDGE_X;
-    } else {
-        left = skills ? EDGE_X + side + GAP : EDGE_X;
-        right = map ? W - (EDGE_X + FACE_SIDE + GAP) : W - EDGE_X;
-    }
-    band_top_ = top;
-    band_left_ = left;
-    band_right_ = right;
-    const float room = std::max(300.0f, right - left);
-    const float width = std::min(room, BUBBLE_MAX_W);
-    if (banner_->is_visible()) {
-        banner_title_->set_custom_minimum_size({width - 40.0f, 0.0f});
-        banner_body_->set_custom_minimum_size({width - 40.0f, 0.0f});
-        banner_->set_size({width, banner_->get_size().y});
-        banner_->layout();
-        banner_->set_size({width, 0.0f});
-        banner_->layout();
-        const float h = banner_->get_size().y;
-        const float x = std::clamp(W * 0.5f - width * 0.5f, left, std::max(left, right - width));
-        banner_->set_position({x, top});
-        banner_->set_pivot_offset(banner_->get_size() * 0.5f);
-        top += h + 10.0f;
-    }
-    // A wide desktop view has little room under the strip: a bubble under a banner would run
-    // off the bottom, or under the exit button and mode tag, so it is held above them (over
-    // the banner's lower part).
-    const float bubble_h = 160.0f;
-    float floor = get_size().y;
-    for (const Control* c : {static_cast<const Control*>(mode_tag_), static_cast<const Control*>(exit_)})
-        if (c->is_visible()) floor = std::min(floor, c->get_position().y);
-    const float y = std::max(0.0f, std::min(top, floor - bubble_h - 8.0f));
-    bubble_->set_position({lefty_ ? right - width : left, y});
-    bubble_->set_size({width, bubble_h});
 }
 
 // ---- Modes -------------------------------------------------------------------------------
@@ -492,11 +276,21 @@ void Hud::refresh_exit_() {
     if (!exit_) return;
     const bool armed = exit_armed_ > 0.0;
     exit_->set_text(mode_ == RunState::MODE_ZEN ? "Домой" : armed ? "Точно уйти? Попытка засчитается." : "Выйти");
-    const float w = armed ? EXIT_ARMED_W : EXIT_W;
     const glm::vec2 size = get_size();
+    float w = armed ? EXIT_ARMED_W : EXIT_W;
+    // The armed question wants one line: the button widens to it as far as the view allows,
+    // and a wrapped text grows the button upward, never off the bottom.
+    if (const Font* font = exit_->get_theme_font(); font && armed) {
+        const StyleBox* style = exit_->get_theme_stylebox("normal");
+        const float pad = style ? style->get_margin(Side::Left) + style->get_margin(Side::Right) : 0.0f;
+        w = std::max(w, std::ceil(font->measure(exit_->get_text(), exit_->get_theme_font_size()) + pad + 8.0f));
+    }
+    w = std::min(w, std::max(EXIT_W, size.x - 2.0f * (EDGE_X + 8.0f)));
     const float x = lefty_ ? size.x - EDGE_X - 8.0f - w : EDGE_X + 8.0f;
     exit_->set_size({w, EXIT_H});
-    exit_->set_position({x, size.y - EXIT_BOTTOM - EXIT_H});
+    const float h = std::max(EXIT_H, exit_->get_combined_minimum_size().y);
+    exit_->set_size({w, h});
+    exit_->set_position({x, size.y - EXIT_BOTTOM - h});
 }
 
 void Hud::on_exit_tapped_() {
@@ -679,20 +473,23 @@ void Hud::refresh_zen_() {
 
 void Hud::set_score_(bool) {
     if (const RunState* r = run_.get()) score_->set_text(std::to_string(r->score));
+    fit_centre_texts_();
 }
 
 void Hud::set_mult_(int mult, bool pop) {
     mult_->set_text(mult > 1 ? str_printf("x%d", mult) : std::string());
+    fit_centre_texts_();
     if (pop) pop_mult_();
 }
-
 void Hud::pop_mult_() {
     if (Tween* old = mult_tween_.get()) old->kill();
     mult_tween_ = {};
     if (!mult_->is_inside_tree()) return;
     Label* m = mult_;
+    centre_->layout();  // the label has just got its text: place it before sizing the pop
     m->set_pivot_offset(m->get_size() * 0.5f);
-    m->set_scale({2.4f, 2.4f});
+    const float big = mult_pop_scale_();
+    m->set_scale({big, big});
     m->set_rotation(-0.25f);
     Tween* t = m->create_tween();
     if (!t) return;
@@ -709,17 +506,20 @@ void Hud::pop_mult_() {
 }
 
 void Hud::set_streak_(int combo) {
-    if (combo < 3) {
-        streak_->set_text("");
-        return;
-    }
-    for (int step : RunState::COMBO_STEPS) {
-        if (step > combo) {
-            streak_->set_text(str_printf("серия %d · до ×%d ещё %d", combo, RunState::mult_for(step), step - combo));
-            return;
+    streak_long_.clear();
+    streak_short_.clear();
+    if (combo >= 3) {
+        streak_short_ = str_printf("серия %d", combo);
+        streak_long_ = streak_short_;
+        for (int step : RunState::COMBO_STEPS) {
+            if (step > combo) {
+                streak_long_ = str_printf("серия %d · до ×%d ещё %d", combo, RunState::mult_for(step), step - combo);
+                break;
+            }
         }
     }
-    streak_->set_text(str_printf("серия %d", combo));
+    streak_->set_text(streak_long_);
+    fit_centre_texts_();
 }
 
 // ---- Queries -----------------------------------------------------------------------------
@@ -817,131 +617,4 @@ void Hud::step_rims_() {
     edges_->set_visible(wanted);
     if (wanted || rims_were_visible_) edges_->queue_redraw();
     rims_were_visible_ = wanted;
-}
-
-// ---- Drawing -----------------------------------------------------------------------------
-
-void Hud::paint_rage_(Canvas& c, glm::vec2 size) const {
-    const RunState* r = run_.get();
-    if (!r) return;
-    const float w = std::min(RAGE_W, size.x);
-    const CanvasRect frame{{(size.x - w) * 0.5f, 4.0f}, {w, RAGE_H}};
-    c.draw_rect(frame, UiKit::INK);
-    const CanvasRect inner{frame.position + 5.0f, frame.size - 10.0f};
-    c.draw_rect(inner, {0.25f, 0.14f, 0.12f, 1.0f});
-    const float t = static_cast<float>(running_time_);
-    glm::vec4 fill = RAGE_RED;
-    if (r->rage_active)
-        fill = mixed(RAGE_RED, {1.0f, 0.9f, 0.3f, 1.0f}, 0.5f + 0.5f * std::sin(14.0f * t));
-    else if (r->rage >= 0.75)
-        fill = mixed(RAGE_RED, {1.0f, 0.7f, 0.2f, 1.0f}, 0.5f + 0.5f * std::sin(6.0f * t));
-    const float share = std::clamp(static_cast<float>(r->rage), 0.0f, 1.0f);
-    if (share > 0.0f) c.draw_rect({inner.position, {inner.size.x * share, inner.size.y}}, fill);
-    const int parts = RunState::RAGE_CLEAN_CUTS;
-    for (int i = 1; i < parts; ++i) {
-        const float x = inner.position.x + inner.size.x * static_cast<float>(i) / static_cast<float>(parts);
-        c.draw_line({x, inner.position.y}, {x, inner.position.y + inner.size.y}, {0.0f, 0.0f, 0.0f, 0.35f}, 2.0f);
-    }
-    text_in(c, *this, frame, rage_text(), 40.0f, HAlign::Center, UiKit::WHITE, 9.0f);
-}
-
-void Hud::paint_chips_(Canvas& c, glm::vec2 size) const {
-    const RunState* r = run_.get();
-    if (!r) return;
-    std::vector<std::string> kinds;
-    for (const char* k : {"tar", "soda"})
-        if (r->has_buff(k)) kinds.push_back(k);
-    const float radius = CHIP_SIDE * 0.5f;
-    const float pitch = CHIP_SIDE + 40.0f;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        const std::string& k = kinds[i];
-        const float x = size.x * 0.5f + (static_cast<float>(i) - 0.5f * static_cast<float>(kinds.size() - 1)) * pitch;
-        const glm::vec2 centre(x, radius + 3.0f);
-        c.draw_circle(centre, radius, UiKit::INK);
-        c.draw_circle(centre, radius - 5.0f, k == "soda" ? glm::vec4(0.35f, 0.72f, 0.95f, 1.0f)
-                                                         : glm::vec4(0.92f, 0.86f, 0.7f, 1.0f));
-        FindArt::draw(c, k, centre, 0.8f * radius);
-        const float ratio = std::clamp(static_cast<float>(r->buff_ratio(k)), 0.0f, 1.0f);
-        if (ratio > 0.0f)
-            c.draw_arc(centre, radius - 3.0f, -0.5f * PI, -0.5f * PI + 2.0f * PI * ratio,
-                       std::max(3, static_cast<int>(48.0f * ratio)), UiKit::WHITE, 7.0f, true);
-        const std::string left = str_printf("%d с", static_cast<int>(std::ceil(r->buff_left(k) - 1e-9)));
-        text_in(c, *this, {{centre.x - 80.0f, centre.y + radius + 36.0f - 25.0f}, {160.0f, 50.0f}}, left, 40.0f,
-                HAlign::Center, UiKit::WHITE, 9.0f);
-    }
-}
-
-void Hud::paint_burns_(Canvas& c, glm::vec2 size) const {
-    const RunState* r = run_.get();
-    if (!r) return;
-    const int n = std::max(1, r->max_burns);
-    c.draw_rect({{7.0f, 0.0f}, {size.x - 14.0f, size.y - 3.5f}}, {0.07f, 0.07f, 0.1f, 0.62f});
-    const float step = (size.x - 26.0f) / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) {
-        const glm::vec2 ctr(13.0f + step * (static_cast<float>(i) + 0.5f), 0.48f * size.y);
-        const float rr = std::min(0.36f * step, 0.34f * size.y);
-        const std::array<glm::vec2, 6> leaf{ctr + glm::vec2(0.0f, -1.25f * rr), ctr + glm::vec2(0.8f * rr, -0.2f * rr),
-                                            ctr + glm::vec2(0.5f * rr, 0.8f * rr),  ctr + glm::vec2(0.0f, 1.1f * rr),
-                                            ctr + glm::vec2(-0.5f * rr, 0.8f * rr), ctr + glm::vec2(-0.8f * rr, -0.2f * rr)};
-        const bool burnt = i < r->burns;
-        c.draw_polygon_outlined(leaf, burnt ? UiKit::RED : glm::vec4(0.45f, 0.8f, 0.35f, 0.9f),
-                                burnt ? glm::vec4(1.0f, 1.0f, 1.0f, 0.85f) : UiKit::INK, 3.0f);
-    }
-}
-
-void Hud::paint_xp_(Canvas& c, glm::vec2 size) const {
-    if (!run_.get()) return;
-    c.draw_rect({{0.0f, 0.0f}, size}, UiKit::INK);
-    const CanvasRect inner{{5.0f, 5.0f}, size - 10.0f};
-    c.draw_rect(inner, {0.24f, 0.22f, 0.3f, 1.0f});
-    const float fill = std::clamp(static_cast<float>(shown_xp_), 0.0f, 1.0f);
-    const glm::vec4 gold = mixed(LEVEL_GOLD, UiKit::WHITE, std::clamp(3.0f * static_cast<float>(xp_flash_), 0.0f, 0.6f));
-    if (fill > 0.0f) c.draw_rect({inner.position, {inner.size.x * fill, inner.size.y}}, gold);
-    text_in(c, *this, {{0.0f, 0.0f}, size}, level_text(), 38.0f, HAlign::Center, UiKit::WHITE, 9.0f);
-}
-
-void Hud::paint_coins_(Canvas& c, glm::vec2 size) const {
-    if (!run_.get()) return;
-    Font* font = get_theme_font();
-    const std::string text = coins_text();
-    const float px = 46.0f;
-    const float h = size.y;
-    const float r = 0.36f * h;
-    const float text_w = font ? font->measure(text, px) : 0.0f;
-    const float block = 2.0f * r + 12.0f + text_w;
-    const float x0 = lefty_ ? 4.0f : size.x - 4.0f - block;
-    c.draw_style_box(purse_style().get(), {{x0 - 10.0f, 2.0f}, {block + 20.0f, h - 4.0f}});
-    const float f = std::clamp(static_cast<float>(coin_flash_ / 0.6), 0.0f, 1.0f);
-    FindArt::draw_coin(c, {x0 + r, h * 0.5f}, r * (1.0f + 0.3f * f));
-    text_in(c, *this, {{x0 + 2.0f * r + 12.0f, 0.0f}, {text_w + 4.0f, h}}, text, px, HAlign::Left,
-            mixed(UiKit::WHITE, LEVEL_GOLD, f), 11.0f);
-}
-
-void Hud::paint_edges_(Canvas& c, glm::vec2 size) const {
-    auto rim = [&](glm::vec4 color, float strength, float band) {
-        for (int i = 0; i < 6; ++i) {
-            const float u = static_cast<float>(i) / 6.0f;
-            const float inset = band * u;
-            const float thick = band / 6.0f + 1.0f;
-            const glm::vec4 col = with_alpha(color, strength * (1.0f - u) * (1.0f - u));
-            const glm::vec2 lo(inset), span = size - 2.0f * inset;
-            if (span.x <= 0.0f || span.y <= 0.0f) break;
-            c.draw_rect({lo, {span.x, thick}}, col);
-            c.draw_rect({{lo.x, lo.y + span.y - thick}, {span.x, thick}}, col);
-            c.draw_rect({{lo.x, lo.y + thick}, {thick, span.y - 2.0f * thick}}, col);
-            c.draw_rect({{lo.x + span.x - thick, lo.y + thick}, {thick, span.y - 2.0f * thick}}, col);
-        }
-    };
-    if (burn_flash_ > 0.0) {
-        const float q = static_cast<float>(burn_flash_ / BURN_EDGE_SEC);
-        rim(BURN_RED, 0.55f * q * q, 150.0f);
-    }
-    const RunState* r = run_.get();
-    if (!r || mode_ == RunState::MODE_ZEN) return;
-    const float t = static_cast<float>(running_time_);
-    if (r->has_buff("soda")) {
-        const float fade = std::clamp(4.0f * static_cast<float>(r->buff_ratio("soda")), 0.0f, 1.0f);
-        rim(SODA_BLUE, 0.28f * (0.75f + 0.25f * std::sin(7.0f * t)) * fade, 70.0f);
-    }
-    if (r->rage_active) rim(RAGE_RED, 0.32f * (0.7f + 0.3f * std::sin(11.0f * t)), 110.0f);
 }

@@ -13,9 +13,14 @@
 // Sizes are HUD units: view units divided by the wide-screen fit's scale (1 on narrow views);
 // times are the scaled frame time (slowed by hitstop and the rage slow motion). The HUD
 // updates while hidden, so its timers run on behind other pages. Main thread only.
-// The class is split over hud.cpp (building, layout, modes, the run-state links, gauges and
-// the per-frame step) and hud_news.cpp (banners, holds, stamps, face reactions, the director
-// and voice links, the flavour of hero lines, the glance side and the see-through centre).
+// The class is split by concern: hud.cpp (life and building, modes and exit arming, the
+// run-state links and the readouts they set, queries, the per-frame step), hud_layout.cpp
+// (the safe top, the wide-screen fit, the layout for either hand, the centre backing, the fit
+// of the centre's texts and of the multiplier's pop, the stamp line, the news band),
+// hud_gauges.cpp (HudDrawn, the pause button, and the drawing of the rage bar, chips, burn
+// leaves, XP bar, purse and rims) and hud_news.cpp (banners, holds, stamps, face reactions,
+// the director and voice links, the flavour of hero lines, the glance side and the
+// see-through centre).
 // The village minimap is its own class (village_minimap.h).
 #pragma once
 #include <array>
@@ -127,6 +132,16 @@ public:
     static constexpr float WIDE_SCALE = 1.5f;
     static constexpr glm::vec2 WIDE_MARGIN{0.022f, 0.03f};  // shares of the view's width, height
     static constexpr float SAFE_TOP_MAX = 160.0f;
+    // The centre stack fills STRIP_H exactly: the score row, 4, the streak (52), 4, the rage
+    // bar (RAGE_H + 8), 4 and the chips with their seconds under them.
+    static constexpr float SCORE_PX = 86.0f;
+    static constexpr float SCORE_ROW_H = 100.0f;
+    static constexpr float CHIPS_H = CHIP_SIDE + 46.0f;
+    static constexpr float STAMP_OUTLINE = 22.0f;
+    static constexpr float MULT_PX = 84.0f;
+    static constexpr float STREAK_PX = 42.0f;
+    static constexpr float STREAK_MIN_PX = 30.0f;  // below it the streak takes its short form
+    static constexpr float CENTRE_PAD = 8.0f;      // the centre's texts inside their backing
 
     // ---- Colours ----------------------------------------------------------------------
     static constexpr glm::vec4 LEVEL_GOLD{1.0f, 0.8f, 0.15f, 1.0f};
@@ -274,7 +289,7 @@ protected:
     void on_resized() override;
 
 private:
-    // -- building, layout, modes, run links and gauges (hud.cpp)
+    // -- building, modes, run links (hud.cpp), layout (hud_layout.cpp), gauges (hud_gauges.cpp)
     void build_();
     void layout_();
     void place_news_band_();
@@ -284,10 +299,13 @@ private:
     void refresh_zen_();
     void refresh_exit_();
     void refit_centre_back_();
+    void fit_centre_texts_();
+    float centre_text_room_() const;
     void set_score_(bool pop);
     void set_mult_(int mult, bool pop);
     void set_streak_(int combo);
     void pop_mult_();
+    float mult_pop_scale_() const;
     void on_exit_tapped_();
     void step_xp_(double delta);
     void step_rims_();
@@ -347,6 +365,7 @@ private:
     double xp_flash_ = 0.0;
     double coin_flash_ = 0.0;
     int last_mult_ = 1;
+    std::string streak_long_, streak_short_;  // the streak's two forms; the fit picks one
     double burn_flash_ = 0.0;
     bool rims_were_visible_ = false;
     bool minimap_shown_ = false;

@@ -425,7 +425,13 @@ void Hud::stamp(const std::string& text, glm::vec4 color, double big) {
     stamp_tween_ = {};
     stamp_->set_text(text);
     stamp_->add_theme_color_override("font_color", color);
-    const float px = static_cast<float>(static_cast<int>(72.0 + 24.0 * std::clamp(big - 0.8, 0.0, 1.5)));
+    float px = static_cast<float>(static_cast<int>(72.0 + 24.0 * std::clamp(big - 0.8, 0.0, 1.5)));
+    // A long stamp shrinks to fit the width once it has landed.
+    if (const Font* font = stamp_->get_theme_font()) {
+        auto width_at = [&](float at) { return font->measure(text, at) + 2.0f * STAMP_OUTLINE; };
+        const float room = get_size().x - 16.0f;
+        while (room > 0.0f && px > 24.0f && width_at(px) > room) px -= 1.0f;
+    }
     stamp_->add_theme_font_size_override("font_size", px);
     place_stamp_();
     stamp_->show();

@@ -321,6 +321,17 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         return out;
     };
     const float reach = static_cast<float>(NAME_REACH_M) * scale_of(xf);
+    // The place icons drawn over the names: a name keeps clear of them where its street has a
+    // free place, and only a name with none may lie over one.
+    std::vector<std::array<glm::vec2, 4>> icons;
+    for (const std::string& pid : map.place_ids) {
+        const auto it = map.places.find(pid);
+        if (it == map.places.end()) continue;
+        if (opt.places && !listed(*opt.places, pid) && !opt.faint_places) continue;
+        const glm::vec2 c = xf.xform(to_f(it->second.pos));
+        const float r = opt.icon_px;
+        icons.push_back({c + glm::vec2(-r, -r), c + glm::vec2(r, -r), c + glm::vec2(r, r), c + glm::vec2(-r, r)});
+    }
     std::set<std::tuple<std::string, int, int>> written;
     for (const std::string& id : map.street_ids) {
         const VillageStreet* st = map.find_street(id);
@@ -348,18 +359,24 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         const glm::vec2 lo = label.baseline + glm::vec2(-pad, -ascent - pad);
         const glm::vec2 hi = label.baseline + glm::vec2(tw + pad, descent + pad);
         bool fits = false;
-        glm::vec2 middle_out{0.0f};
-        for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
-            const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
-            if (k != 0 && slack <= 0.0f) break;
-            label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
-            const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
-            label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
-            if (k == 0) middle_out = sticks_out(label.box);
-            else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
-                continue;
-            fits = std::none_of(placed.begin(), placed.end(),
-                                [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
+        for (int pass = 0; pass < 2 && !fits; ++pass) {
+            const bool clear_of_icons = pass == 0;
+            glm::vec2 middle_out{0.0f};
+            for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
+                const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
+                if (k != 0 && slack <= 0.0f) break;
+                label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
+                const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
+                label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
+                if (k == 0) middle_out = sticks_out(label.box);
+                else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
+                    continue;
+                fits = std::none_of(placed.begin(), placed.end(),
+                                    [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
+                if (fits && clear_of_icons)
+                    fits = std::none_of(icons.begin(), icons.end(),
+                                        [&](const std::array<glm::vec2, 4>& icon) { return boxes_overlap(label.box, icon); });
+            }
         }
         if (!fits) continue;
         written.insert({*st->name, st->dir.x, st->dir.y});

@@ -82,7 +82,7 @@ void PageHolder::fit() {
     set_scale({k, k});
     set_size({width, box.y});
     const float shown_w = get_size().x * k;
-    set_position({room.position.x + (room.size.x - shown_w) * 0.5f, room.position.y});
+    set_position({room.position.x + (room.size.x - shown_w) * std::clamp(align_x, 0.0f, 1.0f), room.position.y});
     if (wide != wide_) {
         wide_ = wide;
         wide_changed.emit(wide);

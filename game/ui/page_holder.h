@@ -27,6 +27,9 @@ public:
 
     int margin = 48;  // set with the four margins by UiKit::column
     float max_width = UiKit::WIDE_COLUMN_W;  // the widest the column may grow, unscaled
+    // Where a column narrower than the room stands across it: 0 at the left, 0.5 centred, 1 at
+    // the right (a page over a picture keeps the picture's middle free on a wide view).
+    float align_x = 0.5f;
 
     // The layout last announced (false before the first fit).
     bool is_wide() const { return wide_; }

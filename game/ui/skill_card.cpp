@@ -67,7 +67,7 @@ float SkillCard::needed_height() const {
     if (!font || width <= 0.0f) return HEIGHT;
     float h = 16.0f + 2.0f * DISC_R + 6.0f;
     if (!title_text().empty()) h += wrapped(font, title_text(), NAME_PX, width, 2).height;
-    if (!lower_text().empty()) h += 4.0f + wrapped(font, lower_text(), ABOUT_PX, width, 3).height;
+    if (!lower_text().empty()) h += 4.0f + wrapped(font, lower_text(), ABOUT_PX, width, ABOUT_LINES).height;
     return std::max(HEIGHT, std::ceil(h + BOTTOM_PAD));
 }
 
@@ -150,5 +150,5 @@ void SkillCard::on_draw(Canvas& cv) {
     y += centred_text(cv, font, title_text(), NAME_PX, left, width, y, 2, with_alpha(UiKit::INK, text_a));
     y += 4.0f;
     const glm::vec4 lower = state_ == State::ARMED ? UiKit::ACCENT : UiKit::MUTED;
-    centred_text(cv, font, lower_text(), ABOUT_PX, left, width, y, 3, with_alpha(lower, text_a));
+    centred_text(cv, font, lower_text(), ABOUT_PX, left, width, y, ABOUT_LINES, with_alpha(lower, text_a));
 }

@@ -19,6 +19,9 @@ public:
     static constexpr float HEIGHT = 300.0f;
     static constexpr float NAME_PX = 40.0f;
     static constexpr float ABOUT_PX = 34.0f;
+    // The blurb is never cut: it carries the skill's rule («Раз в 30 с.»), which the player
+    // reads while choosing; a narrow card grows to hold it.
+    static constexpr int ABOUT_LINES = 0;
     static constexpr float DISC_R = 44.0f;
     static constexpr float PLATE_R = 39.0f;
     static constexpr glm::vec4 ARMED_FILL{1.0f, 0.95f, 0.7f, 1.0f};

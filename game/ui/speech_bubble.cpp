@@ -217,6 +217,7 @@ void SpeechBubble::fit_text(const std::string& text) {
     const float pad = panel ? panel->get_margin(Side::Left) + panel->get_margin(Side::Right) : 0.0f;
     // A hidden bubble may not have been laid out yet: its least size stands in for its size.
     const float width = std::max(get_size().x, get_custom_minimum_size().x);
+    fitted_w_ = width;
     const float free_w =
         std::max(200.0f, width - face_->get_combined_minimum_size().x - row_->get_theme_constant("separation") - pad);
     const Font* font = text_->get_theme_font();
@@ -224,6 +225,12 @@ void SpeechBubble::fit_text(const std::string& text) {
     text_->set_custom_minimum_size({std::ceil(std::min(text_w, free_w)), 0.0f});
     bubble_->update_minimum_size();
     place_tail();
+}
+
+void SpeechBubble::on_resized() {
+    if (!row_ || !text_ || text_->get_text().empty()) return;
+    if (std::max(get_size().x, get_custom_minimum_size().x) == fitted_w_) return;
+    fit_text(text_->get_text());
 }
 
 void SpeechBubble::place_tail() {

@@ -104,6 +104,9 @@ protected:
     void on_enter_tree() override;
     void on_ready() override;
     void on_process(double delta) override;
+    // The band the HUD gives may narrow while a line shows (the minimap appears, a skill
+    // button shows): the shown text is fitted again to the new width.
+    void on_resized() override;
 
 private:
     bool find_parts();
@@ -123,6 +126,7 @@ private:
     int syllables_ = 1;
     double duration_ = 0.3;
     float text_px_ = 50.0f;
+    float fitted_w_ = -1.0f;  // the width the shown text was fitted to
     bool mirrored_ = false;
     Handle<Tween> tween_;
 

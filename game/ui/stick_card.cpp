@@ -69,7 +69,9 @@ StickCard::StickCard() {
 
     auto* margin = make_child<MarginContainer>();
     margin->set_name("Margin");
-    margin->set_margins(14.0f, 10.0f, 14.0f, 10.0f);
+    // Clear of the rounded rim (10 wide on the chosen card): the right-aligned note and the
+    // last line would touch it at 14 and 10.
+    margin->set_margins(PAD_X, PAD_Y, PAD_X, PAD_Y);
     margin->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     margin->set_mouse_filter(MouseFilter::Ignore);
     auto* row = margin->make_child<HBoxContainer>();
@@ -147,13 +149,13 @@ CanvasRect StickCard::name_rect() const {
 }
 
 float StickCard::needed_height() const {
-    const float width = std::max(200.0f, get_size().x - 28.0f - PICTURE_W - 10.0f);
+    const float width = std::max(200.0f, get_size().x - 2.0f * PAD_X - PICTURE_W - 10.0f);
     float sum = 0.0f;
     for (const Label* l : {name_, numbers_, blurb_}) {
         if (l->get_text().empty()) continue;
         sum += l->get_text_height_at(width) + 2.0f;
     }
-    return std::max(MIN_H, sum + 24.0f);
+    return std::max(MIN_H, sum + 2.0f * PAD_Y + 4.0f);
 }
 
 void StickCard::on_resized() {

@@ -21,6 +21,8 @@ public:
 
     static constexpr float MIN_H = 150.0f;
     static constexpr float PICTURE_W = 140.0f;
+    static constexpr float PAD_X = 24.0f;  // the content's inset at the sides
+    static constexpr float PAD_Y = 14.0f;  // and at top and bottom
     static constexpr float NAME_PX = 46.0f;
     static constexpr float NOTE_PX = 40.0f;
     static constexpr float NUMBERS_PX = 40.0f;

@@ -216,6 +216,8 @@ std::unique_ptr<TapButton> TitleScreen::make_mode_button_(const char* head, glm:
     content->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     content->set_offset(Side::Left, 14);
     content->set_offset(Side::Right, -14);
+    content->set_offset(Side::Top, MODE_PAD);
+    content->set_offset(Side::Bottom, -MODE_PAD);
     content->set_alignment(BoxAlignment::Center);
     content->add_theme_constant_override("separation", 2);
     content->set_mouse_filter(MouseFilter::Ignore);
@@ -264,6 +266,28 @@ void TitleScreen::refresh_() {
 }
 
 void TitleScreen::refresh_modes_() {
+    set_mode_texts_();
+    // A tile grows to its lines (the daily's score and timer wrap to four on a phone held
+    // upright) with a pad at the top and bottom, so no line sits on the tile's rim.
+    for (Control* box : {zen_box_, daily_box_}) {
+        auto* tile = dynamic_cast<TapButton*>(box->get_parent());
+        if (!tile) continue;
+        // Measured at the box's width: a label's cached least size may predate its width.
+        const float width = box->get_size().x;
+        if (width <= 0.0f) continue;
+        float need = 2.0f * MODE_PAD;
+        int lines = 0;
+        for (int i = 0; i < box->get_child_count(); ++i)
+            if (const auto* l = dynamic_cast<const Label*>(box->get_child(i)); l && l->is_visible()) {
+                need += l->get_text_height_at(width);
+                ++lines;
+            }
+        need += box->get_theme_constant("separation") * static_cast<float>(std::max(0, lines - 1));
+        tile->set_custom_minimum_size({0.0f, std::max(MODE_H, std::ceil(need))});
+    }
+}
+
+void TitleScreen::set_mode_texts_() {
     const bool open = run && run->modes_open();
     zen_->set_disabled(!open);
     daily_->set_disabled(!open);

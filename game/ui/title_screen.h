@@ -29,6 +29,7 @@ public:
     static const Dict& TITLE();  // {"text": "Бурьянобой", "bleep": "Бурьяногон"}
     static constexpr const char* LOCKED_HINT = "Пройди первый день.";
     static constexpr float MODE_H = 196.0f;
+    static constexpr float MODE_PAD = 14.0f;  // a mode tile's lines keep this clear of its rim
     static constexpr double MODE_REFRESH_SEC = 0.5;
 
     TitleScreen();
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<TapButton> make_mode_button_(const char* head, glm::vec4 color, Label** sub, Control** box);
     void refresh_();
     void refresh_modes_();
+    void set_mode_texts_();
     void on_setting_changed_(const std::string& key, const Dict& value);
 
     bool built_ = false;

@@ -92,8 +92,14 @@ bool SdlBackend::init(const BackendConfig& config, BackendEvents* events) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (video_driver_ && std::strcmp(video_driver_, "offscreen") == 0) flags |= SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.size.x,
-                               config.size.y, flags);
+    // A real display smaller than the asked size (a small laptop, a portrait monitor) gets
+    // the window scaled down with its shape; an offscreen run keeps the exact size.
+    glm::ivec2 size = config.size;
+    SDL_Rect usable{};
+    if (!(flags & SDL_WINDOW_HIDDEN) && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = fit_window_size(size, {{usable.x, usable.y}, {usable.w, usable.h}});
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                               flags);
     if (!window_) {
         log_warning(str_printf("SdlBackend: cannot open a window (%s)", SDL_GetError()));
         shutdown();

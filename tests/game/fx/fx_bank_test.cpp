@@ -11,6 +11,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/particles_3d.h"
+#include "engine/testing/harness.h"
 #include "game/fx/fx_bank.h"
 
 namespace {
@@ -275,3 +276,82 @@ TEST(FxBank, AWordFacesTheCurrentCameraWithItsRoll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word's box on the window, from its label's laid-out text and placement.
+struct WordBox {
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    float area() const { return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y); }
+};
+
+WordBox box_of(const Camera3D& cam, const Label3D& w) {
+    const glm::vec2 half = w.get_text_size() * 0.5f * w.get_pixel_size();
+    const Transform3D t = w.get_global_transform();
+    WordBox b;
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+        const glm::vec2 p = cam.unproject_position(t.xform(glm::vec3(corner * half, 0.0f)));
+        b.lo = glm::min(b.lo, p);
+        b.hi = glm::max(b.hi, p);
+    }
+    return b;
+}
+
+float shared(const WordBox& a, const WordBox& b) {
+    const float w = std::min(a.hi.x, b.hi.x) - std::max(a.lo.x, b.lo.x), h = std::min(a.hi.y, b.hi.y) - std::max(a.lo.y, b.lo.y);
+    if (w <= 0.0f || h <= 0.0f) return 0.0f;
+    return w * h / std::min(a.area(), b.area());
+}
+
+}  // namespace
+
+// A burst of six words at a swipe across weeds at the stick's reach, the eye a metre up, in
+// both orientations: each stays inside the window, none is taller than a tenth of it, and
+// none covers another by more than a small share, all through the words' short lives.
+TEST(FxBankWindow, ABurstOfWordsAtReachStaysReadable) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        HarnessOptions options;
+        options.size = window;
+        options.gl = true;
+        Harness h(options);
+        ASSERT_TRUE(h.ok());
+        FxBank* bank = h.tree().add_app_object(std::make_unique<FxBank>());
+        auto* cam = h.tree().get_root()->make_child<Camera3D>();
+        cam->set_fov(70.0f);
+        cam->set_position({0.0f, 1.0f, 0.0f});
+        cam->look_at({0.0f, 0.55f, -1.2f});
+        cam->make_current();
+        h.step(1);
+        struct Word {
+            const char* text;
+            glm::vec3 at;
+            double size;
+        };
+        const Word words[] = {{"Под корень ×2", {-0.35f, 0.45f, -0.9f}, 1.0}, {"Чистый срез!", {-0.15f, 0.5f, -0.95f}, 1.0},
+                              {"Чистый срез!", {0.05f, 0.48f, -0.9f}, 1.0},   {"Пух!", {0.2f, 0.52f, -0.85f}, 1.0},
+                              {"Покос ×3", {0.3f, 0.5f, -0.9f}, 1.0},         {"Хрусь!", {0.42f, 0.55f, -0.8f}, 0.45}};
+        for (const Word& w : words) bank->popup(w.text, w.at, glm::vec4(1.0f), w.size);
+        for (int frame = 0; frame < 40; frame += 4) {
+            h.step(4);
+            std::vector<WordBox> boxes;
+            for (int i = 0; i < 6; ++i) {
+                const Label3D* label = bank->get_popup_label(i);
+                if (!label->is_visible()) continue;
+                ASSERT_GT(label->get_text_size().x, 0.0f) << "the words are laid out on a render server";
+                const WordBox b = box_of(*cam, *label);
+                const std::string what = label->get_text() + " at frame " + std::to_string(frame + 4);
+                EXPECT_GE(b.lo.x, 0.0f) << what;
+                EXPECT_GE(b.lo.y, 0.0f) << what;
+                EXPECT_LE(b.hi.x, static_cast<float>(window.x)) << what;
+                EXPECT_LE(b.hi.y, static_cast<float>(window.y)) << what;
+                EXPECT_LE(b.hi.y - b.lo.y, 0.1f * static_cast<float>(window.y) * 1.25f) << what << " (tilted)";
+                boxes.push_back(b);
+            }
+            EXPECT_EQ(boxes.size(), 6u);
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_LE(shared(boxes[i], boxes[j]), 0.15f) << i << " and " << j << " at frame " << frame + 4;
+        }
+    }
+}

@@ -828,15 +828,22 @@ TEST(SwipeHint, TheGrassStrokeKeepsItsPlaceInTheViewOnAnyScreen) {
         EXPECT_NEAR(ends[0].y, c.from.y, 0.01) << c.window.x;
         EXPECT_NEAR(ends[1].x, c.to.x, 0.01) << c.window.x;
         EXPECT_NEAR(ends[1].y, c.to.y, 0.01) << c.window.x;
-        // The words sit 40 px under the lower end, centred, within the screen.
+        // The words are at least as big on the window as a page's body text on a phone held
+        // upright (46 of 1920 units), and stand over the stroke's upper end, clear of the
+        // stroke and the tuft under it (the hands fill the corner under its lower end).
         Label* words = hint->get_words();
         EXPECT_EQ(words->get_text(), SwipeHint::TUFT_WORDS);
         const glm::vec2 size = ui->get_view_size();
-        const float w = std::min(size.x - 40.0f, 760.0f);
-        EXPECT_FLOAT_EQ(words->get_size().x, w);
-        EXPECT_NEAR(words->get_position().x, std::clamp(c.to.x - w / 2.0f, 20.0f, size.x - 20.0f - w), 0.01);
-        EXPECT_NEAR(words->get_position().y, std::min(c.to.y + 40.0f, size.y - 20.0f - words->get_size().y), 0.01);
-        EXPECT_LE(words->get_position().y + words->get_size().y, size.y - 20.0f + 0.01f);
+        const float window_px = words->get_theme_font_size() * ui->get_view_scale();
+        EXPECT_GE(window_px, 46.0f * static_cast<float>(c.window.y) / 1920.0f - 0.01f) << c.window.x;
+        const CanvasRect r = words->get_rect();
+        EXPECT_LE(r.position.y + r.size.y, std::min(c.from.y, c.to.y)) << c.window.x;
+        EXPECT_GE(r.position.y, 20.0f - 0.01f);
+        EXPECT_GE(r.position.x, 20.0f - 0.01f);
+        EXPECT_LE(r.position.x + r.size.x, size.x - 20.0f + 0.01f);
+        EXPECT_NEAR(r.position.x, std::clamp(c.from.x - r.size.x / 2.0f, 20.0f, size.x - 20.0f - r.size.x), 0.01)
+            << "centred over the upper end, within the screen";
+        EXPECT_EQ(words->get_line_count(), 1) << c.window.x;
     }
     // Without a 3D camera there is no zoom.
     SceneTree tree;

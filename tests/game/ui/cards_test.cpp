@@ -9,6 +9,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/text_wrap.h"
 #include "game/ui/skill_art.h"
 #include "game/ui/skill_button.h"
 #include "game/ui/skill_card.h"
@@ -163,7 +164,7 @@ TEST(SkillCard, StatesSetLooksTextsAndWhetherTapsCount) {
         EXPECT_EQ(card->icon_opacity(), c.icon);
         EXPECT_EQ(card->is_processing(), c.state == SkillCard::State::OFFERED || c.state == SkillCard::State::ARMED);
     }
-    EXPECT_EQ(card->get_combined_minimum_size().y, SkillCard::HEIGHT);
+    EXPECT_GE(card->get_combined_minimum_size().y, SkillCard::HEIGHT);
     card->show_state(SkillCard::State::OWNED);
     EXPECT_TRUE(has_rgb(f.ui->build_draw_list(), UiKit::GREEN)) << "the tick badge and rim";
     clocks::use_real_time();
@@ -247,7 +248,9 @@ TEST(StickCard, TheNoteStandsGreenAtTheRightOfTheName) {
     EXPECT_EQ(card->note_text(), "Берёт с собой");
     const CanvasRect name = card->name_rect(), note = card->note_rect();
     EXPECT_GE(note.position.x, name.position.x + name.size.x);
-    EXPECT_NEAR(note.position.x + note.size.x, 900.0f - 14.0f, 1.0f) << "to the right edge of the words";
+    EXPECT_NEAR(note.position.x + note.size.x, 900.0f - StickCard::PAD_X, 1.0f) << "to the right edge of the words";
+    // Clear of the chosen card's 10-wide rim, with room to spare.
+    EXPECT_LE(note.position.x + note.size.x, 900.0f - 10.0f - 8.0f);
     EXPECT_NEAR(note.position.y, name.position.y, 8.0f) << "on the name's line";
     EXPECT_TRUE(has_rgb(f.ui->build_draw_list(), UiKit::GREEN));
 }
@@ -260,8 +263,15 @@ TEST(SkillCard, ANarrowCardGrowsToItsTextAndAWideOneKeeps300) {
     EXPECT_EQ(card->get_custom_minimum_size().y, SkillCard::HEIGHT);
     card->set_size({240, SkillCard::HEIGHT});
     const float narrow = card->get_custom_minimum_size().y;
-    EXPECT_GT(narrow, SkillCard::HEIGHT) << "two title lines and three of the blurb";
-    EXPECT_LT(narrow, 400.0f) << "the lines are capped";
+    EXPECT_GT(narrow, SkillCard::HEIGHT) << "two title lines and the blurb";
+    // The whole blurb, down to its rule, fits under the title.
+    TextWrapOptions o;
+    o.size = SkillCard::ABOUT_PX;
+    o.max_width = 240.0f - 28.0f;
+    const WrappedText blurb = wrap_text(game_font().get(), SkillArt::about("spin"), o);
+    EXPECT_FALSE(blurb.cut);
+    EXPECT_GE(blurb.lines.size(), 4u) << "more lines than the old cap of three";
+    EXPECT_GE(narrow, 16.0f + 2.0f * SkillCard::DISC_R + 6.0f + 4.0f + blurb.height);
     card->set_size({700, narrow});
     EXPECT_EQ(card->get_custom_minimum_size().y, SkillCard::HEIGHT);
 }

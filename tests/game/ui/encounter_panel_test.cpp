@@ -438,3 +438,40 @@ TEST(EncounterPanel, EveryShippedAnswerLiesInsideTheWindow) {
         }
     }
 }
+
+// A neighbour near and tall on the screen: the bubble, held below the HUD, steps off his face
+// in both orientations, and stays inside the window.
+TEST(EncounterPanel, TheBubbleKeepsClearOfANearNeighboursFace) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        HarnessOptions options;
+        options.size = window;
+        options.gl = true;  // the neighbour is projected on the drawn window
+        Harness h(options);
+        h.tree().add_app_object(std::make_unique<RunState>());
+        auto* panel = h.tree().get_root()->make_child<CanvasLayer>("Layer", 3)->add_child(std::make_unique<EncounterPanel>());
+        auto* cam = h.tree().get_root()->make_child<Camera3D>();
+        cam->set_fov(70.0f);
+        cam->set_position({0.0f, 1.0f, 0.0f});
+        cam->make_current();
+        Npc* grandpa = h.tree().get_root()->add_child(Npc::make("grandpa"));
+        panel->npc = Handle<Npc>(grandpa);
+        grandpa->set_position({0.4f, 0.0f, -0.9f});
+        h.step(2);
+        panel->present("grandpa");
+        h.step(3);
+        ASSERT_TRUE(panel->bubble_visible());
+        const std::optional<CanvasRect> face = panel->face_rect();
+        ASSERT_TRUE(face.has_value());
+        const CanvasRect box = panel->bubble_rect();
+        const bool clear = box.position.x + box.size.x <= face->position.x || face->position.x + face->size.x <= box.position.x ||
+                           box.position.y + box.size.y <= face->position.y || face->position.y + face->size.y <= box.position.y;
+        EXPECT_TRUE(clear) << "bubble " << box.position.x << "," << box.position.y << " " << box.size.x << "x" << box.size.y
+                           << " face " << face->position.x << "," << face->position.y << " " << face->size.x << "x"
+                           << face->size.y;
+        const glm::vec2 size = panel->get_size();
+        EXPECT_GE(box.position.x, 0.0f);
+        EXPECT_LE(box.position.x + box.size.x, size.x + 0.5f);
+        EXPECT_LE(box.position.y + box.size.y, size.y + 0.5f);
+    }
+}

@@ -17,6 +17,7 @@
 #include "game/ui/skill_card.h"
 #include "game/ui/stick_card.h"
 #include "game/ui/tap_button.h"
+#include "tests/game/ui/screen_fit.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -575,4 +576,41 @@ TEST(EveningFrame, BlurredCopySizes) {
         EXPECT_EQ(blur.get_height(), c.bh) << c.w << "x" << c.h;
     }
     EXPECT_TRUE(EveningFrame::blur_of(Image()).is_empty());
+}
+
+// Every page of an evening, at two phone and two desktop sizes: each text inside the view (or
+// its scrolling box) and inside the panel behind it; the remark over the picture has one.
+TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1080, 1920}, glm::ivec2{1280, 720},
+                                    glm::ivec2{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        EveningFixture f(true, window);
+        DaySummary s = f.day(1);
+        s.score = 123456;
+        s.skill_picks = 1;
+        s.stat_points = 2;
+        f.scene->play(s);
+        const glm::vec2 view = f.ui.ui->get_view_size();
+        ASSERT_FALSE(f.scene->background_text().empty()) << "the first page has a remark";
+        for (int page = 0; page <= EveningScene::PAGE_POCKETS; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            f.settle();
+            f.settle();
+            const std::vector<std::string> faults = screen_fit::text_faults(*f.scene, view);
+            EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
+            if (page == 0) {
+                const Node* remark = f.scene->find_child("Remark", true);
+                ASSERT_NE(remark, nullptr);
+                EXPECT_TRUE(screen_fit::is_panel(remark->get_parent())) << "the remark stands on a backing";
+                // On a wide view the narration card leaves the picture's middle third free.
+                const auto* card = dynamic_cast<const Control*>(f.scene->find_child("Card", true));
+                ASSERT_NE(card, nullptr);
+                if (window.x > window.y) {
+                    EXPECT_GE(card->get_global_rect().position.x, view.x * 2.0f / 3.0f - 1.0f);
+                }
+            }
+            f.voice->stop();
+            f.scene->advance();
+        }
+    }
 }

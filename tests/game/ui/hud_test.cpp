@@ -27,6 +27,7 @@
 #include "game/voice/voice_director.h"
 #include "tests/game/run/fake_encounter_page.h"
 #include "tests/game/ui/fake_map_source.h"
+#include "tests/game/ui/screen_fit.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace {
@@ -129,7 +130,11 @@ TEST(HudGauges, MultiplierAndStreakFollowTheCombo) {
         EXPECT_EQ(f.hud->streak_text(), c.streak) << c.combo;
         // A rise pops the label at once; no rise leaves it at rest.
         const bool rose = RunState::mult_for(c.combo) > before;
-        EXPECT_FLOAT_EQ(mult->get_scale().x, rose ? 2.4f : 1.0f) << c.combo;
+        // The pop is the full 2.4 only where the strip has the room (a 434-unit strip here).
+        if (rose)
+            EXPECT_TRUE(mult->get_scale().x > 1.5f && mult->get_scale().x <= 2.4f) << c.combo;
+        else
+            EXPECT_FLOAT_EQ(mult->get_scale().x, 1.0f) << c.combo;
         f.seconds(0.5);
     }
     EXPECT_EQ(f.hud->score_text(), std::to_string(f.run->score));
@@ -201,7 +206,9 @@ TEST(HudModes, ACountedDailyExitNeedsASecondTapWithinThreeSeconds) {
     exit->tapped.emit();
     EXPECT_EQ(left, 0);
     EXPECT_EQ(f.hud->exit_text(), "Точно уйти? Попытка засчитается.");
-    EXPECT_FLOAT_EQ(exit->get_size().x, Hud::EXIT_ARMED_W);
+    // At least the armed width, wider where the question needs it for one line.
+    EXPECT_GE(exit->get_size().x, Hud::EXIT_ARMED_W);
+    EXPECT_FLOAT_EQ(exit->get_size().y, Hud::EXIT_H);
     f.seconds(2.5);
     exit->tapped.emit();
     EXPECT_EQ(left, 1);
@@ -242,7 +249,8 @@ TEST(HudLayout, LeftHandedMirrorsTheColumnsAndButtons) {
     EXPECT_FLOAT_EQ(f.hud->get_stick_plate()->get_position().x, Hud::EDGE_X);
     EXPECT_FLOAT_EQ(f.hud->get_purse()->get_position().x, Hud::EDGE_X);
     EXPECT_FLOAT_EQ(f.hud->get_spin_button()->get_position().x, Hud::EDGE_X);
-    EXPECT_FLOAT_EQ(f.hud->get_pause_button()->get_position().x, Hud::EDGE_X + Hud::FACE_SIDE + Hud::GAP);
+    // The inner band mirrors with the columns: the pause button stands past the stick's column.
+    EXPECT_FLOAT_EQ(f.hud->get_pause_button()->get_position().x, Hud::EDGE_X + Hud::STICK_W + Hud::GAP);
     const TapButton* exit = f.hud->get_exit_button();
     EXPECT_FLOAT_EQ(exit->get_position().x + exit->get_size().x, W - Hud::EDGE_X - 8.0f);
     EXPECT_EQ(dynamic_cast<Label*>(f.hud->find_child("ModeTag"))->get_horizontal_alignment(), HAlign::Right);
@@ -822,4 +830,115 @@ TEST(HudMinimap, ShowsWithARouteInAStoryDayAndItsTapAsksForTheMap) {
     f.hud->map_pressed.connect(f.hud, [&asked] { ++asked; });
     mini->tapped.emit();
     EXPECT_EQ(asked, 1);
+}
+
+// The readable-screen check: the HUD walked through a streak with a big score, both buffs,
+// both skill buttons, the minimap, a banner and a long spoken line, then the popping
+// multiplier, zen and a counted daily run, in both hands, at two phone and two desktop sizes.
+// Every text stays inside the view and its panel, the centre's inside its backing, and the
+// named panels keep clear of one another.
+TEST(HudFit, EveryModeReadsInsideTheViewAtEverySize) {
+    using namespace screen_fit;
+    const VillageMap map = VillageMap::from_json(cross_village_json());
+    const DayRoute route = cross_route(map);
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1080, 1920}, glm::ivec2{1280, 720},
+                                    glm::ivec2{1920, 1080}}) {
+        for (const bool lefty : {false, true}) {
+            SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y) + (lefty ? " lefty" : ""));
+            HudFixture f(window);
+            ASSERT_NE(f.hud, nullptr);
+            const glm::vec2 view = f.ui.ui->get_view_size();
+            f.run->set_setting("lefty", lefty);
+            f.run->skills = {"spin", "tape"};
+            f.run->start_day(RunState::SKILL_FROM_DAY);
+            f.run->stick_hp = 1;
+            f.run->skills_changed.emit();
+            auto src = std::make_shared<FakeMapSource>();
+            src->the_route = &route;
+            f.hud->get_minimap()->set_map_source(src);
+            // A long line starts before the minimap shows and narrows the band under it.
+            f.hud->get_bubble()->show_line("day_start", "Утро доброе, крапива. Щас познакомимся, кто тут хозяин.", 6.0);
+            for (int i = 0; i < 12; ++i) f.run->add_cut(hit(HitOutcome::Clean, 900));
+            f.run->apply_find("soda");
+            f.run->apply_find("tar");
+            f.hud->show_banner("Находка", "Газировка залпом: двадцать секунд бежит быстрее.");
+            f.seconds(1.0);
+            ASSERT_EQ(f.hud->streak_text(), "серия 12 · до ×3 ещё 13");
+            ASSERT_TRUE(f.hud->get_minimap()->is_visible());
+            ASSERT_TRUE(f.hud->get_bubble()->is_visible());
+            ASSERT_TRUE(f.hud->get_tape_button()->is_visible());
+
+            // While it pops, the multiplier may swell over the strip's other lines, never over
+            // the pause button or off the view.
+            auto check = [&](const std::string& stage, bool popping = false) {
+                SCOPED_TRACE(stage);
+                f.ui.ui->layout();
+                std::vector<std::string> faults = text_faults(*f.hud, view);
+                const CanvasRect back = f.hud->get_centre_back()->get_global_rect();
+                for (const char* name : {"Score", "Mult", "Streak"}) {
+                    if (popping && std::string(name) == "Mult") continue;
+                    const auto* l = dynamic_cast<const Label*>(f.hud->get_centre()->find_child(name, true));
+                    if (l && l->is_visible_in_tree() && !l->get_text().empty() && !inside(text_rect(*l), back))
+                        faults.push_back(std::string(name) + " " + describe(text_rect(*l)) + " leaves the backing " +
+                                         describe(back));
+                }
+                std::vector<Named> panels;
+                auto add = [&](const std::string& name, const Control* c) {
+                    if (c && c->is_visible_in_tree()) panels.push_back({name, c->get_global_rect()});
+                };
+                add("Face", f.hud->get_face());
+                add("XpBar", f.hud->get_xp_bar());
+                add("Minimap", f.hud->get_minimap());
+                add("Stick", f.hud->get_stick_plate());
+                add("Coins", f.hud->get_purse());
+                add("Spin", f.hud->get_spin_button());
+                add("Tape", f.hud->get_tape_button());
+                add("Pause", f.hud->get_pause_button());
+                add("Banner", f.hud->get_banner());
+                add("Exit", f.hud->get_exit_button());
+                if (const auto* tag = dynamic_cast<const Label*>(f.hud->find_child("ModeTag", false));
+                    tag && tag->is_visible_in_tree())
+                    panels.push_back({"ModeTag", text_rect(*tag)});
+                if (f.hud->get_centre()->is_visible_in_tree()) {
+                    add("CentreBack", f.hud->get_centre_back());
+                    add("Chips", f.hud->get_chips());
+                    for (const char* name : {"Mult", "Streak"})
+                        if (const auto* l = dynamic_cast<const Label*>(f.hud->get_centre()->find_child(name, true));
+                            l && !l->get_text().empty())
+                            panels.push_back({name, text_rect(*l)});
+                }
+                if (const SpeechBubble* b = f.hud->get_bubble(); b && b->is_visible_in_tree())
+                    add("Bubble", dynamic_cast<const Control*>(b->find_child("Row", false)));
+                for (const Named& p : panels)
+                    if (!inside(p.rect, {{0.0f, 0.0f}, view})) faults.push_back(p.name + " " + describe(p.rect) + " leaves the view");
+                // The streak and multiplier lie on their own backing; a popping multiplier may
+                // swell over the strip's other lines.
+                const auto own = [popping](const std::string& a, const std::string& b) {
+                    const bool centre = b == "CentreBack" || b == "Streak" || (popping && b == "Chips");
+                    return (a == "Mult" || a == "Streak") && centre;
+                };
+                const std::vector<std::string> covered = overlap_faults(panels, 0.0f, own);
+                faults.insert(faults.end(), covered.begin(), covered.end());
+                EXPECT_TRUE(faults.empty()) << joined(faults);
+            };
+            check("a streak, buffs, a banner and a line with the minimap");
+            f.hud->get_bubble()->hide_line("day_start");
+            f.seconds(3.5);
+            check("after the banner");
+            // The multiplier pops at its largest right after a rise.
+            for (int i = 0; i < 13; ++i) f.run->add_cut(hit(HitOutcome::Clean, 900));
+            f.ui.frames(1);
+            check("the multiplier popping", true);
+            f.run->combo_changed.emit(0, 1);
+            f.seconds(0.6);
+            check("the streak ended");
+            f.hud->set_mode("zen");
+            f.seconds(0.3);
+            check("zen");
+            f.hud->set_mode("daily", true);
+            f.hud->get_exit_button()->tapped.emit();
+            f.seconds(0.3);
+            check("a counted daily run, exit armed");
+        }
+    }
 }

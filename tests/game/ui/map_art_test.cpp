@@ -234,6 +234,40 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
     }
 }
 
+// A place icon where a name would sit: the name slides clear of it along its street; on a
+// street too short to slide it, the name lies over the icon rather than go unwritten.
+TEST(MapArt, ANameKeepsClearOfIconsWhereItsStreetHasRoom) {
+    struct Case {
+        float length;    // of the street, px
+        bool clear;      // the name ends clear of the icon
+    };
+    for (const Case& c : {Case{600.0f, true}, Case{150.0f, false}}) {
+        const OrderedDict j = {
+            {"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", c.length}, {"y", 0}}}}},
+            {"streets", {{{"id", "main"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Садовая"}}}},
+            {"places", {{{"id", "kiosk"}, {"street", "main"}, {"at", c.length * 0.5f}, {"icon", "kiosk"}}}}};
+        const VillageMap map = VillageMap::from_json(j);
+        ASSERT_EQ(map.place_ids.size(), 1u);
+        TownDrawOptions opt;
+        opt.names = true;
+        opt.font = game_font().get();
+        opt.px = 26;
+        opt.icon_px = 22.0f;
+        const auto labels = MapArt::street_labels(map, Transform2D{}, opt);
+        ASSERT_EQ(labels.size(), 1u) << c.length << ": every name is written";
+        const MapPoint at = map.places.at("kiosk").pos;
+        const glm::vec2 icon(static_cast<float>(at.x), static_cast<float>(at.y));
+        glm::vec2 lo{INFINITY}, hi{-INFINITY};
+        for (glm::vec2 p : labels[0].box) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        const bool apart = hi.x <= icon.x - opt.icon_px || lo.x >= icon.x + opt.icon_px || hi.y <= icon.y - opt.icon_px ||
+                           lo.y >= icon.y + opt.icon_px;
+        EXPECT_EQ(apart, c.clear) << c.length;
+    }
+}
+
 TEST(MapArt, RoutesOfOnePointDrawNothing) {
     PenRecorder pen;
     TownDrawOptions opt;

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
 
+#include "engine/core/dict.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/containers.h"
@@ -126,7 +129,7 @@ TEST(SpeechBubble, SpeakersColoursAndPortraits) {
     Resources::set_default_root("");
     EXPECT_EQ(SpeechBubble::portrait_of("../idle"), nullptr) << "not an identifier";
     EXPECT_EQ(SpeechBubble::portrait_of("9lives"), nullptr);
-    EXPECT_EQ(SpeechBubble::portrait_of("mama"), nullptr) << "no file";
+    EXPECT_EQ(SpeechBubble::portrait_of("nobody"), nullptr) << "no file";
     EXPECT_NE(SpeechBubble::portrait_of("babka"), nullptr);
     EXPECT_NE(SpeechBubble::portrait_of(""), nullptr) << "the hero's idle face";
     EXPECT_EQ(SpeechBubble::colors_of("grandpa").bubble, SpeechBubble::colors_of("hero").bubble);
@@ -213,4 +216,30 @@ TEST(SpeechBubble, MirroredPutsThePortraitRightAndFlipsTheTail) {
     EXPECT_EQ(face->get_index(), 0);
     EXPECT_EQ(tail->get_polygon(), tail0);
     EXPECT_EQ(edge->get_polygon(), edge0);
+}
+
+// Everyone who speaks a shipped line or a meeting's talk has a face in the bubble: no plain
+// square in the hero's yellow for the grandpa.
+TEST(SpeechBubble, EveryShippedSpeakerHasAPortrait) {
+    Resources::set_default_root(test_res_dir());
+    std::set<std::string> speakers;
+    const Dict lines = Dict::parse(read_text_file(test_res_dir() + "/data/lines_1985.json"), nullptr, false);
+    ASSERT_FALSE(lines.is_discarded());
+    auto walk = [&](auto&& self, const Dict& d) -> void {
+        if (d.is_object()) {
+            if (d.contains("speaker") && d["speaker"].is_string()) speakers.insert(d["speaker"].get<std::string>());
+            for (const auto& [key, value] : d.items()) self(self, value);
+        } else if (d.is_array()) {
+            for (const Dict& v : d) self(self, v);
+        }
+    };
+    walk(walk, lines);
+    const Dict meetings = Dict::parse(read_text_file(test_res_dir() + "/data/encounters_1985.json"), nullptr, false);
+    ASSERT_TRUE(meetings.contains("encounters"));
+    for (const Dict& e : meetings["encounters"])
+        if (e.contains("voice") && e["voice"].is_string()) speakers.insert(e["voice"].get<std::string>());
+    EXPECT_GE(speakers.size(), 8u);
+    for (const std::string& who : speakers) EXPECT_NE(SpeechBubble::portrait_of(who), nullptr) << who;
+    HeroFace::clear_cache_for_testing();
+    Resources::set_default_root("");
 }

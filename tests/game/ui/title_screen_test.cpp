@@ -15,6 +15,7 @@
 #include "game/ui/title_screen.h"
 #include "game/ui/ui_scenes.h"
 #include "tests/game/ui/page_fixture.h"
+#include "tests/game/ui/screen_fit.h"
 
 namespace {
 
@@ -221,4 +222,40 @@ TEST(UiScenes, TheTitleAndDayOverLayoutsAreTheirPagesFoundByClassName) {
     }
     EXPECT_EQ(added, (std::vector<std::string>{"TitleScreen", "DayOverPanel"}));
     EXPECT_NE(rig.tree.get_root()->find_child_by_class("TitleScreen")->find_child("Quit"), nullptr);
+}
+
+// The mode tiles hold their lines clear of the rim at every size, the daily's four lines
+// (score and timer, wrapped on a phone held upright) too; every text is inside the view.
+TEST(TitleScreen, TheModeTilesHoldTheirLinesAtEverySize) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1080, 1920}, glm::ivec2{1280, 720},
+                                    glm::ivec2{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        TitleRig rig(true, window);
+        rig.run->days_done = 1;
+        rig.run->zen_cuts_total = 57;
+        DailyRecord today;
+        today.score = 412;
+        rig.run->daily[rig.run->today_key()] = today;
+        rig.build(2);
+        for (int i = 0; i < 2; ++i) {  // two refreshes, each after a frame's layout
+            rig.ui->layout();
+            rig.frames(31);
+        }
+        rig.ui->layout();
+        const std::vector<std::string> faults = screen_fit::text_faults(*rig.title, rig.ui->get_view_size());
+        EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
+        for (const TapButton* tile : {rig.title->get_zen_button(), rig.title->get_daily_button()}) {
+            CanvasRect inner = tile->get_global_rect();
+            const float pad = 6.0f * tile->get_global_transform().mean_scale();  // the rim
+            inner.position += pad;
+            inner.size -= 2.0f * pad;
+            for (int i = 0; i < tile->find_child("Box", false)->get_child_count(); ++i) {
+                const auto* line = dynamic_cast<const Label*>(tile->find_child("Box", false)->get_child(i));
+                if (!line || line->get_text().empty()) continue;
+                EXPECT_TRUE(screen_fit::inside(screen_fit::text_rect(*line), inner, 0.0f))
+                    << "'" << line->get_text() << "' " << screen_fit::describe(screen_fit::text_rect(*line)) << " in "
+                    << screen_fit::describe(inner);
+            }
+        }
+    }
 }

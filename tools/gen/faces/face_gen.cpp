@@ -449,6 +449,160 @@ void babka(Canvas& cv) {
                 alpha(INK, 0.45f), &face_s);
 }
 
+// The other neighbours who talk, in babka's manner: one painter with a look per speaker, so
+// each reads at the bubble's 50 px by its hair, headwear and face hair alone.
+enum class Hair { Short, Bald, Curly, Bun, Boy };
+struct Look {
+    const char* name;
+    C bg_top, bg_bottom, coat, skin, hair;
+    Hair style = Hair::Short;
+    bool cap = false, peak = false;  // a flat cap; a watchman's peaked cap with its badge
+    C cap_color{0.3f, 0.32f, 0.36f};
+    bool moustache = false, stubble = false, lipstick = false, freckles = false, earrings = false;
+    C moustache_color{0.3f, 0.2f, 0.12f};
+    float age = 0.0f;  // 0 young .. 1 old: wrinkles and heavier brows
+    bool glad = true;  // a smile, else a straight mouth
+};
+
+void neighbour(Canvas& cv, const Look& k) {
+    cv.fill(everywhere(), [&](V p) { return mix(k.bg_top, k.bg_bottom, clamp01(p.y)); });
+    Shape coat = blob({{0.0f, 1.12f}, {0.06f, 0.95f}, {0.25f, 0.86f}, {0.5f, 0.88f}, {0.75f, 0.86f}, {0.94f, 0.95f},
+                       {1.0f, 1.12f}});
+    cv.inked(coat, k.coat, INK, RIM);
+    cv.inked(polygon({{0.4f, 0.86f}, {0.5f, 0.97f}, {0.6f, 0.86f}}), mix(k.coat, WHITE, 0.55f), INK, RIM * 0.8f);
+    const float wide = k.style == Hair::Boy ? 0.2f : 0.215f;
+    Shape neck = ellipse({0.5f, 0.84f}, {0.08f, 0.06f});
+    cv.inked(neck, mix(k.skin, SKIN_SHADE, 0.4f), INK, RIM);
+    // Hair behind the face: a bun, curls or a bowl of hair.
+    if (k.style == Hair::Bun) cv.inked(circle({0.5f, 0.17f}, 0.1f), k.hair, INK, RIM);
+    if (k.style == Hair::Curly)
+        for (int i = 0; i < 9; ++i) {
+            const float a = 3.14159f * (0.95f + 1.1f * static_cast<float>(i) / 8.0f);
+            cv.inked(circle({0.5f + 0.24f * std::cos(a), 0.47f + 0.24f * std::sin(a)}, 0.075f), k.hair, INK, RIM);
+        }
+    Shape face_s = unite(ellipse({0.5f, 0.52f}, {wide, 0.24f}), ellipse({0.5f, 0.64f}, {0.18f, 0.17f}), 0.05f);
+    for (float s : {-1.0f, 1.0f}) cv.inked(ellipse({0.5f + s * (wide + 0.01f), 0.55f}, {0.035f, 0.05f}), k.skin, INK, RIM);
+    cv.fill(expand(face_s, RIM), INK);
+    cv.fill(face_s, k.skin);
+    cv.fill(cut(face_s, moved(face_s, {-0.035f, -0.03f})), alpha(SKIN_SHADE, 0.7f), &face_s, 1.5f);
+    if (k.stubble)
+        cv.fill(inter(face_s, ellipse({0.5f, 0.72f}, {0.2f, 0.13f})), alpha(C{0.35f, 0.3f, 0.3f}, 0.28f), &face_s, 3.0f);
+    // Hair over the forehead.
+    switch (k.style) {
+        case Hair::Short:
+            cv.inked(inter(expand(face_s, 0.02f), ellipse({0.5f, 0.3f}, {0.26f, 0.16f})), k.hair, INK, RIM);
+            break;
+        case Hair::Bald:
+            for (float s : {-1.0f, 1.0f})
+                cv.inked(ellipse({0.5f + s * 0.19f, 0.44f}, {0.045f, 0.08f}), k.hair, INK, RIM * 0.8f);
+            cv.fill(ellipse({0.43f, 0.33f}, {0.05f, 0.025f}), C{1.0f, 1.0f, 1.0f, 0.45f});
+            break;
+        case Hair::Curly:
+        case Hair::Bun:
+            cv.inked(blob({{0.28f, 0.42f}, {0.3f, 0.3f}, {0.5f, 0.25f}, {0.7f, 0.3f}, {0.72f, 0.42f}, {0.62f, 0.35f},
+                           {0.5f, 0.37f}, {0.38f, 0.35f}}),
+                     k.hair, INK, RIM);
+            break;
+        case Hair::Boy:
+            cv.inked(blob({{0.26f, 0.45f}, {0.27f, 0.3f}, {0.4f, 0.22f}, {0.6f, 0.22f}, {0.73f, 0.3f}, {0.74f, 0.45f},
+                           {0.66f, 0.36f}, {0.58f, 0.4f}, {0.5f, 0.34f}, {0.42f, 0.4f}, {0.34f, 0.36f}}),
+                     k.hair, INK, RIM);
+            break;
+    }
+    if (k.cap) {
+        Shape crown = blob({{0.26f, 0.36f}, {0.3f, 0.24f}, {0.5f, 0.19f}, {0.7f, 0.24f}, {0.74f, 0.36f}});
+        cv.inked(crown, k.cap_color, INK, RIM);
+        cv.inked(ellipse({k.peak ? 0.5f : 0.46f, 0.365f}, {k.peak ? 0.2f : 0.24f, 0.035f}),
+                 mix(k.cap_color, INK, k.peak ? 0.55f : 0.25f), INK, RIM);
+        if (k.peak) {
+            cv.fill(line2({0.29f, 0.33f}, {0.71f, 0.33f}, 0.018f), C{0.85f, 0.15f, 0.12f});
+            cv.inked(circle({0.5f, 0.27f}, 0.03f), C{0.98f, 0.8f, 0.3f}, INK, RIM * 0.7f);
+        }
+    }
+    // Brows, eyes, nose, cheeks.
+    const float brow_w = 0.012f + 0.01f * k.age;
+    const C brow = k.age > 0.5f ? mix(k.hair, INK, 0.3f) : mix(k.hair, INK, 0.5f);
+    for (float s : {-1.0f, 1.0f}) {
+        const V c{0.5f + s * 0.085f, 0.5f};
+        cv.fill(stroke({{c.x - 0.04f, c.y - 0.055f}, {c.x, c.y - 0.07f}, {c.x + 0.04f, c.y - 0.058f}}, brow_w, brow_w * 0.7f),
+                brow);
+        cv.inked(ellipse(c, {0.03f, 0.034f}), WHITE, INK, RIM * 0.8f);
+        cv.fill(circle({c.x + 0.004f, c.y + 0.004f}, 0.018f), C{0.28f, 0.22f, 0.18f});
+        cv.fill(circle({c.x + 0.01f, c.y - 0.006f}, 0.006f), WHITE);
+        if (k.age > 0.3f)
+            for (int w = 0; w < 2; ++w) {
+                const float y = c.y + 0.01f * static_cast<float>(w);
+                cv.fill(stroke({{c.x + s * 0.045f, y}, {c.x + s * 0.07f, y + 0.01f * static_cast<float>(w * 2 - 1)}}, 0.005f,
+                               0.003f),
+                        alpha(INK, 0.45f), &face_s);
+            }
+        cv.fill(ellipse({0.5f + s * 0.13f, 0.63f}, {0.05f, 0.032f}), BLUSH, &face_s, 12.0f);
+    }
+    if (k.freckles)
+        for (int i = 0; i < 7; ++i)
+            for (float s : {-1.0f, 1.0f})
+                cv.fill(circle({0.5f + s * (0.1f + 0.012f * static_cast<float>(i % 3)), 0.6f + 0.012f * static_cast<float>(i / 3)},
+                               0.006f),
+                        FRECKLE, &face_s);
+    cv.inked(ellipse({0.5f, 0.6f}, {0.04f, 0.034f}), mix(k.skin, SKIN_SHADE, 0.5f), alpha(INK, 0.8f), RIM * 0.7f);
+    if (k.moustache)
+        cv.inked(blob({{0.39f, 0.69f}, {0.44f, 0.655f}, {0.5f, 0.665f}, {0.56f, 0.655f}, {0.61f, 0.69f}, {0.5f, 0.69f}}),
+                 k.moustache_color, INK, RIM * 0.7f);
+    const C mouth = k.lipstick ? C{0.8f, 0.15f, 0.2f} : INK;
+    if (k.glad)
+        cv.fill(stroke({{0.43f, 0.72f}, {0.5f, 0.75f}, {0.57f, 0.72f}}, 0.012f, 0.012f), mouth);
+    else
+        cv.fill(line2({0.45f, 0.73f}, {0.55f, 0.73f}, 0.011f), mouth);
+    if (k.earrings)
+        for (float s : {-1.0f, 1.0f}) cv.inked(circle({0.5f + s * (wide + 0.012f), 0.62f}, 0.016f), C{0.98f, 0.8f, 0.3f}, INK, RIM * 0.6f);
+}
+
+std::vector<Look> neighbour_looks() {
+    const C grey{0.82f, 0.82f, 0.85f};
+    Look grandpa{"grandpa", {0.78f, 0.88f, 0.72f}, {0.92f, 0.96f, 0.88f}, {0.36f, 0.38f, 0.36f}, {0.96f, 0.78f, 0.66f}, grey};
+    grandpa.style = Hair::Bald;
+    grandpa.cap = true;
+    grandpa.cap_color = {0.34f, 0.36f, 0.44f};
+    grandpa.moustache = true;
+    grandpa.moustache_color = grey;
+    grandpa.age = 1.0f;
+    Look tolya{"tolya", {0.7f, 0.82f, 0.95f}, {0.9f, 0.95f, 1.0f}, {0.3f, 0.42f, 0.62f}, {0.98f, 0.72f, 0.58f},
+               {0.22f, 0.16f, 0.12f}};
+    tolya.moustache = true;
+    tolya.moustache_color = {0.18f, 0.12f, 0.1f};
+    tolya.stubble = true;
+    tolya.age = 0.4f;
+    Look kiosk{"kiosk", {0.98f, 0.9f, 0.62f}, {1.0f, 0.97f, 0.86f}, {0.95f, 0.95f, 0.97f}, {0.99f, 0.8f, 0.66f},
+               {0.66f, 0.28f, 0.14f}};
+    kiosk.style = Hair::Curly;
+    kiosk.lipstick = true;
+    kiosk.earrings = true;
+    kiosk.age = 0.3f;
+    Look vitka{"vitka", {0.99f, 0.8f, 0.6f}, {1.0f, 0.93f, 0.84f}, {0.2f, 0.55f, 0.3f}, SKIN, {0.92f, 0.78f, 0.38f}};
+    vitka.style = Hair::Boy;
+    vitka.freckles = true;
+    Look owner{"owner", {0.84f, 0.8f, 0.66f}, {0.95f, 0.93f, 0.85f}, {0.62f, 0.3f, 0.22f}, {0.97f, 0.74f, 0.6f},
+               {0.3f, 0.24f, 0.2f}};
+    owner.style = Hair::Bald;
+    owner.moustache = true;
+    owner.moustache_color = {0.28f, 0.2f, 0.16f};
+    owner.age = 0.6f;
+    owner.glad = false;
+    Look watchman{"watchman", {0.72f, 0.76f, 0.86f}, {0.9f, 0.92f, 0.97f}, {0.2f, 0.24f, 0.36f}, {0.96f, 0.76f, 0.64f},
+                  {0.55f, 0.55f, 0.58f}};
+    watchman.cap = true;
+    watchman.peak = true;
+    watchman.cap_color = {0.16f, 0.2f, 0.34f};
+    watchman.stubble = true;
+    watchman.age = 0.8f;
+    watchman.glad = false;
+    Look mama{"mama", {0.99f, 0.84f, 0.78f}, {1.0f, 0.95f, 0.92f}, {0.86f, 0.45f, 0.5f}, {0.99f, 0.82f, 0.68f},
+              {0.45f, 0.26f, 0.14f}};
+    mama.style = Hair::Bun;
+    mama.earrings = true;
+    return {grandpa, tolya, kiosk, vitka, owner, watchman, mama};
+}
+
 std::vector<Expr> expressions() {
     std::vector<Expr> v;
     auto add = [&](Expr e) { v.push_back(e); };
@@ -571,6 +725,11 @@ int main(int argc, char** argv) {
     Canvas who(size);
     babka(who);
     made.emplace_back("who_babka", std::move(who));
+    for (const Look& look : neighbour_looks()) {
+        Canvas cv(size);
+        neighbour(cv, look);
+        made.emplace_back(std::string("who_") + look.name, std::move(cv));
+    }
     for (const auto& [name, cv] : made) {
         const std::string path = dir + "/" + name + ".jpg";
         if (!write_jpg(path, cv)) {
