@@ -619,6 +619,7 @@ std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path, A
     if (!stream->is_empty()) {
         streams_[path] = {stream, play_serial_};
         stream_paths_[stream.get()] = path;
+        stream->release_source();  // read again when it first plays: what is never heard holds nothing
     }
     return stream;
 }

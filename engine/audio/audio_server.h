@@ -9,7 +9,8 @@
 //       audio.process_frame(real_delta);      // real (unscaled) seconds
 //   after choosing the output once with audio.open_output(headless).
 //   Without a sink the server mixes nothing and players do not advance.
-// - Decoding: a sound the resources give (load_stream) is decoded when a player first plays it,
+// - Decoding: a sound the resources give (load_stream) keeps only its length until a player
+//   first plays it; its file is read again then and decoded
 //   in slices at the start of process_frame until decode_budget_us has gone (at least one
 //   slice a frame), so no frame stalls on a long clip; a voice whose samples are not there yet
 //   waits, silent and at its place, and starts late. Decoded samples are 16-bit. Past

@@ -174,6 +174,10 @@ void AudioStream::unload() {
     decoded_frames_ = 0;
 }
 
+void AudioStream::release_source() {
+    if (deferred_ && !decoder_ && decoded_frames_ == 0) std::vector<uint8_t>().swap(ogg_);
+}
+
 void AudioStream::set_source(std::vector<uint8_t> bytes) {
     if (!needs_source()) return;
     ogg_ = std::move(bytes);

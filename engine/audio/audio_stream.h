@@ -81,6 +81,9 @@ public:
     bool needs_source() const { return deferred_ && decoded_frames_ == 0 && ogg_.empty() && !decoder_; }
     // The Ogg bytes again, after unload: decoding starts over from the first frame.
     void set_source(std::vector<uint8_t> bytes);
+    // Drops the Ogg bytes of a deferred stream not yet decoding (it keeps its length), so a
+    // sound loaded and never played holds nothing; set_source before it plays.
+    void release_source();
     // One sample as a float in -1..1 (0 outside what is decoded).
     float get_sample(int64_t frame, int channel) const;
 

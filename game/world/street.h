@@ -142,10 +142,19 @@ public:
     const Transform3D& get_to_map() const { return to_map_; }
     // Shows exactly the listed pieces (by id; a later entry replaces an earlier one): a piece
     // kept with the same key is left untouched, others go to the spare pool, which never frees.
+    // A piece whose mesh is not built yet is built now, in this frame.
     void show_chunks(const std::vector<ChunkPlacement>& list);
+    // The keys the route may show next (a chunk or two past the view, the street chosen
+    // ahead): their meshes are queued and built one a frame, nearest (first listed) first.
+    // In village mode a mesh neither shown nor listed here is then freed (the turns logic calls
+    // this right after show_chunks, with what it may show next), so the village holds
+    // what is around the walker rather than the whole map; it is built again, the same, when
+    // the route comes back to it.
+    void set_soon(const std::vector<std::string>& keys);
     // The cached or newly built mesh of any chunk key: "theme:variant", "jn:node", "lm:name".
     MeshHandle mesh_for_key(std::string_view key);
     // Builds every street chunk, landmark and junction of the map now; nothing without a map.
+    // (Village days stream theirs by show_chunks and set_soon; previews and tests warm up all.)
     void prewarm_village();
     std::string edge_chunk_key(std::string_view street, int k) const;
     int edge_variant(std::string_view street, int k) const;
@@ -154,6 +163,7 @@ public:
     MeshInstance3D* shown_node(std::string_view id) const;
     ChunkPlacement shown_entry(std::string_view id) const;  // {id, key, map}; all empty when not shown
     int get_spare_count() const { return static_cast<int>(spares_.size()); }
+    int get_cached_count() const { return static_cast<int>(cache_.size()); }
 
     // --- Light of the day (groups day_night and day_tint).
     void set_night(float amount) override;
@@ -388,6 +398,8 @@ private:
     // Commits the kit under the key with the fixed culling box x ±90, y −1..41, z z_lo..z_hi.
     const Cached& store_kit(const std::string& key, const MeshKit& kit, float z_lo, float z_hi);
     void push_light();
+    // Village mode: frees every cached mesh neither shown nor soon.
+    void release_unneeded();
 
     std::vector<Slot> slots_;
     std::vector<MeshInstance3D*> slot_nodes_;
@@ -412,4 +424,5 @@ private:
     Transform3D to_map_;
     std::vector<Piece> pieces_;  // shown, in the order they were shown
     std::vector<MeshInstance3D*> spares_;
+    std::vector<std::string> soon_;
 };
