@@ -2,8 +2,9 @@
 // each chunk one vertex-coloured mesh built by its theme's composer for one of six variants,
 // over an 800 m ground plane. On a straight day a ring of eight chunk objects follows the
 // walker (one behind, six ahead); a theme change ahead arrives chunk by chunk from the horizon.
-// Meshes are built once per chunk key and cached for the street's life; foreseeable builds are
-// queued and done one per frame.
+// Meshes are built once per chunk key and cached; foreseeable builds are queued and done one
+// per frame. A straight day keeps what it built; a village day keeps only what its route shows
+// and may show next (set_soon) and frees the rest, building it again, the same, if it returns.
 // Also the shared ground of every chunk builder: the chunk frame (x right of the walk line,
 // y up, z from 0 at the near end to −chunk_length), the placement helpers, the palette, the
 // street shader's vertex kind codes and the seeding of a chunk's generator.
