@@ -132,7 +132,7 @@ public:
     size_t get_decoded_cap_bytes() const { return decoded_cap_bytes_; }
     static constexpr int default_decode_budget_us = 1000;
     static constexpr int decode_slice_frames = 4096;
-    void set_decode_budget_us(int us) { decode_budget_us_ = us; }
+    void set_decode_budget_us(int us) { decode_budget_us_ = us; }  // below 0: no limit
     // Microseconds the last process_frame spent decoding, and the most any frame has.
     int64_t get_last_decode_us() const { return last_decode_us_; }
     int64_t get_most_decode_us() const { return most_decode_us_; }

@@ -283,6 +283,7 @@ TEST(AudioStream, LoadedSoundsDecodeInSlicesAndAVoiceWaitsForThem) {
 TEST(AudioStream, DecodedSoundsPastTheCapAreUnloadedOldestFirstButNeverWhilePlaying) {
     AudioServer server;
     server.set_sink(std::make_unique<NullAudioSink>());
+    server.set_decode_budget_us(-1);  // whole sounds each frame, however slow the build
     const char* paths[] = {"audio/sfx/cut_grass_1.ogg", "audio/sfx/cut_stem_1.ogg", "audio/sfx/coin_1.ogg"};
     std::vector<std::shared_ptr<AudioStream>> streams;
     std::vector<AudioPlayerId> ids;
