@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_db.h"
 #include "engine/audio/internal/vorbis.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 
@@ -150,17 +151,68 @@ void AudioServer::process_frame(double real_delta) {
         }
     }
     if (!sink_) return;
+    decode_in_flight(decode_budget_us_);
     const int frames = sink_->frames_wanted(real_delta);
     if (frames <= 0) return;
     scratch_.resize(static_cast<size_t>(frames) * 2);
-    render(scratch_.data(), frames);
+    mix(scratch_.data(), frames);
+    publish_peaks();
     sink_->push(scratch_.data(), frames);
 }
 
 void AudioServer::render(float* out, int frames) {
     if (frames <= 0) return;
+    decode_in_flight(-1);
     mix(out, frames);
     publish_peaks();
+}
+
+bool AudioServer::is_in_flight(const AudioStream* stream) const {
+    for (const auto& v : voices_)
+        if (v->alive && v->playing && v->stream.get() == stream) return true;
+    return false;
+}
+
+void AudioServer::refill(const std::string& path, AudioStream& stream) {
+    std::optional<std::vector<uint8_t>> bytes = Resources::get().read_bytes(path);
+    if (bytes) stream.set_source(std::move(*bytes));
+}
+
+void AudioServer::decode_in_flight(int64_t budget_us) {
+    const uint64_t started = clocks::ticks_usec();
+    bool sliced = false;
+    for (auto& v : voices_) {
+        if (!v->alive || !v->playing || !v->stream || v->stream->is_decoded()) continue;
+        AudioStream& stream = *v->stream;
+        if (stream.needs_source()) {
+            auto path = stream_paths_.find(&stream);
+            if (path != stream_paths_.end()) refill(path->second, stream);  // else it turns silent
+        }
+        while (!stream.decode_some(decode_slice_frames)) {
+            sliced = true;
+            if (budget_us >= 0 && static_cast<int64_t>(clocks::ticks_usec() - started) >= budget_us) break;
+        }
+        sliced = true;
+        if (budget_us >= 0 && static_cast<int64_t>(clocks::ticks_usec() - started) >= budget_us) break;
+    }
+    last_decode_us_ = sliced ? static_cast<int64_t>(clocks::ticks_usec() - started) : 0;
+    most_decode_us_ = std::max(most_decode_us_, last_decode_us_);
+    enforce_decoded_cap();  // also once voices have stopped and their sounds may go
+}
+
+void AudioServer::enforce_decoded_cap() {
+    size_t total = get_decoded_stream_bytes();
+    while (total > decoded_cap_bytes_) {
+        CachedStream* oldest = nullptr;
+        for (auto& [path, entry] : streams_) {
+            AudioStream& s = *entry.stream;
+            if (!s.is_deferred() || !s.is_decoded() || s.get_decoded_bytes() == 0 || is_in_flight(&s)) continue;
+            if (!oldest || entry.used < oldest->used) oldest = &entry;
+        }
+        if (!oldest) return;  // everything left is playing
+        total -= oldest->stream->get_decoded_bytes();
+        oldest->stream->unload();
+    }
 }
 
 void AudioServer::mix(float* out, int frames) {
@@ -282,7 +334,12 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
     v.gain_r = target_r;
 
     const int channels = stream->get_channels();
-    const float* decoded = stream->get_samples();
+    const int16_t* decoded = stream->get_samples();
+    const int64_t ready = stream->get_decoded_frames();
+    // Samples still being decoded: the voice waits where it is (and starts late) rather than
+    // reading past what is there.
+    const bool partial = !stream->is_streamed() && ready < length;
+    if (partial && v.pos + 2.0 >= static_cast<double>(ready)) return;
     if (!decoded && stream->is_streamed() && !v.cursor) v.cursor = std::make_unique<StreamCursor>(*stream);
     const bool loop = stream->is_loop();
     const int64_t loop_start =
@@ -290,13 +347,16 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
     const double region = static_cast<double>(length - loop_start);
     const double step = static_cast<double>(std::max(v.pitch, min_pitch)) * stream->get_rate() / mix_rate;
 
+    constexpr float short_scale = 1.0f / 32768.0f;
     auto fetch = [&](int64_t index, float& l, float& r) -> bool {
-        const float* f = nullptr;
         if (decoded) {
-            f = decoded + index * channels;
-        } else if (v.cursor) {
-            f = v.cursor->frame(index);
+            if (index >= ready) return false;
+            const int16_t* f = decoded + index * channels;
+            l = f[0] * short_scale;
+            r = channels == 2 ? f[1] * short_scale : l;
+            return true;
         }
+        const float* f = v.cursor ? v.cursor->frame(index) : nullptr;
         if (!f) return false;
         l = f[0];
         r = channels == 2 ? f[1] : f[0];
@@ -314,6 +374,7 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
         }
         const int64_t index = static_cast<int64_t>(v.pos);
         const float frac = static_cast<float>(v.pos - static_cast<double>(index));
+        if (partial && index + 1 >= ready) return;
         float al, ar;
         if (!fetch(index, al, ar)) {  // a stream that ends early (or breaks) ends the play
             if (!loop) {
@@ -548,20 +609,30 @@ void AudioServer::set_listener(const glm::vec3& origin, const glm::mat3& basis) 
 
 std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path, AudioStreamMode mode) {
     auto it = streams_.find(path);
-    if (it != streams_.end()) return it->second;
+    if (it != streams_.end()) return it->second.stream;
     // Resources warns about a missing or refused path itself.
     std::optional<std::vector<uint8_t>> bytes = Resources::get().read_bytes(path);
     if (!bytes) return AudioStream::make_silent(path);
     std::shared_ptr<AudioStream> stream = path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0
                                               ? AudioStream::from_wav_memory(*bytes, path)
-                                              : AudioStream::from_ogg_memory(std::move(*bytes), path, mode);
-    if (!stream->is_empty()) streams_[path] = stream;
+                                              : AudioStream::from_ogg_deferred(std::move(*bytes), path, mode);
+    if (!stream->is_empty()) {
+        streams_[path] = {stream, play_serial_};
+        stream_paths_[stream.get()] = path;
+        stream->release_source();  // read again when it first plays: what is never heard holds nothing
+    }
     return stream;
 }
 
 size_t AudioServer::get_cached_stream_bytes() const {
     size_t bytes = 0;
-    for (const auto& [path, stream] : streams_) bytes += stream->get_memory_bytes();
+    for (const auto& [path, entry] : streams_) bytes += entry.stream->get_memory_bytes();
+    return bytes;
+}
+
+size_t AudioServer::get_decoded_stream_bytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, entry] : streams_) bytes += entry.stream->get_decoded_bytes();
     return bytes;
 }
 
@@ -671,6 +742,11 @@ void AudioServer::player_play(AudioPlayerId id, double from_seconds) {
     }
     v->pos = pos;
     v->playing = true;
+    ++play_serial_;
+    if (auto path = stream_paths_.find(stream); path != stream_paths_.end()) {
+        auto entry = streams_.find(path->second);
+        if (entry != streams_.end()) entry->second.used = play_serial_;
+    }
 }
 
 void AudioServer::player_stop(AudioPlayerId id) {

@@ -9,6 +9,13 @@
 //       audio.process_frame(real_delta);      // real (unscaled) seconds
 //   after choosing the output once with audio.open_output(headless).
 //   Without a sink the server mixes nothing and players do not advance.
+// - Decoding: a sound the resources give (load_stream) keeps only its length until a player
+//   first plays it; its file is read again then and decoded
+//   in slices at the start of process_frame until decode_budget_us has gone (at least one
+//   slice a frame), so no frame stalls on a long clip; a voice whose samples are not there yet
+//   waits, silent and at its place, and starts late. Decoded samples are 16-bit. Past
+//   decoded_cap_bytes the sounds played longest ago give their samples back (never one a voice
+//   is playing) and are decoded again when next played. One thread: the slices run in the frame.
 // - End notices: a voice that ends during a mix calls its finished callback at the start of
 //   the next process_frame, once per play; play() or stop() drops a notice not yet given.
 // - Handles: AudioPlayerId is an index plus a generation; a freed or stale id is ignored by
@@ -118,6 +125,17 @@ public:
                                              AudioStreamMode mode = AudioStreamMode::Auto);
     // Bytes held by the streams load_stream keeps (every sound once loaded), for memory checks.
     size_t get_cached_stream_bytes() const;
+    // Of those, the decoded samples, which decoded_cap_bytes bounds (voices in flight apart).
+    size_t get_decoded_stream_bytes() const;
+    static constexpr size_t default_decoded_cap_bytes = 4u << 20;
+    void set_decoded_cap_bytes(size_t bytes) { decoded_cap_bytes_ = bytes; }
+    size_t get_decoded_cap_bytes() const { return decoded_cap_bytes_; }
+    static constexpr int default_decode_budget_us = 1000;
+    static constexpr int decode_slice_frames = 4096;
+    void set_decode_budget_us(int us) { decode_budget_us_ = us; }  // below 0: no limit
+    // Microseconds the last process_frame spent decoding, and the most any frame has.
+    int64_t get_last_decode_us() const { return last_decode_us_; }
+    int64_t get_most_decode_us() const { return most_decode_us_; }
 
     // --- voices (driven by AudioPlayer and AudioPlayer3D) ---
     AudioPlayerId player_create();
@@ -163,6 +181,11 @@ private:
     void render_voice(Voice& v, float* bus_buffer, int frames);
     void voice_target_gains(const Voice& v, float& left, float& right) const;
     void publish_peaks();
+    // Slices of decoding for the streams voices are playing; budget_us < 0: all of it.
+    void decode_in_flight(int64_t budget_us);
+    bool is_in_flight(const AudioStream* stream) const;
+    void refill(const std::string& path, AudioStream& stream);
+    void enforce_decoded_cap();
 
     std::vector<std::unique_ptr<Bus>> buses_;
     std::vector<int> order_;  // bus indices, every bus before the bus it sends to
@@ -171,7 +194,17 @@ private:
     std::unique_ptr<AudioSink> sink_;
     std::vector<float> scratch_;
     std::vector<float> dry_;
-    std::unordered_map<std::string, std::shared_ptr<AudioStream>> streams_;
+    struct CachedStream {
+        std::shared_ptr<AudioStream> stream;
+        uint64_t used = 0;  // the play serial it was last played at
+    };
+    std::unordered_map<std::string, CachedStream> streams_;
+    std::unordered_map<const AudioStream*, std::string> stream_paths_;
+    uint64_t play_serial_ = 0;
+    size_t decoded_cap_bytes_ = default_decoded_cap_bytes;
+    int decode_budget_us_ = default_decode_budget_us;
+    int64_t last_decode_us_ = 0;
+    int64_t most_decode_us_ = 0;
     glm::vec3 listener_origin_{0.0f};
     glm::mat3 listener_basis_{1.0f};
     bool has_listener_ = false;

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <cstring>
@@ -28,7 +29,14 @@ uint32_t read_u32(const uint8_t* p) {
 
 uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+int16_t to_short(float v) {
+    const float scaled = std::nearbyint(v * 32768.0f);
+    return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
 }  // namespace
+
+AudioStream::~AudioStream() = default;
 
 std::shared_ptr<AudioStream> AudioStream::make_silent(std::string name) {
     std::shared_ptr<AudioStream> stream(new AudioStream());
@@ -49,7 +57,9 @@ std::shared_ptr<AudioStream> AudioStream::from_samples(std::vector<float> sample
     stream->rate_ = rate;
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
     stream->frames_ = static_cast<int64_t>(samples.size() / static_cast<size_t>(channels));
-    stream->samples_ = std::move(samples);
+    stream->samples_.resize(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) stream->samples_[i] = to_short(samples[i]);
+    stream->decoded_frames_ = stream->frames_;
     return stream;
 }
 
@@ -69,7 +79,7 @@ std::shared_ptr<AudioStream> AudioStream::make_tone(double hz, double seconds, d
 std::shared_ptr<AudioStream> AudioStream::from_ogg_memory(std::vector<uint8_t> bytes, std::string name,
                                                           AudioStreamMode mode) {
     vorbis::Info info;
-    if (!vorbis::probe(bytes.data(), bytes.size(), info)) {
+    if (!vorbis::read_header(bytes.data(), bytes.size(), info)) {
         log_warning(str_printf("AudioStream: '%s' is not an Ogg Vorbis stream, using silence", name.c_str()));
         return make_silent(std::move(name));
     }
@@ -77,21 +87,105 @@ std::shared_ptr<AudioStream> AudioStream::from_ogg_memory(std::vector<uint8_t> b
     const bool stream_it = mode == AudioStreamMode::Streamed ||
                            (mode == AudioStreamMode::Auto && seconds > decode_max_seconds);
     if (!stream_it) {
-        std::vector<float> samples;
+        std::vector<int16_t> samples;
         if (!vorbis::decode_all(bytes.data(), bytes.size(), info, samples)) {
-            log_warning(str_printf("AudioStream: cannot decode '%s', using silence", name.c_str()));
+            log_warning(str_printf("AudioStream: '%s' cannot be decoded, using silence", name.c_str()));
             return make_silent(std::move(name));
         }
-        return from_samples(std::move(samples), info.channels, info.rate, std::move(name));
+        std::shared_ptr<AudioStream> stream(new AudioStream());
+        stream->name_ = std::move(name);
+        stream->channels_ = info.channels;
+        stream->rate_ = info.rate;
+        stream->frames_ = info.frames;
+        stream->decoded_frames_ = info.frames;
+        stream->samples_ = std::move(samples);
+        return stream;
     }
+    // A player opens its own decoder; this one only tells a broken setup at load.
+    vorbis::Decoder check;
+    if (!check.open(bytes.data(), bytes.size())) {
+        log_warning(str_printf("AudioStream: '%s' is not an Ogg Vorbis stream, using silence", name.c_str()));
+        return make_silent(std::move(name));
+    }
+    return from_ogg_deferred(std::move(bytes), std::move(name), AudioStreamMode::Streamed);
+}
+
+std::shared_ptr<AudioStream> AudioStream::from_ogg_deferred(std::vector<uint8_t> bytes, std::string name,
+                                                            AudioStreamMode mode) {
+    vorbis::Info info;
+    if (!vorbis::read_header(bytes.data(), bytes.size(), info)) {
+        log_warning(str_printf("AudioStream: '%s' is not an Ogg Vorbis stream, using silence", name.c_str()));
+        return make_silent(std::move(name));
+    }
+    const double seconds = static_cast<double>(info.frames) / info.rate;
     std::shared_ptr<AudioStream> stream(new AudioStream());
     stream->name_ = std::move(name);
     stream->channels_ = info.channels;
     stream->rate_ = info.rate;
     stream->frames_ = info.frames;
     stream->ogg_ = std::move(bytes);
-    stream->streamed_ = true;
+    stream->streamed_ = mode == AudioStreamMode::Streamed ||
+                        (mode == AudioStreamMode::Auto && seconds > decode_max_seconds);
+    stream->deferred_ = !stream->streamed_;
+    stream->decoded_frames_ = stream->streamed_ ? info.frames : 0;
     return stream;
+}
+
+bool AudioStream::decode_some(int frames) {
+    if (is_decoded()) return true;
+    if (!decoder_) {
+        // Unloaded with no bytes given back (the file went), or a setup that does not open.
+        decoder_ = std::make_unique<vorbis::Decoder>();
+        if (ogg_.empty() || !decoder_->open(ogg_.data(), ogg_.size()) || decoder_->channels() != channels_) {
+            log_warning(str_printf("AudioStream: '%s' cannot be decoded, using silence", name_.c_str()));
+            decoder_.reset();
+            std::vector<uint8_t>().swap(ogg_);
+            std::vector<int16_t>().swap(samples_);
+            frames_ = decoded_frames_ = 0;
+            return true;
+        }
+        samples_.reserve(static_cast<size_t>(frames_) * channels_);
+    }
+    int16_t chunk[4096 * 2];
+    for (int left = frames; left > 0;) {
+        const int got = decoder_->read(chunk, std::min(left, 4096));
+        if (got <= 0) {
+            frames_ = decoded_frames_;  // the pages promised more than the stream holds
+            break;
+        }
+        samples_.insert(samples_.end(), chunk, chunk + got * channels_);
+        decoded_frames_ += got;
+        left -= got;
+    }
+    if (decoded_frames_ >= frames_) {
+        // Done: the samples stay, the file and the decoder's memory go.
+        frames_ = decoded_frames_;
+        decoder_.reset();
+        std::vector<uint8_t>().swap(ogg_);
+        samples_.shrink_to_fit();
+        return true;
+    }
+    return false;
+}
+
+void AudioStream::unload() {
+    if (!deferred_ || !is_decoded() || frames_ == 0) return;
+    std::vector<int16_t>().swap(samples_);
+    decoded_frames_ = 0;
+}
+
+void AudioStream::release_source() {
+    if (deferred_ && !decoder_ && decoded_frames_ == 0) std::vector<uint8_t>().swap(ogg_);
+}
+
+void AudioStream::set_source(std::vector<uint8_t> bytes) {
+    if (!needs_source()) return;
+    ogg_ = std::move(bytes);
+}
+
+float AudioStream::get_sample(int64_t frame, int channel) const {
+    if (frame < 0 || frame >= decoded_frames_ || channel < 0 || channel >= channels_ || samples_.empty()) return 0.0f;
+    return samples_[static_cast<size_t>(frame * channels_ + channel)] * (1.0f / 32768.0f);
 }
 
 std::shared_ptr<AudioStream> AudioStream::from_wav_memory(const std::vector<uint8_t>& bytes, std::string name) {

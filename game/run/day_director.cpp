@@ -512,7 +512,7 @@ void DayDirector::common_start_(DayConfig config, int64_t seed) {
 
 void DayDirector::prewarm_() {
     Street* street = street_();
-    if (!street) return;
+    if (!street || village_day_()) return;  // a village day builds what its route shows as it goes
     std::vector<std::string> themes = cfg.get_names("themes");
     const OrderedDict& paths = cfg.get_object("paths");
     for (const std::string& name : cfg.get_names("fork_paths")) {

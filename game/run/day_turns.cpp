@@ -64,7 +64,6 @@ void DayTurns::begin(DayRoute* route) {
             return route_ && route_->map ? route_->map->theme_of(route_->street_at(d)) : std::string("dacha");
         };
         street->chunk_provider = [this](int64_t index) { return route_chunk(index); };
-        street->prewarm_village();
         water_ = street->village_water();
     }
     if (world) {
@@ -492,7 +491,7 @@ void DayTurns::add_arms_(std::vector<ChunkPlacement>& out, int j, double dist, i
     }
 }
 
-std::vector<ChunkPlacement> DayTurns::chunk_list() const {
+std::vector<ChunkPlacement> DayTurns::chunk_list(double ahead) const {
     std::vector<ChunkPlacement> out;
     if (!route_ || route_->legs.empty()) return out;
     const VillageMap& map = *route_->map;
@@ -517,10 +516,21 @@ std::vector<ChunkPlacement> DayTurns::chunk_list() const {
     const int j = next_junction();
     const bool capped = turn_ && turn_->capped;
     if (j >= 0) {
-        const double dist = route_->junctions[static_cast<size_t>(j)].d - d;
-        if (dist <= SQUARE_AHEAD) add_square_(out, route_->junctions[static_cast<size_t>(j)].node);
-        if (dist <= ARMS_AHEAD) add_arms_(out, j, dist, capped ? 2 : 6);
-    } else if (!cur.to.empty() && cur.d1 - d <= SQUARE_AHEAD) {
+        const RouteJunction& jn = route_->junctions[static_cast<size_t>(j)];
+        const double dist = jn.d - d - ahead;
+        if (dist <= SQUARE_AHEAD) add_square_(out, jn.node);
+        if (dist <= ARMS_AHEAD) add_arms_(out, j, std::max(0.0, dist), capped ? 2 : 6);
+        // Looking ahead: the whole street the walk turns into once the way there is settled,
+        // which the view shows all at once when the leg begins.
+        if (ahead > 0.0 && dist <= ARMS_AHEAD && (route_->options_at(j).empty() || jn.taken != 0)) {
+            const int next = j + 1;
+            if (next < static_cast<int>(route_->legs.size())) {
+                const std::string& street = route_->legs[static_cast<size_t>(next)].street;
+                const int count = map.chunk_count(street);
+                for (int k = 0; k < count; ++k) add_chunk_(out, street, k);
+            }
+        }
+    } else if (!cur.to.empty() && cur.d1 - d - ahead <= SQUARE_AHEAD) {
         add_square_(out, cur.to);
     }
     // 4. The arms just passed.
@@ -529,11 +539,21 @@ std::vector<ChunkPlacement> DayTurns::chunk_list() const {
     return out;
 }
 
+std::vector<std::string> DayTurns::soon_keys() const {
+    std::vector<std::string> keys;
+    for (const ChunkPlacement& c : chunk_list(SOON_AHEAD))
+        if (std::find(keys.begin(), keys.end(), c.key) == keys.end()) keys.push_back(c.key);
+    return keys;
+}
+
 void DayTurns::show_chunks_() {
     dirty_ = false;
     if (!route_) return;
     DayWorld* world = director_ ? director_->day_world() : nullptr;
-    if (Street* street = world ? world->get_street() : nullptr) street->show_chunks(chunk_list());
+    if (Street* street = world ? world->get_street() : nullptr) {
+        street->show_chunks(chunk_list());
+        street->set_soon(soon_keys());
+    }
 }
 
 RouteChunkInfo DayTurns::route_chunk(int64_t index) const {

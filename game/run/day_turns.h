@@ -51,6 +51,8 @@ public:
     static constexpr double SPAN_BEHIND = 16.0;
     static constexpr double SQUARE_AHEAD = 104.0;
     static constexpr double ARMS_AHEAD = 96.0;
+    // How far past the view the street's meshes are built ahead of need, one a frame.
+    static constexpr double SOON_AHEAD = 32.0;
     // The grass fields keep out of the river water within this of the current leg.
     static constexpr double WATER_NEAR = 32.0;
 
@@ -96,8 +98,13 @@ public:
     static std::vector<glm::vec4> water_near(const std::vector<glm::vec4>& water, MapPoint a, MapPoint b);
     // What stands at cell `index` of the walk; the street's chunk provider.
     RouteChunkInfo route_chunk(int64_t index) const;
-    // The pieces the street should show now, in collection order, each id once.
-    std::vector<ChunkPlacement> chunk_list() const;
+    // The pieces the street should show now, in collection order, each id once; with `ahead`
+    // metres, what it would show that much further on (the reaches grown by it), and the whole
+    // street a settled junction ahead turns into.
+    std::vector<ChunkPlacement> chunk_list(double ahead = 0.0) const;
+    // The keys the street builds ahead of need, nearest first: chunk_list(SOON_AHEAD) past what
+    // is shown.
+    std::vector<std::string> soon_keys() const;
 
     const DayRoute* get_route() const { return route_; }
     const std::optional<Turn>& get_turn() const { return turn_; }

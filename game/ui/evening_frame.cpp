@@ -12,8 +12,10 @@
 
 namespace {
 
+// While the frame shows the picture; a page shown again after that blurs it again.
 struct Cached {
-    std::shared_ptr<CanvasTexture> blur;  // nullptr: the picture gave none
+    std::weak_ptr<CanvasTexture> blur;
+    bool none = false;  // the picture gave none
 };
 
 std::map<std::string, Cached, std::less<>>& blur_cache() {
@@ -24,14 +26,17 @@ std::map<std::string, Cached, std::less<>>& blur_cache() {
 std::shared_ptr<CanvasTexture> blur_for(const std::string& path, const CanvasTexture& picture) {
     auto& cache = blur_cache();
     auto it = cache.find(path);
-    if (it != cache.end()) return it->second.blur;
+    if (it != cache.end()) {
+        if (it->second.none) return nullptr;
+        if (auto alive = it->second.blur.lock()) return alive;
+    }
     std::shared_ptr<CanvasTexture> blur;
     if (picture.get_format() == CanvasTextureFormat::Rgba8) {
         const Image img = Image::from_rgba(picture.get_width(), picture.get_height(), picture.get_pixels());
         const Image small = EveningFrame::blur_of(img);
         if (!small.is_empty()) blur = small.to_texture();
     }
-    cache.emplace(path, Cached{blur});
+    cache[path] = Cached{blur, blur == nullptr};
     return blur;
 }
 
@@ -72,6 +77,12 @@ void EveningFrame::show_kind(std::string_view k, int variant) {
     shown_ = true;
     fade_ = 0.0;
     set_process(true);
+    queue_redraw();
+}
+
+void EveningFrame::release() {
+    picture_.reset();
+    blur_.reset();
     queue_redraw();
 }
 

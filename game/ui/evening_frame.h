@@ -5,9 +5,9 @@
 // itself. Every show_kind fades it up from a quarter brightness over FADE_SEC, and a night
 // shade darkens the lower part so the narration card there reads well.
 // Contract: a control that fills its parent, ignores the pointer, clips and draws itself;
-// its per-frame update (scaled frame time) runs only while fading. Pictures and their
-// blurred copies are cached by path for the whole run (a picture with no blurred copy is
-// remembered as such). No picture at all leaves the night colour without a shade. Sizes in
+// its per-frame update (scaled frame time) runs only while fading. The picture and its
+// blurred copy are decoded when shown and let go when the evening closes (release); a
+// picture with no blurred copy is remembered as such. No picture at all leaves the night colour without a shade. Sizes in
 // view units; main thread only.
 #pragma once
 #include <array>
@@ -47,6 +47,8 @@ public:
     // Shows kind k (`table` when k is none of KINDS) with its numbered picture for a variant
     // of 0 or more when that exists, else its common picture, else none; restarts the fade.
     void show_kind(std::string_view k, int variant = -1);
+    // Lets the picture and its blur go (the page closed); kind and path stay for the record.
+    void release();
     bool has_picture() const { return picture_ != nullptr; }
     const std::string& picture_path() const { return path_; }  // empty: none
     bool has_blur() const { return blur_ != nullptr; }

@@ -258,6 +258,7 @@ void EveningScene::finish_() {
     said_id_.clear();
     waiting_.reset();
     hide();
+    if (frame_) frame_->release();
     if (RunState* r = run_.get()) r->save();
     finished.emit();
 }

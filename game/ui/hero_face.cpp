@@ -10,8 +10,14 @@
 
 namespace {
 
-std::map<std::string, std::shared_ptr<CanvasTexture>, std::less<>>& picture_cache() {
-    static std::map<std::string, std::shared_ptr<CanvasTexture>, std::less<>> cache;
+// By path and kept size: the picture while someone holds it, or remembered as missing.
+struct CachedPicture {
+    std::weak_ptr<CanvasTexture> tex;
+    bool missing = false;
+};
+
+std::map<std::string, CachedPicture, std::less<>>& picture_cache() {
+    static std::map<std::string, CachedPicture, std::less<>> cache;
     return cache;
 }
 
@@ -151,9 +157,9 @@ void HeroFace::on_draw(Canvas& cv) {
     const CanvasRect area{corner + glm::vec2(frame * 0.5f), glm::vec2(side - frame)};
     cv.draw_rect(area, SKY);
 
-    std::shared_ptr<CanvasTexture> tex = texture_of(show);
-    if (!tex) tex = texture_of(current());
-    if (!tex) tex = texture_of("idle");
+    std::shared_ptr<CanvasTexture> tex = held(show);
+    if (!tex) tex = held(current());
+    if (!tex) tex = held("idle");
     if (tex) cv.draw_texture_rect_region(tex.get(), area, picture_window(tex->get_size()));
 
     const float w = area.size.x;
@@ -180,26 +186,49 @@ void HeroFace::on_draw(Canvas& cv) {
     cv.draw_rect({corner + glm::vec2(frame * 0.5f), glm::vec2(side - frame)}, FRAME, false, frame);
 }
 
-std::shared_ptr<CanvasTexture> HeroFace::texture_of(const std::string& picture_name) {
-    return cached_picture("art/face/" + picture_name + ".jpg");
+std::shared_ptr<CanvasTexture> HeroFace::held(const std::string& picture_name) {
+    auto it = held_.find(picture_name);
+    if (it != held_.end()) return it->second;
+    std::shared_ptr<CanvasTexture> tex = texture_of(picture_name);
+    held_.emplace(picture_name, tex);  // a miss too: it is not looked up again
+    return tex;
 }
 
-std::shared_ptr<CanvasTexture> HeroFace::cached_picture(const std::string& path, bool quiet) {
+std::shared_ptr<CanvasTexture> HeroFace::texture_of(const std::string& picture_name) {
+    return cached_picture("art/face/" + picture_name + ".jpg", false, FACE_PX);
+}
+
+std::shared_ptr<CanvasTexture> HeroFace::cached_picture(const std::string& path, bool quiet, int max_px) {
     auto& cache = picture_cache();
-    auto it = cache.find(path);
-    if (it != cache.end()) return it->second;
+    const std::string key = path + "@" + std::to_string(max_px);
+    CachedPicture& entry = cache[key];
+    if (entry.missing) return nullptr;
+    if (std::shared_ptr<CanvasTexture> alive = entry.tex.lock()) return alive;
     std::shared_ptr<CanvasTexture> tex;
     Resources& res = Resources::get();
     const bool there = res.exists(path);
     if (!quiet || there) {
         if (auto bytes = res.read_bytes(path)) {
-            if (auto img = Image::load_from_memory(*bytes, path)) tex = img->to_texture();
+            if (auto img = Image::load_from_memory(*bytes, path)) {
+                Image kept = std::move(*img);
+                while (max_px > 0 && kept.get_width() >= 2 * max_px && kept.get_height() >= 2 * max_px)
+                    kept = kept.halved();
+                tex = kept.to_texture();
+            }
         }
     }
-    // A missing picture is not remembered here: in the browser it may still come with its
-    // package (Resources remembers a real miss, so asking again is cheap).
-    if (there) cache.emplace(path, tex);
+    entry.tex = tex;
+    // A missing picture is not remembered: in the browser it may still come with its package
+    // (Resources remembers a real miss, so asking again is cheap). A broken one is.
+    entry.missing = there && tex == nullptr;
     return tex;
 }
 
 void HeroFace::clear_cache_for_testing() { picture_cache().clear(); }
+
+size_t HeroFace::held_picture_bytes() {
+    size_t bytes = 0;
+    for (const auto& [key, entry] : picture_cache())
+        if (auto tex = entry.tex.lock()) bytes += tex->get_pixels().capacity();
+    return bytes;
+}

@@ -4,14 +4,17 @@
 // chewing, red burn blotches from 3 burns on, and green antiseptic dabs (zelenka) on the
 // day-over page. The HUD shows one in its corner, the title a big grinning one, the day-over
 // page a sad one with dabs; the speech bubble shows its picture for the hero's lines.
-// Contract: pictures are loaded once per name into one cache shared by every face and the
-// bubble (a missing file is remembered as missing and falls back to the expression's own
+// Contract: a picture is decoded when first drawn, halved down to FACE_PX (the most a face is
+// drawn at), and shared by every face and the bubble that show it while any of them holds it;
+// a face holds the pictures it has drawn while it lives, and a picture no page holds any more
+// is freed (a missing file is remembered as missing and falls back to the expression's own
 // picture, then `idle`, then an empty framed square). Times are the scaled frame time; the
 // face draws in the largest square centred in its rectangle (200 × 200 asked when nothing
 // sets a size), ignores the pointer and clips to itself. Main thread only.
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,12 +90,19 @@ public:
     CanvasRect picture_window(glm::vec2 size) const;
     Random& get_random() { return rng_; }
 
-    // The cached picture art/face/<picture_name>.jpg, or nullptr when missing (not remembered:
-    // in the browser it may come later with its package).
+    // Side in pixels a face picture is kept at: the HUD's face is drawn at 200 units, under 256
+    // pixels on any window.
+    static constexpr int FACE_PX = 256;
+    // The picture art/face/<picture_name>.jpg at FACE_PX, or nullptr when missing (asked again
+    // later: in the browser it may come with its package).
     static std::shared_ptr<CanvasTexture> texture_of(const std::string& picture_name);
-    // The same cache by resource path; `quiet` skips the warning for an expected miss.
-    static std::shared_ptr<CanvasTexture> cached_picture(const std::string& path, bool quiet = false);
+    // A picture by resource path, halved while its width is at least twice `max_px` (0: as
+    // stored); shared while someone holds it, decoded again after. `quiet` skips the warning
+    // for an expected miss.
+    static std::shared_ptr<CanvasTexture> cached_picture(const std::string& path, bool quiet = false, int max_px = 0);
     static void clear_cache_for_testing();
+    // Bytes of decoded pictures held now (pixels of every picture some page still shows).
+    static size_t held_picture_bytes();
 
 protected:
     void on_process(double delta) override;
@@ -107,5 +117,8 @@ private:
     double pop_left_ = 0.0;
     std::string last_drawn_;
     bool drawn_once_ = false;
+    // The pictures this face has drawn, by name (at most the 13 faces, a quarter MiB each).
+    std::map<std::string, std::shared_ptr<CanvasTexture>, std::less<>> held_;
+    std::shared_ptr<CanvasTexture> held(const std::string& picture_name);
     Random rng_;
 };

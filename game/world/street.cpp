@@ -340,9 +340,8 @@ bool Street::process_build_queue() {
     if (queue_.empty()) return false;
     const std::string key = queue_.back();
     queue_.pop_back();
-    const size_t colon = key.rfind(':');
-    if (colon == std::string::npos) return true;
-    mesh_for(std::string_view(key).substr(0, colon), std::atoi(key.c_str() + colon + 1));
+    if (key.find(':') == std::string::npos) return true;
+    cached_for_key(key);  // a theme chunk, or a village day's junction or landmark
     return true;
 }
 

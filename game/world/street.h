@@ -2,8 +2,9 @@
 // each chunk one vertex-coloured mesh built by its theme's composer for one of six variants,
 // over an 800 m ground plane. On a straight day a ring of eight chunk objects follows the
 // walker (one behind, six ahead); a theme change ahead arrives chunk by chunk from the horizon.
-// Meshes are built once per chunk key and cached for the street's life; foreseeable builds are
-// queued and done one per frame.
+// Meshes are built once per chunk key and cached; foreseeable builds are queued and done one
+// per frame. A straight day keeps what it built; a village day keeps only what its route shows
+// and may show next (set_soon) and frees the rest, building it again, the same, if it returns.
 // Also the shared ground of every chunk builder: the chunk frame (x right of the walk line,
 // y up, z from 0 at the near end to −chunk_length), the placement helpers, the palette, the
 // street shader's vertex kind codes and the seeding of a chunk's generator.
@@ -142,10 +143,19 @@ public:
     const Transform3D& get_to_map() const { return to_map_; }
     // Shows exactly the listed pieces (by id; a later entry replaces an earlier one): a piece
     // kept with the same key is left untouched, others go to the spare pool, which never frees.
+    // A piece whose mesh is not built yet is built now, in this frame.
     void show_chunks(const std::vector<ChunkPlacement>& list);
+    // The keys the route may show next (a chunk or two past the view, the street chosen
+    // ahead): their meshes are queued and built one a frame, nearest (first listed) first.
+    // In village mode a mesh neither shown nor listed here is then freed (the turns logic calls
+    // this right after show_chunks, with what it may show next), so the village holds
+    // what is around the walker rather than the whole map; it is built again, the same, when
+    // the route comes back to it.
+    void set_soon(const std::vector<std::string>& keys);
     // The cached or newly built mesh of any chunk key: "theme:variant", "jn:node", "lm:name".
     MeshHandle mesh_for_key(std::string_view key);
     // Builds every street chunk, landmark and junction of the map now; nothing without a map.
+    // (Village days stream theirs by show_chunks and set_soon; previews and tests warm up all.)
     void prewarm_village();
     std::string edge_chunk_key(std::string_view street, int k) const;
     int edge_variant(std::string_view street, int k) const;
@@ -154,6 +164,7 @@ public:
     MeshInstance3D* shown_node(std::string_view id) const;
     ChunkPlacement shown_entry(std::string_view id) const;  // {id, key, map}; all empty when not shown
     int get_spare_count() const { return static_cast<int>(spares_.size()); }
+    int get_cached_count() const { return static_cast<int>(cache_.size()); }
 
     // --- Light of the day (groups day_night and day_tint).
     void set_night(float amount) override;
@@ -388,6 +399,8 @@ private:
     // Commits the kit under the key with the fixed culling box x ±90, y −1..41, z z_lo..z_hi.
     const Cached& store_kit(const std::string& key, const MeshKit& kit, float z_lo, float z_hi);
     void push_light();
+    // Village mode: frees every cached mesh neither shown nor soon.
+    void release_unneeded();
 
     std::vector<Slot> slots_;
     std::vector<MeshInstance3D*> slot_nodes_;
@@ -412,4 +425,5 @@ private:
     Transform3D to_map_;
     std::vector<Piece> pieces_;  // shown, in the order they were shown
     std::vector<MeshInstance3D*> spares_;
+    std::vector<std::string> soon_;
 };

@@ -46,6 +46,7 @@ void Street::set_village(const VillageMap* map) {
     for (MeshInstance3D* node : slot_nodes_) node->set_visible(map == nullptr);
     if (map) return;
     show_chunks({});
+    soon_.clear();
     set_frame(Transform3D());
     built_ = false;
     set_center(glm::vec3(0.0f));
@@ -105,6 +106,43 @@ void Street::show_chunks(const std::vector<ChunkPlacement>& list) {
         node->set_transform(frame_ * w->map);
         node->set_visible(true);
         pieces_.push_back({w->id, w->key, w->map, node});
+    }
+}
+
+void Street::set_soon(const std::vector<std::string>& keys) {
+    make_nodes();
+    soon_ = keys;
+    // The queue builds from its end: the nearest goes in last.
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [&](const std::string& k) {
+                                    return village_ && std::find(keys.begin(), keys.end(), k) == keys.end();
+                                }),
+                 queue_.end());
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        if (is_cached(*it)) continue;
+        queue_.erase(std::remove(queue_.begin(), queue_.end(), *it), queue_.end());
+        queue_.push_back(*it);
+    }
+    release_unneeded();
+}
+
+void Street::release_unneeded() {
+    if (!village_) return;
+    RenderServer* rs = RenderServer::get_active();
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const std::string& key = it->first;
+        const bool shown = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& p) { return p.key == key; });
+        if (shown || std::find(soon_.begin(), soon_.end(), key) != soon_.end()) {
+            ++it;
+            continue;
+        }
+        if (rs) rs->mesh_free(it->second.mesh);
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].key != key) continue;
+            slots_[i] = Slot();  // the ring lays it out afresh once the village day is over
+            if (i < slot_nodes_.size()) slot_nodes_[i]->set_mesh(MeshHandle());
+        }
+        it = cache_.erase(it);
     }
 }
 

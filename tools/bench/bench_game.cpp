@@ -10,6 +10,15 @@
 //   are the busiest view's: the 16:9 day view in the thick of the crowd.
 // - ResidentAfterDay: a whole story day (day 2) walked to its end without input (no burns), then the
 //   resident and the peak resident memory of the process in MiB (headless, no GL).
+// - MemoryDays: story days 1 to 5 in a row, each played to its end with seeded random swipes (no
+//   burns) and through its evening back to the title, headless without GL: the heap's high-water (bytes the
+//   allocator hands out, sampled every frame), the heap on the title after day 2 and after day 5
+//   (their difference is growth from day to day), and the high-waters of the decoded sound the
+//   mixer holds and of the decoded pictures the pages hold.
+// - MemoryVillageDay: village day 5 with GL (llvmpipe, a 720 x 1280 phone window), from the title
+//   to its end with the same swipes: what our code asks GL to hold (gl_bytes.h) at its most during the
+//   day, by kind (buffers, textures, render buffers), what the day's start and first frame upload,
+//   and the most any later frame uploads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,9 +27,13 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
+#include "engine/audio/audio_server.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/platform/app.h"
@@ -32,6 +45,11 @@
 #include "game/main/main_screen.h"
 #include "game/meta/prewarm.h"
 #include "game/run/day_director.h"
+#include "game/ui/evening_scene.h"
+#include "game/ui/hero_face.h"
+#include "game/ui/pause_panel.h"
+#include "game/ui/village_map_page.h"
+#include "tools/bench/gl_bytes.h"
 
 namespace {
 
@@ -199,5 +217,128 @@ void BM_ResidentAfterDay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResidentAfterDay)->Iterations(1);
+
+constexpr double MIB = 1024.0 * 1024.0;
+
+double heap_mib() { return static_cast<double>(mallinfo2().uordblks) / MIB; }
+
+double sound_mib() {
+    AudioServer* audio = AudioServer::get_singleton();
+    return audio ? static_cast<double>(audio->get_cached_stream_bytes()) / MIB : 0.0;
+}
+
+// Plays story day `day` from the title to its end and back to the title with a seeded random
+// swipe now and then (as the soak does: a day walked without input waits at its weeds), closing
+// any page a swipe opens; calls `each` after every frame; false when it did not get back.
+template <class Each>
+bool walk_day(Harness& h, MainScreen& main, int day, std::mt19937& rng, Each each) {
+    main.director->config_override = OrderedDict{{"no_burns", true}};
+    main.start_day(day, false);
+    const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int frames = 0; main.state == MainScreen::State::Day && frames < 30000; ++frames) {
+        if (main.map_page && main.map_page->is_visible() && !main.map_page->is_preview()) main.go_back();
+        if (main.is_paused()) main.close_pause();
+        if (h.input_done() && uniform(0.0f, 1.0f) < 0.25f)
+            h.swipe({uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)}, {uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)},
+                    uniform(0.08f, 0.3f));
+        h.step(1);
+        each();
+    }
+    for (int frames = 0; frames < 2000 && main.state != MainScreen::State::Title; ++frames) {
+        if (main.state == MainScreen::State::Evening && main.evening && frames % 8 == 0) main.evening->advance();
+        if (main.state == MainScreen::State::DayOver && frames > 30) main.go_back();
+        h.step(1);
+        each();
+    }
+    return main.state == MainScreen::State::Title;
+}
+
+void BM_MemoryDays(benchmark::State& state) {
+    for (auto _ : state) {
+        LogCapture quiet;
+        HarnessOptions o = game_options(false, false);
+        o.delta = 1.0 / 30.0;
+        Harness h(o);
+        auto* main = h.find_as<MainScreen>("/root/Main");
+        if (!h.ok() || !main || !main->director) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        h.step(5);
+        std::mt19937 rng(1985);
+        double heap_peak = heap_mib(), sound_peak = 0.0, pictures_peak = 0.0, after_day2 = 0.0;
+        const auto each = [&] {
+            heap_peak = std::max(heap_peak, heap_mib());
+            sound_peak = std::max(sound_peak, sound_mib());
+            pictures_peak = std::max(pictures_peak, static_cast<double>(HeroFace::held_picture_bytes()) / MIB);
+        };
+        for (int day = 1; day <= 5; ++day) {
+            if (!walk_day(h, *main, day, rng, each)) {
+                state.SkipWithError("a day did not end on the title");
+                return;
+            }
+            h.step(20);
+            malloc_trim(0);
+            if (day == 2) after_day2 = heap_mib();
+        }
+        state.counters["heap_peak_mib"] = heap_peak;
+        state.counters["heap_after_day2_mib"] = after_day2;
+        state.counters["heap_after_day5_mib"] = heap_mib();
+        state.counters["sound_peak_mib"] = sound_peak;
+        state.counters["sound_end_mib"] = sound_mib();
+        state.counters["pictures_peak_mib"] = pictures_peak;
+    }
+}
+BENCHMARK(BM_MemoryDays)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_MemoryVillageDay(benchmark::State& state) {
+    for (auto _ : state) {
+        LogCapture quiet;
+        HarnessOptions o = game_options(true, false);
+        o.size = {720, 1280};
+        o.delta = 1.0 / 30.0;
+        Harness h(o);
+        auto* main = h.find_as<MainScreen>("/root/Main");
+        if (!h.ok() || !main || !main->director) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        h.step(5);
+        gl_bytes::take_uploaded();
+        std::mt19937 rng(1985);
+        main->director->config_override = OrderedDict{{"no_burns", true}};
+        main->start_day(5, false);
+        h.step(1);
+        const double first_upload = static_cast<double>(gl_bytes::take_uploaded()) / MIB;
+        gl_bytes::Totals most = gl_bytes::now();
+        double upload_most = 0.0;
+        int frames = 0;
+        const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        for (; main->state == MainScreen::State::Day && frames < 30000; ++frames) {
+            if (main->map_page && main->map_page->is_visible() && !main->map_page->is_preview()) main->go_back();
+            if (main->is_paused()) main->close_pause();
+            if (h.input_done() && uniform(0.0f, 1.0f) < 0.25f)
+                h.swipe({uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)}, {uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)},
+                        uniform(0.08f, 0.3f));
+            h.step(1);
+            const gl_bytes::Totals t = gl_bytes::now();
+            most.buffers = std::max(most.buffers, t.buffers);
+            most.textures = std::max(most.textures, t.textures);
+            most.targets = std::max(most.targets, t.targets);
+            most.uploaded = std::max(most.uploaded, t.all());  // here: the most alive at once
+            upload_most = std::max(upload_most, static_cast<double>(gl_bytes::take_uploaded()) / MIB);
+        }
+        state.counters["gpu_peak_mib"] = static_cast<double>(most.uploaded) / MIB;
+        state.counters["gpu_buffers_peak_mib"] = static_cast<double>(most.buffers) / MIB;
+        state.counters["gpu_textures_peak_mib"] = static_cast<double>(most.textures) / MIB;
+        state.counters["gpu_targets_peak_mib"] = static_cast<double>(most.targets) / MIB;
+        state.counters["first_frame_upload_mib"] = first_upload;
+        state.counters["frame_upload_most_mib"] = upload_most;
+        state.counters["day_frames"] = frames;
+        state.counters["sound_decode_most_us"] =
+            AudioServer::get_singleton() ? static_cast<double>(AudioServer::get_singleton()->get_most_decode_us()) : 0.0;
+    }
+}
+BENCHMARK(BM_MemoryVillageDay)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

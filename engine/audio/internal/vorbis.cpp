@@ -188,25 +188,42 @@ stb_vorbis* open_checked(const uint8_t* data, size_t size, std::unique_ptr<char[
 
 }  // namespace
 
-bool probe(const uint8_t* data, size_t size, Info& info) {
-    std::unique_ptr<char[]> buffer;
-    stb_vorbis* v = open_checked(data, size, buffer);
-    if (!v) return false;
-    const stb_vorbis_info vi = stb_vorbis_get_info(v);
-    info.channels = folded_channels(vi.channels);
-    info.rate = static_cast<int>(vi.sample_rate);
-    info.frames = static_cast<int64_t>(stb_vorbis_stream_length_in_samples(v));
-    stb_vorbis_close(v);
-    return info.rate > 0 && vi.channels > 0;
+bool read_header(const uint8_t* data, size_t size, Info& info) {
+    // The first page holds the identification packet alone: 27 header bytes, the segment table,
+    // then "\x01vorbis", version 0, channels, rate.
+    if (!data || size < 28 || std::memcmp(data, "OggS", 4) != 0 || data[4] != 0) return false;
+    const size_t packet = 27 + static_cast<size_t>(data[26]);
+    if (size < packet + 16 || data[packet] != 1 || std::memcmp(data + packet + 1, "vorbis", 6) != 0) return false;
+    const uint8_t* id = data + packet + 7;
+    if (id[0] | id[1] | id[2] | id[3]) return false;
+    const int channels = id[4];
+    const uint32_t rate = uint32_t(id[5]) | uint32_t(id[6]) << 8 | uint32_t(id[7]) << 16 | uint32_t(id[8]) << 24;
+    if (channels == 0 || rate == 0 || rate > 768000) return false;
+    // The length: the granule position of the last page that ends a packet.
+    int64_t frames = -1;
+    for (size_t at = size - 27 + 1; at-- > 0 && frames < 0;) {
+        if (data[at] != 'O' || std::memcmp(data + at, "OggS", 4) != 0 || data[at + 4] != 0) continue;
+        uint64_t granule = 0;
+        for (int b = 7; b >= 0; --b) granule = granule << 8 | data[at + 6 + b];
+        if (granule != ~uint64_t(0) && granule < (uint64_t(1) << 31)) frames = static_cast<int64_t>(granule);
+    }
+    if (frames < 0) return false;
+    info.channels = folded_channels(channels);
+    info.rate = static_cast<int>(rate);
+    info.frames = frames;
+    return true;
 }
 
-bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<float>& samples) {
+bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<int16_t>& samples) {
     Decoder decoder;
     if (!decoder.open(data, size)) return false;
-    if (!probe(data, size, info)) return false;
+    info.channels = decoder.channels();
+    info.rate = decoder.rate();
+    if (info.rate <= 0) return false;
     samples.clear();
-    if (info.frames > 0) samples.reserve(static_cast<size_t>(info.frames) * info.channels);
-    float chunk[4096 * 2];
+    const int64_t length = decoder.length();
+    if (length > 0) samples.reserve(static_cast<size_t>(length) * info.channels);
+    int16_t chunk[4096 * 2];
     for (;;) {
         const int got = decoder.read(chunk, 4096);
         if (got <= 0) break;
@@ -225,7 +242,9 @@ bool Decoder::open(const uint8_t* data, size_t size) {
     handle_ = nullptr;
     handle_ = open_checked(data, size, buffer_);
     if (!handle_) return false;
-    channels_ = folded_channels(stb_vorbis_get_info(handle_).channels);
+    const stb_vorbis_info vi = stb_vorbis_get_info(handle_);
+    channels_ = folded_channels(vi.channels);
+    rate_ = static_cast<int>(vi.sample_rate);
     return true;
 }
 
@@ -238,6 +257,15 @@ bool Decoder::seek(int64_t frame) {
 int Decoder::read(float* out, int frames) {
     if (!handle_ || frames <= 0) return 0;
     return stb_vorbis_get_samples_float_interleaved(handle_, channels_, out, frames * channels_);
+}
+
+int Decoder::read(int16_t* out, int frames) {
+    if (!handle_ || frames <= 0) return 0;
+    return stb_vorbis_get_samples_short_interleaved(handle_, channels_, out, frames * channels_);
+}
+
+int64_t Decoder::length() const {
+    return handle_ ? static_cast<int64_t>(stb_vorbis_stream_length_in_samples(handle_)) : 0;
 }
 
 }  // namespace vorbis

@@ -17,10 +17,13 @@ struct Info {
     int64_t frames = 0;
 };
 
-// Reads the header; false for bytes that are not an Ogg Vorbis stream.
-bool probe(const uint8_t* data, size_t size, Info& info);
-// Decodes the whole stream into interleaved floats; false on a broken stream.
-bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<float>& samples);
+// Reads the identification header and the last page's granule position without parsing the
+// setup (cheap: no codebooks are built); false for bytes that are not an Ogg Vorbis stream.
+// A stream that passes may still fail to open (a broken setup): the decoder finds that out.
+bool read_header(const uint8_t* data, size_t size, Info& info);
+// Decodes the whole stream into interleaved 16-bit samples, parsing the setup once; false on a
+// broken stream.
+bool decode_all(const uint8_t* data, size_t size, Info& info, std::vector<int16_t>& samples);
 
 // One player's decoding position in a streamed Ogg. The bytes must outlive the decoder.
 class Decoder {
@@ -37,11 +40,16 @@ public:
     bool seek(int64_t frame);
     // Fills up to `frames` interleaved frames; returns how many (0 at the end).
     int read(float* out, int frames);
+    int read(int16_t* out, int frames);
+    int rate() const { return rate_; }
+    // Frames in the stream by its last page (the setup is parsed by now, the pages are walked).
+    int64_t length() const;
 
 private:
     stb_vorbis* handle_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // all of stb_vorbis's memory for handle_; kept as long as it
     int channels_ = 0;
+    int rate_ = 0;
 };
 
 }  // namespace vorbis

@@ -230,7 +230,7 @@ TEST(AudioStream, OggDecodedAndStreamedPlayTheSameSamples) {
             ASSERT_EQ(a.size(), b.size());
             double worst = 0.0;
             for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, static_cast<double>(std::abs(a[i] - b[i])));
-            EXPECT_LT(worst, 1e-5);
+            EXPECT_LT(worst, 1.0 / 32768.0) << "within one step of the 16-bit samples";
             EXPECT_NEAR(rms(a, 0), tone_rms, 0.01);
             EXPECT_NEAR(rms(a, 1), tone_rms, 0.01);
         }
@@ -240,6 +240,89 @@ TEST(AudioStream, OggDecodedAndStreamedPlayTheSameSamples) {
     const auto shared = server.load_stream("audio/test/tone_stereo.ogg");
     EXPECT_FALSE(shared->is_empty());
     EXPECT_EQ(shared, server.load_stream("audio/test/tone_stereo.ogg"));
+}
+
+// A sound from the resources knows its length at once and is decoded in slices in the frames it
+// plays: a voice that outruns the decoding waits at the decoded edge (starting late, never
+// skipping or ending early), and it plays what the whole file decodes to.
+TEST(AudioStream, LoadedSoundsDecodeInSlicesAndAVoiceWaitsForThem) {
+    AudioServer server;
+    server.set_sink(std::make_unique<NullAudioSink>());
+    server.set_decode_budget_us(0);  // one slice a frame
+    const auto whole = AudioStream::load_file(fixture_ogg(), AudioStreamMode::Decoded);
+    const auto stream = server.load_stream("audio/test/tone_stereo.ogg");
+    ASSERT_TRUE(stream->is_deferred());
+    EXPECT_EQ(stream->get_frame_count(), whole->get_frame_count()) << "the length from the header";
+    EXPECT_EQ(stream->get_decoded_frames(), 0) << "nothing decoded before it plays";
+    EXPECT_EQ(server.get_decoded_stream_bytes(), 0u);
+
+    const AudioPlayerId id = server.player_create();
+    server.player_set_stream(id, stream);
+    server.player_set_pitch(id, 16.0f);  // 12800 frames a frame, past the 4096 decoded
+    int notices = 0;
+    server.player_set_finished_callback(id, [&] { ++notices; });
+    server.player_play(id);
+    int frames = 0;
+    for (; server.player_is_playing(id) && frames < 200; ++frames) {
+        server.process_frame(frame_dt);
+        EXPECT_LE(server.player_get_position(id) * stream->get_rate(),
+                  static_cast<double>(stream->get_decoded_frames()) + 1e-6)
+            << "played past what is decoded";
+    }
+    server.process_frame(frame_dt);
+    EXPECT_EQ(notices, 1);
+    EXPECT_GE(frames, static_cast<int>(whole->get_frame_count() / AudioServer::decode_slice_frames))
+        << "it waited for its slices";
+    ASSERT_TRUE(stream->is_decoded());
+    for (int64_t f : {int64_t(0), int64_t(4095), int64_t(4096), whole->get_frame_count() - 1})
+        for (int c = 0; c < 2; ++c) EXPECT_EQ(stream->get_sample(f, c), whole->get_sample(f, c)) << f;
+}
+
+// Decoded sounds are bounded: past the cap the one played longest ago gives its samples back,
+// never one that plays, and decodes again when it next plays.
+TEST(AudioStream, DecodedSoundsPastTheCapAreUnloadedOldestFirstButNeverWhilePlaying) {
+    AudioServer server;
+    server.set_sink(std::make_unique<NullAudioSink>());
+    server.set_decode_budget_us(-1);  // whole sounds each frame, however slow the build
+    const char* paths[] = {"audio/sfx/cut_grass_1.ogg", "audio/sfx/cut_stem_1.ogg", "audio/sfx/coin_1.ogg"};
+    std::vector<std::shared_ptr<AudioStream>> streams;
+    std::vector<AudioPlayerId> ids;
+    for (const char* path : paths) {
+        streams.push_back(server.load_stream(path));
+        ASSERT_FALSE(streams.back()->is_empty()) << path;
+        ids.push_back(server.player_create());
+        server.player_set_stream(ids.back(), streams.back());
+    }
+    auto play_out = [&](int i) {
+        server.player_play(ids[static_cast<size_t>(i)]);
+        play_time(server, ids[static_cast<size_t>(i)]);
+    };
+    play_out(0);
+    play_out(1);
+    ASSERT_EQ(streams[2]->get_channels(), 1);
+    const size_t cap = streams[1]->get_decoded_bytes() + static_cast<size_t>(streams[2]->get_frame_count()) * 2;
+    server.set_decoded_cap_bytes(cap);
+    play_out(2);
+    EXPECT_LE(server.get_decoded_stream_bytes(), cap);
+    EXPECT_EQ(streams[0]->get_decoded_frames(), 0) << "the oldest gave its samples back";
+    EXPECT_TRUE(streams[1]->is_decoded());
+    EXPECT_TRUE(streams[2]->is_decoded());
+    EXPECT_GT(streams[0]->get_length(), 0.0) << "its length stays known";
+
+    // Playing again decodes it again; all three playing at once stay, cap or not.
+    server.set_decoded_cap_bytes(1);
+    for (const AudioPlayerId& id : ids) server.player_play(id);
+    for (int f = 0; f < 2; ++f) server.process_frame(frame_dt);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        EXPECT_TRUE(streams[i]->is_decoded()) << paths[i];
+        EXPECT_TRUE(server.player_is_playing(ids[i])) << paths[i];
+    }
+    for (const AudioPlayerId& id : ids) play_time(server, id);
+    server.player_play(ids[0]);
+    server.process_frame(frame_dt);
+    EXPECT_EQ(streams[1]->get_decoded_frames(), 0);
+    EXPECT_EQ(streams[2]->get_decoded_frames(), 0);
+    EXPECT_TRUE(streams[0]->is_decoded()) << "the one playing";
 }
 
 TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
@@ -350,8 +433,9 @@ TEST(AudioStream, WavSamplesReadBack) {
         ASSERT_FALSE(stream->is_empty());
         EXPECT_EQ(stream->get_rate(), 22050);
         EXPECT_EQ(stream->get_channels(), c.channels);
-        const float* s = stream->get_samples();
-        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(s[i], c.expected[i]);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_FLOAT_EQ(stream->get_sample(static_cast<int64_t>(i) / c.channels, static_cast<int>(i) % c.channels),
+                            c.expected[i]);
     }
 }
 

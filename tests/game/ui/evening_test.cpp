@@ -253,6 +253,8 @@ TEST(EveningScene, PagesStepOneAtATimeAndFinishingSavesOnce) {
     EXPECT_EQ(f.finished, 1);
     EXPECT_EQ(f.scene->page, -1);
     EXPECT_FALSE(f.scene->is_visible());
+    EXPECT_FALSE(f.scene->get_frame()->has_picture()) << "a closed evening lets its picture go";
+    EXPECT_EQ(HeroFace::held_picture_bytes(), 0u);
     EXPECT_EQ(f.stored()["coins"], 77) << "the profile was written";
     f.scene->advance();
     EXPECT_EQ(f.finished, 1) << "once";

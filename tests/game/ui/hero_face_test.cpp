@@ -198,3 +198,32 @@ TEST(HeroFace, EveryPictureIsGenerated) {
     EXPECT_EQ(idle->get_width(), idle->get_height()) << "square pictures";
     HeroFace::clear_cache_for_testing();
 }
+
+// Pictures are held by what shows them: a face keeps what it drew, a picture nobody holds is
+// freed, and asking again decodes it anew at the kept size.
+TEST(HeroFace, PicturesLiveWhileSomeoneShowsThem) {
+    HeroFace::clear_cache_for_testing();
+    {
+        auto idle = HeroFace::texture_of("idle");
+        ASSERT_NE(idle, nullptr);
+        EXPECT_LE(idle->get_width(), HeroFace::FACE_PX) << "kept at the size a face is drawn";
+        EXPECT_EQ(HeroFace::texture_of("idle"), idle) << "shared while held";
+        EXPECT_EQ(HeroFace::held_picture_bytes(), idle->get_pixels().capacity());
+    }
+    EXPECT_EQ(HeroFace::held_picture_bytes(), 0u) << "nobody shows it: freed";
+    {
+        FaceFixture f;
+        f.face->glances = false;
+        f.ui->build_draw_list();
+        const size_t drawn = HeroFace::held_picture_bytes();
+        EXPECT_GT(drawn, 0u) << "the face holds what it drew";
+        f.face->set_base("grin");
+        f.ui->build_draw_list();
+        EXPECT_GT(HeroFace::held_picture_bytes(), drawn);
+        f.face->queue_free();
+        f.frames(1);
+        EXPECT_EQ(HeroFace::held_picture_bytes(), 0u) << "a freed face lets its pictures go";
+    }
+    EXPECT_NE(HeroFace::texture_of("idle"), nullptr) << "decoded again when asked";
+    HeroFace::clear_cache_for_testing();
+}

@@ -152,6 +152,50 @@ TEST(StreetVillage, ShowChunksPoolsPiecesByIdAndKey) {
     EXPECT_TRUE(s.shown_entry("e:main:0").key.empty());
 }
 
+// A village day holds what is shown and what the route may show next, not the map: the soon
+// keys are built one a frame, nearest first; a mesh neither shown nor soon is freed, and built
+// again the same when the route comes back to it.
+TEST(StreetVillage, TheRouteStreamsItsMeshesAndFreesWhatIsBehind) {
+    const VillageMap map = six_node_village();
+    Street s;
+    std::map<std::string, int> builds;
+    count_builds(s, builds);
+    s.set_village(&map);
+    s.show_chunks({piece("e:main:0", "dacha:1", 1), piece("j:b", "jn:b", 2)});
+    const int junction_triangles = s.get_cached_triangles("jn:b");
+    s.set_soon({"garages:3", "jn:c", "dacha:1"});
+    EXPECT_EQ(builds.count("garages:3"), 0u) << "soon is not now";
+    EXPECT_EQ(s.get_build_queue(), (std::vector<std::string>{"jn:c", "garages:3"})) << "nearest built first";
+    ASSERT_TRUE(s.process_build_queue());
+    EXPECT_TRUE(s.is_cached("garages:3"));
+    EXPECT_FALSE(s.is_cached("jn:c"));
+    ASSERT_TRUE(s.process_build_queue());
+    EXPECT_TRUE(s.is_cached("jn:c"));
+    EXPECT_EQ(s.get_cached_count(), 4);
+
+    // On past the junction: what is behind goes, what was built ahead is shown without a build.
+    s.show_chunks({piece("e:gar:0", "garages:3", 3), piece("j:c", "jn:c", 4)});
+    s.set_soon({"jn:b"});
+    EXPECT_EQ(builds["garages:3"], 1);
+    EXPECT_FALSE(s.is_cached("dacha:1"));
+    EXPECT_TRUE(s.is_cached("jn:b")) << "still soon: kept";
+    s.set_soon({});
+    EXPECT_FALSE(s.is_cached("jn:b"));
+    EXPECT_EQ(s.get_cached_count(), 2);
+    EXPECT_TRUE(s.get_build_queue().empty());
+
+    // Back again: built anew, the same.
+    s.show_chunks({piece("j:b", "jn:b", 2), piece("e:main:0", "dacha:1", 1)});
+    EXPECT_EQ(s.get_cached_triangles("jn:b"), junction_triangles);
+    EXPECT_EQ(builds["dacha:1"], 2);
+
+    // Out of village mode nothing is freed: the straight street's ring keeps its meshes.
+    s.set_village(nullptr);
+    const int straight = s.get_cached_count();
+    s.set_soon({});
+    EXPECT_EQ(s.get_cached_count(), straight);
+}
+
 TEST(StreetVillage, FrameMovesEveryPieceAndGivesTheMapsInverse) {
     const VillageMap map = six_node_village();
     Street s;
