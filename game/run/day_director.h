@@ -43,6 +43,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/signal.h"
+#include "engine/math/aabb.h"
 #include "engine/math/transform_3d.h"
 #include "game/run/day_config.h"
 #include "game/run/stretch_plan.h"
@@ -162,6 +163,10 @@ public:
     static constexpr double BOSS_SEEN_AT = 14.0;   // the sighting line this close, m
     static constexpr double BOSS_WIN_SIZE = 0.8;   // the win words' size
     static constexpr double HOME_SPEED = 0.7;
+    // A plant the eye walks into fades over EYE_FADE_M before its box and is not drawn while
+    // the eye is within EYE_CLEAR_M of it (the near plane would cut its leaves open).
+    static constexpr double EYE_CLEAR_M = 0.12;
+    static constexpr double EYE_FADE_M = 0.3;
     static constexpr double STICK_SLOW_SPEED = 0.35;
     static constexpr double STICK_SLOW_SEC = 3.0;
     static constexpr double STICK_SLOW_FAR = 2.6;
@@ -234,6 +239,7 @@ public:
         StretchItem item;
         double d = 0.0;
         bool burned = false;  // the weed burned the walker, or the cue fired
+        std::optional<AABB> look_box;  // a plant's look in its visual's frame, once measured
     };
 
     DayDirector();
@@ -500,6 +506,7 @@ private:
     void show_progress_();
     double walker_x_() const;
     void advance_walker_(double delta);
+    void clear_eye_();
 
     // -- plans, spawning, scoring (day_director_stretches.cpp)
     bool fork_due_(int index) const;

@@ -1,9 +1,12 @@
 // The step and the walk of DayDirector: the frame order, the walking speed with its slow-downs
-// before weeds and found sticks, the lane, burns, the head, the zen timers and the day's light.
+// before weeds and found sticks, the lane, burns, the head, the zen timers and the day's light,
+// and the plants the eye walks into, faded out of its way.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/scene_tree.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "game/items/pickup.h"
 #include "game/meta/run_state.h"
 #include "game/run/day_director.h"
@@ -13,6 +16,7 @@
 #include "game/run/head_turn.h"
 #include "game/run/street_events.h"
 #include "game/run/stretch_builder.h"
+#include "game/strike/plant_kit.h"
 #include "game/strike/slicer.h"
 #include "game/strike/strike_player.h"
 #include "game/strike/swipe_tracker.h"
@@ -47,6 +51,7 @@ void DayDirector::step(double delta) {
         distance = -rig->get_position().z;
         if (turns) turns->step(delta);
         free_behind_();
+        clear_eye_();
         return;
     }
 
@@ -84,6 +89,7 @@ void DayDirector::step(double delta) {
         idle_time_ = 0.0;
         say("idle");
     }
+    clear_eye_();
     peak_weeds = std::max(peak_weeds, live_weeds());
     peak_things = std::max(peak_things, live_things());  // spawned things; cues are none
 }
@@ -95,6 +101,27 @@ void DayDirector::advance_walker_(double delta) {
         rig->advance(delta);
     distance = -rig->get_position().z;
     if (turns) turns->step(delta);
+}
+
+void DayDirector::clear_eye_() {
+    Camera3D* camera = rig ? rig->get_camera() : nullptr;
+    if (!camera || !camera->is_inside_tree()) return;
+    const glm::vec3 eye = camera->get_global_position();
+    for (const auto& entry : live_) {
+        auto* stalk = dynamic_cast<WeedStalk*>(entry->node.get());
+        MeshInstance3D* look = stalk ? stalk->get_visual() : nullptr;
+        if (!look || !stalk->get_look() || !look->is_inside_tree()) continue;
+        if (!entry->look_box) {
+            const RenderBounds b = stalk->get_look()->data.bounds();
+            entry->look_box = b.empty ? AABB() : AABB::from_min_max(b.lo, b.hi);
+        }
+        const AABB box = look->get_global_transform().xform(*entry->look_box);
+        const glm::vec3 out = glm::max(glm::max(box.position - eye, eye - box.get_end()), glm::vec3(0.0f));
+        const double gap = glm::length(out) - EYE_CLEAR_M;
+        look->set_visible(gap > 0.0);
+        const float fade = gap > 0.0 ? static_cast<float>(std::clamp(1.0 - gap / EYE_FADE_M, 0.0, 1.0)) : 0.0f;
+        if (fade != look->get_transparency()) look->set_transparency(fade);
+    }
 }
 
 double DayDirector::walker_x_() const { return rig ? rig->get_position().x : 0.0; }
