@@ -128,11 +128,15 @@ void Prewarm::begin_() {
     App* app = engine_services().app;
     SceneTree* tree = get_tree();
     if (!tree) return;
-    // The browser adds the main scene only once the user folder has synced in: wait for it.
-    if (app && app->has_pending_scene()) {
-        defer_call([this] { begin_(); });
+    // The browser adds the main scene only once the user folder has synced in: wait for it a
+    // frame at a time (a call deferred again from itself would spin the frame's deferred queue).
+    const bool pending = main_scene_pending ? main_scene_pending() : app && app->has_pending_scene();
+    if (pending) {
+        waiting_ = true;
+        set_process(true);
         return;
     }
+    waiting_ = false;
     begun_ = true;
     Node* main = nullptr;
     Node* root = tree->get_root();
@@ -182,7 +186,11 @@ void Prewarm::fit_note_() {
 }
 
 void Prewarm::on_process(double) {
-    if (!begun_ || done) return;
+    if (done) return;
+    if (!begun_) {
+        if (waiting_) begin_();
+        return;
+    }
     fit_note_();
     if (!built_) {
         if (--wait_ > 0) return;

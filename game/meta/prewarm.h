@@ -17,6 +17,7 @@
 // holds done, built and note.
 #pragma once
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -58,6 +59,9 @@ public:
     bool done = false;
     // Warm up even where the run has no display (headless tests, the driver's --prewarm).
     bool run_without_display = false;
+    // Whether the main scene still waits to enter (the browser's user folder syncing in);
+    // empty: the app says. The warm-up looks again each frame until it has entered.
+    std::function<bool()> main_scene_pending;
 
     // The frame cap: 0 outside the browser; WEB_FPS there, or 0 when the diagnostics are on and
     // the page asked for "nocap" (which is ignored while they are off).
@@ -88,6 +92,7 @@ private:
     bool begun_ = false;
     bool built_ = false;
     bool acted_ = false;
+    bool waiting_ = false;  // for the main scene, looked for again next frame
     int wait_ = 0;
     int life_ = 0;
     int dump_section_ = 0;
