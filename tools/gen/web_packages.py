@@ -4,8 +4,9 @@ package fetched once the title shows.
 
   web_packages.py --res RES --rules web/packages.json --core CORE_DIR --later OUT.data --stamp STAMP
 
-The rules file lists the resource paths of the later package as shell patterns ("later"), and
-the ones kept in the core although a pattern takes them ("keep"). CORE_DIR is made afresh:
+The rules file lists the resource paths of the later package as shell patterns ("later"), the
+ones kept in the core although a pattern takes them ("keep"), and the ones no package carries
+("omit": the tests' own fixtures, which the merged tree holds for the desktop test runs). CORE_DIR is made afresh:
 hard links (else copies) of every core file, plus packages/later.json, the later package's index
 ({"data": basename of OUT.data, "bytes": N, "files": [[path, start, end], ...]}). OUT.data is
 the later files end to end. STAMP lists the core files with their sizes and times and changes
@@ -28,6 +29,10 @@ def walk(root):
             full = os.path.join(folder, name)
             out.append(os.path.relpath(full, root).replace(os.sep, "/"))
     return out
+
+
+def is_omitted(path, rules):
+    return any(fnmatch.fnmatchcase(path, p) for p in rules.get("omit", []))
 
 
 def is_later(path, rules):
@@ -74,7 +79,7 @@ def main():
     with open(args.rules, encoding="utf-8") as f:
         rules = json.load(f)
 
-    files = walk(args.res)
+    files = [p for p in walk(args.res) if not is_omitted(p, rules)]
     later = [p for p in files if is_later(p, rules)]
     core = [p for p in files if not is_later(p, rules)]
     if any(p.startswith("packages/") for p in files):
