@@ -5,12 +5,14 @@
 
 Walks story day 5 with the director (`--director-day 5`) and instruments only frames
 FROM..TO (the driver's --count) at the day's densest stretch. Without GL (no grab) and with
-GL (a grab opens the offscreen context), each in portrait and landscape. With GL the CPU side
-is what runs outside the GL driver (Mesa and LLVM objects are left out); its window is small
-so llvmpipe's pixels do not swamp the run, the interface is laid out in view units anyway.
+GL (a grab opens the offscreen context; --draw-from leaves the frames before the span undrawn),
+each in portrait and landscape. With GL the CPU side is what runs outside the GL driver (Mesa
+and LLVM objects are left out), and the GL calls our code makes a frame are counted too; its
+window is small so llvmpipe's pixels do not swamp the run, the interface is laid out in view
+units anyway.
 Prints JSON lines: frame/<gl>/<orientation>/instructions and .../interface_share (the
 inclusive cost of UiRoot's layout and overlay over the frame's; with GL less the canvas
-renderer's submission). --quick counts 100 frames of each span.
+renderer's submission), and with GL .../gl_calls (a frame's calls into GL). --quick counts 100 frames of each span.
 """
 import json
 import os
@@ -35,13 +37,44 @@ def annotate(out, inclusive):
     return text, rows
 
 
+def gl_calls(out):
+    """Calls our code (any object but the driver's) makes to gl* entry points, in all."""
+    names, objects = {}, {}
+    caller_ob, callee, total = "", "", 0
+
+    def named(table, text):
+        m = re.match(r"\((\d+)\)(?:\s+(.*))?", text)
+        if not m:
+            return text
+        if m.group(2):
+            table[m.group(1)] = m.group(2)
+        return table.get(m.group(1), "")
+
+    with open(out) as f:
+        for line in f:
+            if line.startswith("ob="):
+                caller_ob = named(objects, line[3:].strip())
+            elif line.startswith("cob="):
+                named(objects, line[4:].strip())
+            elif line.startswith("fn="):
+                named(names, line[3:].strip())
+            elif line.startswith("cfn="):
+                callee = named(names, line[4:].strip())
+            elif line.startswith("calls="):
+                if callee.startswith("gl") and not any(d in caller_ob for d in DRIVER_OBJECTS):
+                    total += int(line[6:].split()[0])
+    return total
+
+
 def run(binary, gl, size, frames, span, delta, tmp):
     out = os.path.join(tmp, "cg.out")
     args = ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out, binary,
             "--headless", "--frames", str(frames), "--size", size, "--user-dir", os.path.join(tmp, "user"),
             "--delta", repr(delta), "--count", "%d:%d" % span]
     if gl:
-        args += ["--grab", "%d:%s" % (frames, os.path.join(tmp, "grab.png"))]
+        # Frames before the span run undrawn (as without GL), a few drawn ahead of it so the
+        # uploads of the first drawn frame stay out of the count.
+        args += ["--draw-from", str(max(1, span[0] - 10)), "--grab", "%d:%s" % (frames, os.path.join(tmp, "grab.png"))]
     args += ["--", "--director-day", "5"]
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="0")
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
@@ -53,7 +86,7 @@ def run(binary, gl, size, frames, span, delta, tmp):
     if gl:
         # The overlay's GL submission (CanvasRenderer::draw, mostly driver) is left out.
         ui -= sum(c for c, fn, _ in incl if fn.startswith("CanvasRenderer::draw("))
-    return total / n, ui / n
+    return total / n, ui / n, (gl_calls(out) / n if gl else 0)
 
 
 def main():
@@ -63,18 +96,20 @@ def main():
     cases = [(False, "720x1280", "portrait"), (False, "1280x720", "landscape"),
              (True, "72x128", "portrait"), (True, "128x72", "landscape")]
     for gl, size, name in cases:
-        # Day time 217-250 s. With GL every frame before the span is drawn too (slowly, by
-        # llvmpipe under valgrind), so it gets there in steps of 1/20 s and counts fewer frames.
-        delta, span = (1.0 / 60.0, (13001, 15000)) if not gl else (0.05, (4334, 4433))
+        # Day time 217-250 s; with GL the drawn frames are slow under valgrind (llvmpipe), so
+        # fewer of them are counted, from the same start.
+        delta, span = (1.0 / 60.0, (13001, 15000)) if not gl else (1.0 / 60.0, (13001, 13100))
         if quick:
             span = (span[0], span[0] + 99)
         frames = span[1] + 1
         with tempfile.TemporaryDirectory() as tmp:
-            per_frame, ui = run(binary, gl, size, frames, span, delta, tmp)
+            per_frame, ui, calls = run(binary, gl, size, frames, span, delta, tmp)
         key = "frame/%s/%s" % ("gl_cpu" if gl else "no_gl", name)
         print(json.dumps({"bench": key + "/instructions", "value": round(per_frame), "unit": "instructions"}))
         print(json.dumps({"bench": key + "/interface_share", "value": round(ui / per_frame, 3) if per_frame else 0,
                           "unit": "fraction"}))
+        if gl:
+            print(json.dumps({"bench": key + "/gl_calls", "value": round(calls), "unit": "calls"}))
         sys.stdout.flush()
 
 
