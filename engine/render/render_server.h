@@ -91,6 +91,10 @@ public:
                                        TextureRepeat repeat = TextureRepeat::Clamp, bool srgb = true);
     // Replaces every texel (same size; no mipmaps kept); wrong sizes warn and do nothing.
     void texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count);
+    // Replaces rows first_row .. first_row + row_count - 1 from `rgba`, which holds the whole
+    // image (byte_count as above); rows outside the texture are cut off.
+    void texture_update_rgba8_rows(TextureHandle texture, const uint8_t* rgba, size_t byte_count, int first_row,
+                                   int row_count);
     // A width × 1 (linear) or width × width (radial, centre to edge) gradient through sRGB stops.
     struct GradientStop {
         float offset;
