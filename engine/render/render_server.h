@@ -72,7 +72,12 @@ public:
     MaterialHandle material_create_standard(const StandardMaterialDesc& desc = {});
     // A program from res/shaders ("shaders/sky_paint" reads shaders/sky_paint.glsl), compiled
     // once and shared; a program that fails to load makes the material draw as the standard one.
+    // The file's program is compiled in the background where the driver can; a failure is
+    // warned and turns the material into the standard fallback at its first draw (or query).
     MaterialHandle material_create_shader(std::string_view shader_path);
+    // Starts compiling a shader file's program now (its instanced variant too when asked), so
+    // the first material or draw of it waits little or not at all. Nothing when not ready.
+    void prepare_shader(std::string_view shader_path, bool instanced);
     void material_free(MaterialHandle material);
     void material_set_standard(MaterialHandle material, const StandardMaterialDesc& desc);
     StandardMaterialDesc material_get_standard(MaterialHandle material) const;
