@@ -31,6 +31,10 @@ void RenderServer::Impl::apply_state(const RenderState& st, bool blended, bool m
     // Only what differs from the last draw goes to GL: on the web every call is a crossing.
     DrawState& g = draw_state;
     const bool first = !g.known;
+    if (first) {  // what another user of the context may have left: sent again when needed
+        g.cull_face = 0;
+        g.blend_func_known = false;
+    }
     g.known = true;
     if (first || st.depth_test != g.depth_test) {
         if (st.depth_test) {
@@ -53,7 +57,7 @@ void RenderServer::Impl::apply_state(const RenderState& st, bool blended, bool m
         g.cull = cull;
     }
     const GLenum face = st.cull == CullMode::Front ? GL_FRONT : GL_BACK;
-    if (cull && (first || face != g.cull_face)) {
+    if (cull && face != g.cull_face) {
         glCullFace(face);
         g.cull_face = face;
     }
@@ -69,12 +73,13 @@ void RenderServer::Impl::apply_state(const RenderState& st, bool blended, bool m
         g.blend = blended;
     }
     const BlendMode mode = st.blend == BlendMode::Add ? BlendMode::Add : BlendMode::Mix;
-    if (blended && (first || mode != g.blend_mode)) {
+    if (blended && (!g.blend_func_known || mode != g.blend_mode)) {
         if (mode == BlendMode::Add)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         g.blend_mode = mode;
+        g.blend_func_known = true;
     }
 }
 
@@ -135,7 +140,14 @@ void RenderServer::Impl::bind_unit_texture(int unit, GLuint name) {
     }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, name);
+    unit_moved = true;
+}
+
+void RenderServer::Impl::restore_unit() {
+    // Everything else binds on unit 0 (uploads, the canvas): leave it active.
+    if (!unit_moved) return;
     glActiveTexture(GL_TEXTURE0);
+    unit_moved = false;
 }
 
 void RenderServer::Impl::draw_fullscreen() {
@@ -433,8 +445,10 @@ void RenderServer::render_frame(int window_width, int window_height) {
         d.set_material_uniforms(*p, tone);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, d.color_tex);
-        if (const ShaderParam* scene = p->find_param("scene"); scene && scene->location >= 0)
+        if (const ShaderParam* scene = p->find_param("scene"); scene && scene->location >= 0) {
             d.bind_unit_texture(scene->sampler_unit, d.color_tex);
+            d.restore_unit();
+        }
         d.draw_fullscreen();
     }
     if (d.hooks[1]) d.hooks[1](window_width, window_height);

@@ -131,6 +131,7 @@ void RenderServer::Impl::set_material_uniforms(ShaderProgram& p, const Material&
             case ParamType::Other: break;
         }
     }
+    restore_unit();
 }
 
 void RenderServer::Impl::standard_to_params(const StandardMaterialDesc& d, Material& m) {

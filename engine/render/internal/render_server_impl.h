@@ -175,6 +175,7 @@ struct DrawState {
     bool depth_test = false, depth_write = false, cull = false, blend = false;
     GLenum cull_face = 0, front_face = 0;
     BlendMode blend_mode = BlendMode::Opaque;
+    bool blend_func_known = false;
 };
 
 constexpr int cached_texture_units = 16;  // units 1.. of material samplers whose binding is remembered
@@ -278,6 +279,7 @@ struct RenderServer::Impl {
     const Material* bound_material = nullptr;
     DrawState draw_state;
     GLuint unit_textures[cached_texture_units] = {};  // reset each frame: a freed name may come back
+    bool unit_moved = false;                           // the active unit is not 0
     GLuint frame_ubo = 0;
     FrameUniforms frame_uniforms{};
     bool frame_uniforms_sent = false;
@@ -322,7 +324,10 @@ struct RenderServer::Impl {
 
     void upload_frame_uniforms();
     void set_globals(ShaderProgram& p);
+    // Binds a material sampler's unit (1..), unless it holds that texture already; the active
+    // unit stays moved until restore_unit().
     void bind_unit_texture(int unit, GLuint name);
+    void restore_unit();
 
     // Material parameters: the set value or the program's default. Returns the next free unit.
     void set_material_uniforms(ShaderProgram& p, const Material& m);
