@@ -6,13 +6,13 @@
 Walks story day 5 with the director (`--director-day 5`) and instruments only frames
 FROM..TO (the driver's --count) at the day's densest stretch. Without GL (no grab) and with
 GL (a grab opens the offscreen context; --draw-from leaves the frames before the span undrawn),
-each in portrait and landscape. With GL the CPU side is what runs outside the GL driver (Mesa
-and LLVM objects are left out), and the GL calls our code makes a frame are counted too; its
-window is small so llvmpipe's pixels do not swamp the run, the interface is laid out in view
+each in portrait and landscape. With GL the CPU side is the span less what runs inside our
+calls into the driver (Mesa, LLVM, llvmpipe's compiled shaders, and the C library's copies
+and allocations done for them), and a frame's calls into GL are counted too; its window is small so llvmpipe's pixels do not swamp the run, the interface is laid out in view
 units anyway.
 Prints JSON lines: frame/<gl>/<orientation>/instructions and .../interface_share (the
 inclusive cost of UiRoot's layout and overlay over the frame's; with GL less the canvas
-renderer's submission), and with GL .../gl_calls (a frame's calls into GL). --quick counts 100 frames of each span.
+renderer's submission), and with GL .../gl_calls. --quick counts 100 frames of each span.
 """
 import json
 import os
@@ -26,6 +26,55 @@ DRIVER_OBJECTS = ("libgallium", "libLLVM", "swrast", "libGLESv2", "libGLX", "lib
 UI_FUNCTIONS = ("UiRoot::layout()", "UiRoot::draw_overlay(int, int)")
 
 
+def is_driver(ob):
+    # llvmpipe's JIT-compiled shaders run from anonymous memory: callgrind names no object.
+    return ob == "???" or any(d in ob for d in DRIVER_OBJECTS)
+
+
+def driver_entries(out):
+    """Instructions spent inside calls from our code into the GL driver (through the PLT or
+    straight), and how many such calls: the driver's share of the span."""
+    obj_names, fn_names, fn_ob, arcs = {}, {}, {}, []
+
+    def named(table, text):
+        m = re.match(r"\((\d+)\)(?:\s+(.*))?", text)
+        if not m:
+            return text
+        if m.group(2):
+            table[m.group(1)] = m.group(2)
+        return m.group(1)
+
+    ob = fn = cob = cfn = calls = None
+    with open(out) as f:
+        for line in f:
+            if line.startswith("ob="):
+                ob = named(obj_names, line[3:].strip())
+            elif line.startswith("fn="):
+                fn = named(fn_names, line[3:].strip())
+                fn_ob.setdefault(fn, ob)
+                cob = None
+            elif line.startswith("cob="):
+                cob = named(obj_names, line[4:].strip())
+            elif line.startswith("cfn="):
+                cfn = named(fn_names, line[4:].strip())
+                fn_ob.setdefault(cfn, cob or ob)
+            elif line.startswith("calls="):
+                calls = int(line[6:].split()[0])
+            elif calls is not None and line[:1] in "0123456789+-*":
+                parts = line.split()
+                arcs.append((fn, cfn, calls, int(parts[1]) if len(parts) > 1 else 0))
+                calls = cob = None
+    object_of = lambda f: obj_names.get(fn_ob.get(f), "")
+    in_driver = lambda f: any(d in object_of(f) for d in DRIVER_OBJECTS)
+    plt = {a for a, b, _, _ in arcs if object_of(a) == "???" and in_driver(b)}  # stubs into GL
+    spent = count = 0
+    for a, b, n, c in arcs:
+        if not is_driver(object_of(a)) and (b in plt or in_driver(b)):
+            spent += c
+            count += n
+    return spent, count
+
+
 def annotate(out, inclusive):
     text = subprocess.run(["callgrind_annotate", "--inclusive=" + ("yes" if inclusive else "no"), "--threshold=100",
                            out], check=True, capture_output=True, text=True).stdout
@@ -35,35 +84,6 @@ def annotate(out, inclusive):
         if m and m.group(1).replace(",", "").isdigit() and m.group(2):
             rows.append((int(m.group(1).replace(",", "")), m.group(2), m.group(3) or ""))
     return text, rows
-
-
-def gl_calls(out):
-    """Calls our code (any object but the driver's) makes to gl* entry points, in all."""
-    names, objects = {}, {}
-    caller_ob, callee, total = "", "", 0
-
-    def named(table, text):
-        m = re.match(r"\((\d+)\)(?:\s+(.*))?", text)
-        if not m:
-            return text
-        if m.group(2):
-            table[m.group(1)] = m.group(2)
-        return table.get(m.group(1), "")
-
-    with open(out) as f:
-        for line in f:
-            if line.startswith("ob="):
-                caller_ob = named(objects, line[3:].strip())
-            elif line.startswith("cob="):
-                named(objects, line[4:].strip())
-            elif line.startswith("fn="):
-                named(names, line[3:].strip())
-            elif line.startswith("cfn="):
-                callee = named(names, line[4:].strip())
-            elif line.startswith("calls="):
-                if callee.startswith("gl") and not any(d in caller_ob for d in DRIVER_OBJECTS):
-                    total += int(line[6:].split()[0])
-    return total
 
 
 def run(binary, gl, size, frames, span, delta, tmp):
@@ -80,13 +100,17 @@ def run(binary, gl, size, frames, span, delta, tmp):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     n = span[1] - span[0] + 1
     _, selfs = annotate(out, False)
-    total = sum(c for c, _, ob in selfs if not gl or not any(d in ob for d in DRIVER_OBJECTS))
+    total = sum(c for c, _, _ in selfs)
+    calls = 0
+    if gl:
+        spent, calls = driver_entries(out)
+        total -= spent
     text, incl = annotate(out, True)
     ui = sum(c for c, fn, _ in incl if fn in UI_FUNCTIONS)
     if gl:
         # The overlay's GL submission (CanvasRenderer::draw, mostly driver) is left out.
         ui -= sum(c for c, fn, _ in incl if fn.startswith("CanvasRenderer::draw("))
-    return total / n, ui / n, (gl_calls(out) / n if gl else 0)
+    return total / n, ui / n, calls / n
 
 
 def main():
