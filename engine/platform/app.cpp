@@ -156,9 +156,10 @@ bool App::step_frame() {
     // The draw lays the interface out; a frame without GL does it here instead, so what the
     // next frame fits from minimum sizes reads the same widths and rectangles as a drawn run.
     // (Not both: a second pass in a drawn frame costs about a millisecond and moves nothing.)
-    if (!backend_->has_gl())
+    const bool draw = backend_->has_gl() && frames_ >= static_cast<uint64_t>(std::max(config_.draw_from, 0));
+    if (!draw)
         if (UiRoot* ui = tree_->get_app_object<UiRoot>(UiRoot::app_name)) ui->layout();
-    if (backend_->has_gl()) {
+    if (draw) {
         draw_engine_services();
         drawing.emit();
         for (auto& hook : drawn_hooks_) hook(frames_);

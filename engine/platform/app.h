@@ -34,6 +34,7 @@ struct AppConfig {
     bool want_gl = true;            // headless: open an offscreen context
     double fixed_delta = 0.0;       // > 0: every frame steps by exactly this (headless)
     int max_frames = 0;             // > 0: quit after this many frames
+    int draw_from = 0;              // > 1: frames before it are not drawn (laid out as without GL)
     double start_unix = -1.0;       // >= 0 with a fixed delta: the simulated clock's start
     uint64_t random_seed = 0;       // with a fixed delta: global_random() seeded with this
     std::string res_root;           // --res: the resource root (empty: see resources.h)

@@ -1,3 +1,4 @@
+// render_server.cpp: bounds, the server's init and shutdown.
 #include "engine/render/render_server.h"
 #include "engine/render/internal/render_server_impl.h"
 
@@ -65,12 +66,20 @@ bool RenderServer::init(const std::string& resource_root) {
     if (d.ready) return true;
     d.root = resource_root;
     pin_gl_drivers();
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    d.parallel_compile = extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile") != nullptr;
     d.add_program("standard", builtin_shaders::standard);
     d.add_program("final", builtin_shaders::final_pass);
     d.add_program("plain_sky", builtin_shaders::plain_sky);
+    // All four go to the driver before the first is asked about.
+    d.begin_variant(0, false);
+    d.begin_variant(1, false);
+    d.begin_variant(0, true);
+    d.begin_variant(2, false);
     if (!d.program_variant(0, false) || !d.program_variant(1, false)) {
         log_warning("RenderServer: the built-in programs do not compile; nothing will be drawn");
         d.programs.clear();
+        d.pending_programs = 0;
         return false;
     }
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -98,7 +107,14 @@ bool RenderServer::init(const std::string& resource_root) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
+    glGenBuffers(1, &d.frame_ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, d.frame_ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, frame_block_binding, d.frame_ubo);
+    d.frame_uniforms_sent = false;
     d.globals["ground_shade"] = glm::vec4(0.0f);
+    ++d.globals_version;
     d.ready = true;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -127,6 +143,9 @@ void RenderServer::shutdown() {
     d.instances.clear();
     d.materials.clear();
     d.programs.clear();
+    d.pending_programs = 0;
+    d.bound_program = nullptr;
+    d.bound_material = nullptr;
     d.program_by_path.clear();
     d.primitive_cache.clear();
     d.texture_cache.clear();
@@ -137,7 +156,8 @@ void RenderServer::shutdown() {
     if (d.depth_rb) glDeleteRenderbuffers(1, &d.depth_rb);
     if (d.fullscreen_vao) glDeleteVertexArrays(1, &d.fullscreen_vao);
     if (d.fullscreen_vbo) glDeleteBuffers(1, &d.fullscreen_vbo);
-    d.fbo = d.color_tex = d.depth_rb = d.fullscreen_vao = d.fullscreen_vbo = 0;
+    if (d.frame_ubo) glDeleteBuffers(1, &d.frame_ubo);
+    d.fbo = d.color_tex = d.depth_rb = d.fullscreen_vao = d.fullscreen_vbo = d.frame_ubo = 0;
     d.target_w = d.target_h = 0;
     d.ready = false;
 }

@@ -72,7 +72,12 @@ public:
     MaterialHandle material_create_standard(const StandardMaterialDesc& desc = {});
     // A program from res/shaders ("shaders/sky_paint" reads shaders/sky_paint.glsl), compiled
     // once and shared; a program that fails to load makes the material draw as the standard one.
+    // The file's program is compiled in the background where the driver can; a failure is
+    // warned and turns the material into the standard fallback at its first draw (or query).
     MaterialHandle material_create_shader(std::string_view shader_path);
+    // Starts compiling a shader file's program now (its instanced variant too when asked), so
+    // the first material or draw of it waits little or not at all. Nothing when not ready.
+    void prepare_shader(std::string_view shader_path, bool instanced);
     void material_free(MaterialHandle material);
     void material_set_standard(MaterialHandle material, const StandardMaterialDesc& desc);
     StandardMaterialDesc material_get_standard(MaterialHandle material) const;
@@ -91,6 +96,10 @@ public:
                                        TextureRepeat repeat = TextureRepeat::Clamp, bool srgb = true);
     // Replaces every texel (same size; no mipmaps kept); wrong sizes warn and do nothing.
     void texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count);
+    // Replaces rows first_row .. first_row + row_count - 1 from `rgba`, which holds the whole
+    // image (byte_count as above); rows outside the texture are cut off.
+    void texture_update_rgba8_rows(TextureHandle texture, const uint8_t* rgba, size_t byte_count, int first_row,
+                                   int row_count);
     // A width × 1 (linear) or width × width (radial, centre to edge) gradient through sRGB stops.
     struct GradientStop {
         float offset;

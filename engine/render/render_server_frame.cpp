@@ -28,44 +28,78 @@ void RenderServer::Impl::ensure_target(int w, int h) {
 }
 
 void RenderServer::Impl::apply_state(const RenderState& st, bool blended, bool mirrored) {
-    if (st.depth_test) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    // Only what differs from the last draw goes to GL: on the web every call is a crossing.
+    DrawState& g = draw_state;
+    const bool first = !g.known;
+    if (first) {  // what another user of the context may have left: sent again when needed
+        g.cull_face = 0;
+        g.blend_func_known = false;
     }
-    glDepthMask((blended ? st.force_depth_write : st.depth_write) ? GL_TRUE : GL_FALSE);
-    if (st.cull == CullMode::Disabled) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(st.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    g.known = true;
+    if (first || st.depth_test != g.depth_test) {
+        if (st.depth_test) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        g.depth_test = st.depth_test;
+    }
+    const bool write = blended ? st.force_depth_write : st.depth_write;
+    if (first || write != g.depth_write) {
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        g.depth_write = write;
+    }
+    const bool cull = st.cull != CullMode::Disabled;
+    if (first || cull != g.cull) {
+        if (cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        g.cull = cull;
+    }
+    const GLenum face = st.cull == CullMode::Front ? GL_FRONT : GL_BACK;
+    if (cull && face != g.cull_face) {
+        glCullFace(face);
+        g.cull_face = face;
     }
     // Our front faces wind clockwise; a mirrored transform turns them around.
-    glFrontFace(mirrored ? GL_CCW : GL_CW);
-    if (!blended) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        if (st.blend == BlendMode::Add)
+    const GLenum front = mirrored ? GL_CCW : GL_CW;
+    if (first || front != g.front_face) {
+        glFrontFace(front);
+        g.front_face = front;
+    }
+    if (first || blended != g.blend) {
+        if (blended) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        g.blend = blended;
+    }
+    const BlendMode mode = st.blend == BlendMode::Add ? BlendMode::Add : BlendMode::Mix;
+    if (blended && (!g.blend_func_known || mode != g.blend_mode)) {
+        if (mode == BlendMode::Add)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        g.blend_mode = mode;
+        g.blend_func_known = true;
     }
 }
 
-void RenderServer::Impl::set_frame_uniforms(ShaderProgram& p) {
-    if (p.frame_stamp == frame) return;
-    p.frame_stamp = frame;
+void RenderServer::Impl::upload_frame_uniforms() {
+    FrameUniforms u{};
     const glm::mat4 vp = projection * view;
     const glm::mat4 inv_vp = glm::inverse(vp);
     const glm::mat4 cam = glm::inverse(view);
-    glUniformMatrix4fv(p.location("u_view"), 1, GL_FALSE, glm::value_ptr(view));
-    glUniformMatrix4fv(p.location("u_projection"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniformMatrix4fv(p.location("u_view_projection"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(p.location("u_inv_view_projection"), 1, GL_FALSE, glm::value_ptr(inv_vp));
-    glUniform3fv(p.location("u_camera_position"), 1, glm::value_ptr(glm::vec3(cam[3])));
-    glUniform1f(p.location("u_time"), static_cast<float>(time));
+    std::memcpy(u.view, glm::value_ptr(view), sizeof(u.view));
+    std::memcpy(u.projection, glm::value_ptr(projection), sizeof(u.projection));
+    std::memcpy(u.view_projection, glm::value_ptr(vp), sizeof(u.view_projection));
+    std::memcpy(u.inv_view_projection, glm::value_ptr(inv_vp), sizeof(u.inv_view_projection));
+    const glm::mat3 sky = glm::mat3(glm::rotate(glm::mat4(1.0f), environment.sky_rotation, glm::vec3(0, 1, 0)));
+    // The sky turns with its rotation: a direction in the world reads the painted sky turned back.
+    const glm::mat3 sky_inv = glm::transpose(sky);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) u.sky_rotation[c * 4 + r] = sky_inv[c][r];
+    const glm::vec3 eye(cam[3]);
+    std::memcpy(u.camera_position, glm::value_ptr(eye), sizeof(u.camera_position));
+    u.time = static_cast<float>(time);
     glm::vec3 to_sun(0.0f, 1.0f, 0.0f);
     glm::vec3 sun_color(0.0f);
     if (light.enabled) {
@@ -73,21 +107,47 @@ void RenderServer::Impl::set_frame_uniforms(ShaderProgram& p) {
         to_sun = len > 0.0f ? -light.direction / len : glm::vec3(0, 1, 0);
         sun_color = srgb_to_linear(light.color) * light.energy;
     }
-    glUniform3fv(p.location("u_sun_direction"), 1, glm::value_ptr(to_sun));
-    glUniform3fv(p.location("u_sun_color"), 1, glm::value_ptr(sun_color));
+    std::memcpy(u.sun_direction, glm::value_ptr(to_sun), sizeof(u.sun_direction));
+    std::memcpy(u.sun_color, glm::value_ptr(sun_color), sizeof(u.sun_color));
     const glm::vec3 ambient = srgb_to_linear(environment.ambient_color) * environment.ambient_energy;
-    glUniform3fv(p.location("u_ambient"), 1, glm::value_ptr(ambient));
+    std::memcpy(u.ambient, glm::value_ptr(ambient), sizeof(u.ambient));
     const glm::vec3 fog = srgb_to_linear(environment.fog_color);
-    glUniform3fv(p.location("u_fog_color"), 1, glm::value_ptr(fog));
-    glUniform1f(p.location("u_fog_density"), environment.fog_enabled ? std::max(0.0f, environment.fog_density) : 0.0f);
-    const glm::mat3 sky = glm::mat3(glm::rotate(glm::mat4(1.0f), environment.sky_rotation, glm::vec3(0, 1, 0)));
-    // The sky turns with its rotation: a direction in the world reads the painted sky turned back.
-    const glm::mat3 sky_inv = glm::transpose(sky);
-    glUniformMatrix3fv(p.location("u_sky_rotation"), 1, GL_FALSE, glm::value_ptr(sky_inv));
+    std::memcpy(u.fog_color, glm::value_ptr(fog), sizeof(u.fog_color));
+    u.fog_density = environment.fog_enabled ? std::max(0.0f, environment.fog_density) : 0.0f;
+    if (frame_uniforms_sent && std::memcmp(&u, &frame_uniforms, sizeof(u)) == 0) return;
+    frame_uniforms = u;
+    frame_uniforms_sent = true;
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(u), &u);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}
+
+void RenderServer::Impl::set_globals(ShaderProgram& p) {
+    if (p.globals_sent == globals_version) return;
+    p.globals_sent = globals_version;
     for (const auto& [name, value] : globals) {
-        const GLint loc = p.location(name.c_str());
-        if (loc >= 0) glUniform4fv(loc, 1, glm::value_ptr(value));
+        auto it = p.global_locations.find(name);
+        if (it == p.global_locations.end())
+            it = p.global_locations.emplace(name, glGetUniformLocation(p.gl_name(), name.c_str())).first;
+        if (it->second >= 0) glUniform4fv(it->second, 1, glm::value_ptr(value));
     }
+}
+
+void RenderServer::Impl::bind_unit_texture(int unit, GLuint name) {
+    if (unit >= 1 && unit < cached_texture_units) {
+        if (unit_textures[unit] == name) return;
+        unit_textures[unit] = name;
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, name);
+    unit_moved = true;
+}
+
+void RenderServer::Impl::restore_unit() {
+    // Everything else binds on unit 0 (uploads, the canvas): leave it active.
+    if (!unit_moved) return;
+    glActiveTexture(GL_TEXTURE0);
+    unit_moved = false;
 }
 
 void RenderServer::Impl::draw_fullscreen() {
@@ -99,6 +159,7 @@ void RenderServer::Impl::draw_fullscreen() {
 void RenderServer::Impl::draw_item(const DrawItem& item) {
     const Material& mat = *item.material;
     const bool instanced = item.multimesh != nullptr;
+    if (mat.kind == MaterialKind::Shader) finish_variant(mat.program_index, false);  // a failure makes it standard
     ShaderProgram* p = program_variant(mat.program_index < 0 ? 0 : mat.program_index, instanced);
     const Material* use = &mat;
     if (!p) {  // a shader that failed draws as the default material
@@ -108,14 +169,27 @@ void RenderServer::Impl::draw_item(const DrawItem& item) {
     }
     if (p != bound_program) {
         glUseProgram(p->gl_name());
-        set_frame_uniforms(*p);
+        set_globals(*p);
     }
     if (p != bound_program || use != bound_material) set_material_uniforms(*p, *use);
     bound_program = p;
     bound_material = use;
-    glUniformMatrix4fv(p->location("u_model"), 1, GL_FALSE, glm::value_ptr(item.instance->transform));
-    glUniform1f(p->location("u_fog_enabled"), mat.fog ? 1.0f : 0.0f);
-    glUniform1f(p->location("u_instance_alpha"), 1.0f - std::clamp(item.instance->transparency, 0.0f, 1.0f));
+    // A program keeps its uniforms: send only what this draw changes.
+    const glm::mat4& model = item.instance->transform;
+    if (p->model_location >= 0 && std::memcmp(&model, &p->sent_model, sizeof(model)) != 0) {
+        glUniformMatrix4fv(p->model_location, 1, GL_FALSE, glm::value_ptr(model));
+        p->sent_model = model;
+    }
+    const float fog_on = mat.fog ? 1.0f : 0.0f;
+    if (p->fog_location >= 0 && fog_on != p->sent_fog) {
+        glUniform1f(p->fog_location, fog_on);
+        p->sent_fog = fog_on;
+    }
+    const float alpha = 1.0f - std::clamp(item.instance->transparency, 0.0f, 1.0f);
+    if (p->alpha_location >= 0 && std::memcmp(&alpha, &p->sent_alpha, sizeof(alpha)) != 0) {
+        glUniform1f(p->alpha_location, alpha);
+        p->sent_alpha = alpha;
+    }
     const bool mirrored = glm::determinant(glm::mat3(item.instance->transform)) < 0.0f;
     apply_state(mat.state, item.blended, mirrored);
 
@@ -158,6 +232,7 @@ void RenderServer::Impl::draw_item(const DrawItem& item) {
 
 void RenderServer::Impl::draw_sky() {
     const Material* sky = materials.get(environment.sky_material);
+    if (sky && sky->kind == MaterialKind::Shader) finish_variant(sky->program_index, false);
     int index = 2;
     if (sky && sky->kind == MaterialKind::Shader && sky->program_index >= 0) index = sky->program_index;
     ShaderProgram* p = program_variant(index, false);
@@ -167,7 +242,7 @@ void RenderServer::Impl::draw_sky() {
     }
     if (!p) return;
     glUseProgram(p->gl_name());
-    set_frame_uniforms(*p);
+    set_globals(*p);
     static const Material empty;
     set_material_uniforms(*p, sky ? *sky : empty);
     glEnable(GL_DEPTH_TEST);
@@ -175,6 +250,7 @@ void RenderServer::Impl::draw_sky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    draw_state.known = false;
     draw_fullscreen();
     stats.draw_calls += 1;
     stats.triangles += 1;
@@ -207,7 +283,10 @@ void RenderServer::set_environment(const EnvironmentData& environment) { impl_->
 const EnvironmentData& RenderServer::get_environment() const { return impl_->environment; }
 
 void RenderServer::set_global_param(std::string_view name, const glm::vec4& value) {
+    auto it = impl_->globals.find(name);
+    if (it != impl_->globals.end() && std::memcmp(&it->second, &value, sizeof(value)) == 0) return;
     impl_->globals[std::string(name)] = value;  // programs pick it up with the next frame
+    ++impl_->globals_version;
 }
 
 glm::vec4 RenderServer::get_global_param(std::string_view name) const {
@@ -259,6 +338,12 @@ void RenderServer::render_frame(int window_width, int window_height) {
     d.stats.width = w;
     d.stats.height = h;
     d.compute_view(static_cast<float>(w) / static_cast<float>(h));
+    d.poll_programs();
+    // The binding point is the context's: another server on it may have taken it.
+    glBindBufferBase(GL_UNIFORM_BUFFER, frame_block_binding, d.frame_ubo);
+    d.upload_frame_uniforms();
+    d.draw_state.known = false;
+    std::fill(std::begin(d.unit_textures), std::end(d.unit_textures), 0u);
 
     // Gather what the camera can see.
     const glm::mat4 vp = d.projection * d.view;
@@ -361,9 +446,8 @@ void RenderServer::render_frame(int window_width, int window_height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, d.color_tex);
         if (const ShaderParam* scene = p->find_param("scene"); scene && scene->location >= 0) {
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(scene->sampler_unit));
-            glBindTexture(GL_TEXTURE_2D, d.color_tex);
-            glActiveTexture(GL_TEXTURE0);
+            d.bind_unit_texture(scene->sampler_unit, d.color_tex);
+            d.restore_unit();
         }
         d.draw_fullscreen();
     }

@@ -268,6 +268,29 @@ void RenderServer::texture_update_rgba8(TextureHandle texture, const uint8_t* rg
     }
 }
 
+void RenderServer::texture_update_rgba8_rows(TextureHandle texture, const uint8_t* rgba, size_t byte_count,
+                                             int first_row, int row_count) {
+    Texture* t = impl_->textures.get(texture);
+    if (!t || !rgba) return;
+    const size_t want = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+    if (byte_count != want) {
+        log_warning(str_printf("RenderServer: texture update of %zu bytes for a %dx%d texture ignored", byte_count,
+                               t->width, t->height));
+        return;
+    }
+    const int first = std::max(first_row, 0);
+    const int end = static_cast<int>(std::min<int64_t>(int64_t{first_row} + std::max(row_count, 0), t->height));
+    if (end <= first) return;
+    glBindTexture(GL_TEXTURE_2D, t->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t->width, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba + static_cast<size_t>(first) * static_cast<size_t>(t->width) * 4);
+    if (t->mipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        t->mipmaps = false;
+    }
+}
+
 TextureHandle RenderServer::texture_create_gradient(const std::vector<GradientStop>& stops, int width, bool radial) {
     width = std::clamp(width, 1, 4096);
     const int height = radial ? width : 1;

@@ -57,7 +57,8 @@ const char* driver_usage() {
            "  --date ISO          the simulated clock's start (default 1985-06-01T09:00:00Z)\n"
            "  --size WxH          the viewport (default 960x540)\n"
            "  --audio null        mix the sound into a silent sink (bus peaks in the dump)\n"
-           "  --count FROM:TO     under callgrind (--instr-atstart=no), count only frames FROM..TO\n";
+           "  --count FROM:TO     under callgrind (--instr-atstart=no), count only frames FROM..TO\n"
+           "  --draw-from N       with a grab, draw no frame before N\n";
 }
 
 DriverArgs parse_driver_args(const std::vector<std::string>& args) {
@@ -72,7 +73,7 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         const bool takes_value = a == "--frames" || a == "--delta" || a == "--user-dir" || a == "--res" || a == "--input" ||
                                  a == "--grab" || a == "--dump" || a == "--date" || a == "--size" || a == "--audio" ||
-                                 a == "--count";
+                                 a == "--count" || a == "--draw-from";
         if (a == "--headless") {
             o.headless = true;
             continue;
@@ -109,6 +110,10 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             if (!from || !to || *from < 1 || *to < *from) return fail("--count needs FROM:TO frames, got '" + v + "'");
             o.count_from = static_cast<int>(*from);
             o.count_to = static_cast<int>(*to);
+        } else if (a == "--draw-from") {
+            const auto n = to_int(v);
+            if (!n || *n < 1 || *n > 10000000) return fail("--draw-from needs a frame number, got '" + v + "'");
+            o.draw_from = static_cast<int>(*n);
         } else if (a == "--dump") {
             o.dump_path = v;
         } else if (a == "--date") {
@@ -131,6 +136,8 @@ DriverArgs parse_driver_args(const std::vector<std::string>& args) {
             return fail(str_printf("--grab %d:%s is after the last frame (%d)", frame, path.c_str(), o.frames));
         }
     }
+    for (const auto& [frame, path] : o.grabs)
+        if (frame < o.draw_from) return fail(str_printf("--grab %d:%s comes before --draw-from %d", frame, path.c_str(), o.draw_from));
     if (o.count_to >= o.frames) return fail(str_printf("--count must end before the last frame (%d)", o.frames));
     return out;
 }
@@ -165,6 +172,7 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
     config.want_gl = !options.grabs.empty();
     config.fixed_delta = options.delta;
     config.max_frames = options.frames;
+    config.draw_from = options.draw_from;
     config.start_unix = options.start_unix;
     config.random_seed = 1985;
     config.user_dir = options.user_dir;

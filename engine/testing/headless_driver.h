@@ -13,6 +13,8 @@
 //                       (bus peaks in the dump) though nothing is heard; also in a window
 //   --count FROM:TO     run under callgrind with --instr-atstart=no: instruments frames FROM..TO
 //                       only (tools/bench/frame_callgrind.py); nothing outside valgrind
+//   --draw-from N       with a grab, frames before N are run but not drawn (so a counted span
+//                       late in a day is reached without drawing every frame before it)
 // Exit codes: 0 done, 1 the app could not start or a file could not be written, 2 bad
 // arguments or input script. Other arguments are left for the game (user arguments).
 #pragma once
@@ -40,6 +42,7 @@ struct DriverOptions {
     glm::ivec2 size{960, 540};
     bool audio_null = false;  // --audio null
     int count_from = 0, count_to = 0;  // --count; 0: none
+    int draw_from = 0;                 // --draw-from; 0: every frame drawn
     std::vector<std::string> user_args;  // everything the driver did not take
 };
 

@@ -12,6 +12,7 @@ class SceneTree;
 
 void make_app_objects(SceneTree& tree);
 
-// The app-wide objects, the game's scenes registered (once) and the main scene "scenes/main"
-// made: what the game starts with, and what scenario tests boot.
+// The game's shader programs begun (when a render server is up), the app-wide objects, the
+// game's scenes registered (once) and the main scene "scenes/main" made: what the game starts
+// with, and what scenario tests boot.
 std::unique_ptr<Node> make_main_screen(SceneTree& tree);

@@ -164,12 +164,40 @@ void GrassField::make_mask() {
     empty_mask_ = mask_;
     row_used_.assign(static_cast<size_t>(res_), 0);
     column_used_.assign(static_cast<size_t>(res_), 0);
+    dirty_rows_.assign(static_cast<size_t>(res_), 0);
+}
+
+void GrassField::mark_dirty(size_t row) {
+    dirty_rows_[row] = 1;
+    dirty_ = true;
+}
+
+void GrassField::mark_all_dirty() {
+    std::fill(dirty_rows_.begin(), dirty_rows_.end(), 1);
+    dirty_ = true;
+}
+
+void GrassField::upload_mask(RenderServer& rs) {
+    // One sub-image a run of changed rows (a run may wrap past the last row: two then).
+    const int n = res_;
+    int row = 0;
+    while (row < n) {
+        if (!dirty_rows_[static_cast<size_t>(row)]) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < n && dirty_rows_[static_cast<size_t>(row)]) dirty_rows_[static_cast<size_t>(row++)] = 0;
+        rs.texture_update_rgba8_rows(texture_, mask_.data(), mask_.size(), first, row - first);
+    }
+    dirty_ = false;
 }
 
 void GrassField::make_texture(RenderServer& rs) {
     if (texture_ || !rs.is_ready()) return;
     // Linear bytes (not colour), repeating: the shader reads the field's plane modulo the patch.
     texture_ = rs.texture_create_rgba8(res_, res_, mask_.data(), false, TextureRepeat::Repeat, false);
+    std::fill(dirty_rows_.begin(), dirty_rows_.end(), 0);
     dirty_ = false;
 }
 
@@ -213,7 +241,6 @@ void GrassField::cut_segment(const glm::vec3& a, const glm::vec3& b, float radiu
     // A box wholly outside the window clamps to its edge; the distance test drops it.
     const glm::vec2 ab = B - A;
     const float len2 = glm::dot(ab, ab);
-    bool changed = false;
     for (int iz = z0; iz <= z1; ++iz) {
         for (int ix = x0; ix <= x1; ++ix) {
             const glm::vec2 q((static_cast<float>(ix) + 0.5f) * t.x, (static_cast<float>(iz) + 0.5f) * t.y);
@@ -240,13 +267,13 @@ void GrassField::cut_segment(const glm::vec3& a, const glm::vec3& b, float radiu
                 }
             }
             if (wrote) {
-                row_used_[static_cast<size_t>(floor_mod(iz, res_))] = 1;
+                const size_t row = static_cast<size_t>(floor_mod(iz, res_));
+                row_used_[row] = 1;
                 column_used_[static_cast<size_t>(floor_mod(ix, res_))] = 1;
-                changed = true;
+                mark_dirty(row);
             }
         }
     }
-    if (changed) dirty_ = true;
 }
 
 void GrassField::clear_cuts() {
@@ -254,7 +281,7 @@ void GrassField::clear_cuts() {
     mask_ = empty_mask_;
     std::fill(row_used_.begin(), row_used_.end(), 0);
     std::fill(column_used_.begin(), column_used_.end(), 0);
-    dirty_ = true;
+    mark_all_dirty();
 }
 
 bool GrassField::is_cut_at(const glm::vec3& world) const {
@@ -317,7 +344,8 @@ void GrassField::clear_entering(int from, int to, bool rows) {
             const size_t at = rows ? (slot * n + k) * 4 : (k * n + slot) * 4;
             std::copy(EMPTY_TEXEL, EMPTY_TEXEL + 3, mask_.begin() + static_cast<long>(at));
         }
-        dirty_ = true;
+        if (rows) mark_dirty(slot);
+        else mark_all_dirty();  // a column crosses every row
     }
 }
 
@@ -463,7 +491,6 @@ void GrassField::on_process(double delta) {
     if (!dirty_) return;
     RenderServer* rs = RenderServer::get_active();
     if (!rs || rs->get_serial() != serial_ || !texture_) return;  // kept dirty for a server to come
-    rs->texture_update_rgba8(texture_, mask_.data(), mask_.size());
-    dirty_ = false;
+    upload_mask(*rs);
     ++uploads_;
 }

@@ -8,7 +8,7 @@
 // res/shaders/grass.glsl places each one from its four random numbers inside the strip around
 // the window's centre and reads the mask there.
 // Contract: the mask lives on the CPU and is uploaded at most once a frame, in the field's own
-// update, only when it changed; without a render server the field keeps its mask, counts and
+// update, only when it changed and only the rows that changed; without a render server the field keeps its mask, counts and
 // settings and draws nothing. The mask, the texture and the fixed shader parameters are made
 // once (on first use / entering the tree); later changes of patch_size, mask_resolution,
 // edge_fade, path_half_width or path_period do nothing. Handles are freed only on the server
@@ -151,6 +151,9 @@ private:
     bool in_window(const glm::ivec2& index) const;
     size_t slot_of(const glm::ivec2& index) const;  // byte offset of the index's texel
     void clear_entering(int from, int to, bool rows);
+    void mark_dirty(size_t row);
+    void mark_all_dirty();
+    void upload_mask(RenderServer& rs);
     void place_window();
     void apply_share();
     bool has_material() const;
@@ -178,6 +181,8 @@ private:
     std::vector<uint8_t> empty_mask_;
     std::vector<uint8_t> row_used_;
     std::vector<uint8_t> column_used_;
+    // Rows changed since the last upload: only their span goes up.
+    std::vector<uint8_t> dirty_rows_;
     bool dirty_ = false;
     int uploads_ = 0;
 

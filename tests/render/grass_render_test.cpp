@@ -2,12 +2,13 @@
 // grass shader compiles and reads every parameter the field sets, the verge shows grass beside a
 // bare footpath, a mown swath shows and stays where it was cut while the window scrolls on, the
 // mask goes up once a frame however many cuts came, a path, a yield and water thin it where they
-// lie, and a zero share draws no tufts.
+// lie, and a zero share draws no tufts; the texture holds the mask after uploads of changed rows.
 #include <cmath>
 #include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/render/internal/gl.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/multi_mesh_instance_3d.h"
 #include "game/world/day_world.h"
@@ -125,6 +126,47 @@ TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
     g->set_share(0.0f);
     render(W, H);
     EXPECT_EQ(with_grass - server().get_stats().triangles, g->get_tuft_count() * GrassField::TUFT_TRIANGLES);
+}
+
+// The cut mask's texture as GL holds it, row 0 first (as the mask stores it).
+std::vector<uint8_t> read_texture(unsigned name, int size) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return px;
+}
+
+TEST_F(GrassRender, TheTextureHoldsTheMaskAfterUploadsOfChangedRows) {
+    Walk walk(0.35);
+    GrassField* g = walk.grass;
+    ASSERT_NE(g, nullptr);
+    const unsigned name = server().texture_get_gl_name(g->get_cut_mask());
+    ASSERT_NE(name, 0u);
+    const int n = g->get_mask_size();
+    // Cuts either side of the wrap of the mask's rows (the walk starts near index 0), then the
+    // window scrolling on clears the rows it enters, then a cut after the scroll: each frame
+    // sends only its changed rows, and what GL holds is the mask, byte for byte.
+    const float steps[][2] = {{-0.3f, 0.3f}, {-6.0f, -5.0f}, {-9.0f, -8.5f}};
+    for (int k = 0; k < 3; ++k) {
+        g->cut_segment({-1.5f, 0.0f, steps[k][0]}, {-0.5f, 0.0f, steps[k][1]}, 0.4f);
+        g->cut_segment({0.5f, 0.0f, steps[k][1] - 1.0f}, {1.5f, 0.0f, steps[k][1] - 1.0f}, 0.2f);
+        walk.tree.process_frame(1.0 / 60.0);
+        EXPECT_FALSE(g->is_mask_dirty());
+        EXPECT_EQ(read_texture(name, n), g->get_mask_bytes()) << "after cut " << k;
+        walk.step_to(-3.0f * static_cast<float>(k + 1));
+        walk.tree.process_frame(1.0 / 60.0);
+        EXPECT_EQ(read_texture(name, n), g->get_mask_bytes()) << "after scroll " << k;
+    }
+    g->clear_cuts();
+    walk.tree.process_frame(1.0 / 60.0);
+    EXPECT_EQ(read_texture(name, n), g->get_mask_bytes());
+    EXPECT_EQ(server().take_gl_error_count(), 0u);
 }
 
 }  // namespace

@@ -54,10 +54,12 @@ TEST_F(Materials, ParametersDefaultsSharedProgramsAndGroundShade) {
     EXPECT_TRUE(rs.material_has_param(plain, "tint"));
     EXPECT_FALSE(rs.material_has_param(plain, "nothing"));
     LogCapture log;
+    // Compiled in the background: the failure shows at the first draw, and the parameters set
+    // before it is known stay with the standard fallback.
     const MaterialHandle broken = rs.material_create_shader("shaders/broken");
-    EXPECT_EQ(log.count_containing("shaders/broken"), 1);
-    rs.material_create_shader("shaders/broken");  // the failure is remembered
-    EXPECT_EQ(log.count_containing("shaders/broken"), 1);
+    rs.material_set_param(broken, "unshaded", 1.0f);
+    rs.material_set_param(broken, "albedo", glm::vec4(1, 0, 1, 1));
+    EXPECT_EQ(log.count_containing("shaders/broken"), 0);
 
     const MeshHandle quad = rs.primitive_mesh(quad_desc({0.9f, 0.9f}));
     const MaterialHandle mats[4] = {plain, red, shade, broken};
@@ -78,6 +80,9 @@ TEST_F(Materials, ParametersDefaultsSharedProgramsAndGroundShade) {
     rs.instance_set_material_override(row, inst);
 
     rs.render_frame(160, 120);
+    EXPECT_EQ(log.count_containing("shaders/broken"), 1);
+    rs.material_create_shader("shaders/broken");  // the failure is remembered
+    EXPECT_EQ(log.count_containing("shaders/broken"), 1);
     GrabbedFrame f;
     f.width = 160;
     f.height = 120;
@@ -86,14 +91,12 @@ TEST_F(Materials, ParametersDefaultsSharedProgramsAndGroundShade) {
     const auto at = [&](glm::vec3 world) {
         return f.mean_around(rs.unproject_position(world, {160, 120}), 1);
     };
-    const glm::vec4 expect[4] = {{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    for (int i = 0; i < 3; ++i) {
+    // The broken program draws as the standard material, here unshaded magenta.
+    const glm::vec4 expect[4] = {{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {255, 0, 255, 255}};
+    for (int i = 0; i < 4; ++i) {
         const glm::vec4 c = at({-1.5f + static_cast<float>(i), 0.5f, -3.0f});
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], expect[i][k], 3) << "quad " << i;
     }
-    // The broken program draws as the default material: lit white (no light: ambient only, dark).
-    const glm::vec4 fallback = at({1.5f, 0.5f, -3.0f});
-    EXPECT_NEAR(fallback.r, fallback.g, 3);
     EXPECT_NEAR(at({-0.5f, -0.6f, -3.0f}).b, 0, 3);
     EXPECT_GT(at({-0.5f, -0.6f, -3.0f}).g, 250);
     EXPECT_GT(at({0.5f, -0.6f, -3.0f}).b, 250);

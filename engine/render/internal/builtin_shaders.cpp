@@ -9,21 +9,24 @@ precision highp float;
 precision highp int;
 precision mediump sampler2D;
 
+// Set once a frame for every program (FrameUniforms in render_server_impl.h: same order).
+layout(std140) uniform BuryFrame {
+    mat4 u_view;
+    mat4 u_projection;
+    mat4 u_view_projection;
+    mat4 u_inv_view_projection;
+    mat3 u_sky_rotation;
+    vec3 u_camera_position;
+    float u_time;
+    vec3 u_sun_direction;
+    float u_fog_density;
+    vec3 u_sun_color;
+    vec3 u_ambient;
+    vec3 u_fog_color;
+};
 uniform mat4 u_model;
-uniform mat4 u_view;
-uniform mat4 u_projection;
-uniform mat4 u_view_projection;
-uniform mat4 u_inv_view_projection;
-uniform vec3 u_camera_position;
-uniform float u_time;
-uniform vec3 u_sun_direction;
-uniform vec3 u_sun_color;
-uniform vec3 u_ambient;
-uniform vec3 u_fog_color;
-uniform float u_fog_density;
 uniform float u_fog_enabled;
 uniform float u_instance_alpha;
-uniform mat3 u_sky_rotation;
 uniform vec4 ground_shade;
 
 float bury_srgb_to_linear(float c) {

@@ -148,6 +148,38 @@ struct ProgramSource {
     bool failed_plain = false, failed_instanced = false;
 };
 
+// The per-frame uniform block BuryFrame of the prelude, in its std140 layout (a mat3 takes
+// three vec4 columns, a vec3 a whole vec4 unless a float follows it).
+struct FrameUniforms {
+    float view[16];
+    float projection[16];
+    float view_projection[16];
+    float inv_view_projection[16];
+    float sky_rotation[12];
+    float camera_position[3];
+    float time;
+    float sun_direction[3];
+    float fog_density;
+    float sun_color[3];
+    float pad0;
+    float ambient[3];
+    float pad1;
+    float fog_color[3];
+    float pad2;
+};
+static_assert(sizeof(FrameUniforms) == 384, "std140 layout of BuryFrame");
+
+// The GL state the 3D passes set, as last set (known = false: ask nothing, set all).
+struct DrawState {
+    bool known = false;
+    bool depth_test = false, depth_write = false, cull = false, blend = false;
+    GLenum cull_face = 0, front_face = 0;
+    BlendMode blend_mode = BlendMode::Opaque;
+    bool blend_func_known = false;
+};
+
+constexpr int cached_texture_units = 16;  // units 1.. of material samplers whose binding is remembered
+
 struct DrawItem {
     const Surface* surface;
     const Material* material;
@@ -245,6 +277,15 @@ struct RenderServer::Impl {
     // neither binds the program nor sets the material's uniforms and textures again.
     const ShaderProgram* bound_program = nullptr;
     const Material* bound_material = nullptr;
+    DrawState draw_state;
+    GLuint unit_textures[cached_texture_units] = {};  // reset each frame: a freed name may come back
+    bool unit_moved = false;                           // the active unit is not 0
+    GLuint frame_ubo = 0;
+    FrameUniforms frame_uniforms{};
+    bool frame_uniforms_sent = false;
+    uint64_t globals_version = 1;  // bumped when a global parameter changes
+    bool parallel_compile = false;  // KHR_parallel_shader_compile: a link can be asked if it is done
+    int pending_programs = 0;
     unsigned gl_errors = 0;
     glm::vec2 last_window{1.0f, 1.0f};
 
@@ -253,7 +294,19 @@ struct RenderServer::Impl {
     // -- helpers
     int add_program(const std::string& label, const std::string& source);
 
+    // A program variant ready to draw with (finished now if it was still compiling); nullptr
+    // when it failed (warned once).
     ShaderProgram* program_variant(int index, bool instanced);
+    // Hands a variant's sources to the driver without waiting for it.
+    void begin_variant(int index, bool instanced);
+    // Asks how a begun variant went (waiting for it if need be); false when it failed.
+    bool finish_variant(int index, bool instanced);
+    // Finishes, without waiting, every variant the driver says is done (parallel compile only).
+    void poll_programs();
+    // A file program failed: its materials and later ones of its path draw as standard.
+    void fall_back_to_standard(int index);
+    // The program index of a shader path, loading and parsing its file the first time (-1: a miss).
+    int program_for_path(const std::string& shader_path);
 
     TextureHandle make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb);
 
@@ -269,7 +322,12 @@ struct RenderServer::Impl {
 
     void apply_state(const RenderState& st, bool blended, bool mirrored);
 
-    void set_frame_uniforms(ShaderProgram& p);
+    void upload_frame_uniforms();
+    void set_globals(ShaderProgram& p);
+    // Binds a material sampler's unit (1..), unless it holds that texture already; the active
+    // unit stays moved until restore_unit().
+    void bind_unit_texture(int unit, GLuint name);
+    void restore_unit();
 
     // Material parameters: the set value or the program's default. Returns the next free unit.
     void set_material_uniforms(ShaderProgram& p, const Material& m);

@@ -1,9 +1,13 @@
+// shader_program.cpp: the shader source parser, includes, and two-half program builds.
 #include "engine/render/internal/shader_program.h"
+
 
 #include <cstdlib>
 #include <sstream>
 
 namespace {
+
+constexpr GLenum completion_status = 0x91B1;  // GL_COMPLETION_STATUS_KHR
 
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -57,21 +61,22 @@ ShaderParamValue default_for(ParamType type, const std::vector<float>& n) {
     return 0.0f;
 }
 
-GLuint compile(GLenum stage, const std::string& text, std::string* error) {
+GLuint start_compile(GLenum stage, const std::string& text) {
     const GLuint shader = glCreateShader(stage);
     const char* src = text.c_str();
     glShaderSource(shader, 1, &src, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+bool compiled(GLuint shader, const char* stage, std::string* error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok) return true;
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+    if (error) *error = std::string(stage) + log;
+    return false;
 }
 
 }  // namespace
@@ -160,37 +165,56 @@ bool expand_shader_includes(const std::string& source, const ShaderFileReader& r
 }
 
 ShaderProgram::~ShaderProgram() {
+    if (vs_) glDeleteShader(vs_);
+    if (fs_) glDeleteShader(fs_);
+    if (pending_) glDeleteProgram(pending_);
     if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const std::string& label, const std::string& prelude, const ParsedShaderSource& source,
-                          const std::string& defines, std::string* error) {
-    (void)label;
+void ShaderProgram::begin(const std::string& prelude, const ParsedShaderSource& source, const std::string& defines) {
+    if (pending_ || program_) return;
     const std::string head = "#version 300 es\n" + defines;
-    const GLuint vs = compile(GL_VERTEX_SHADER, head + "#define VERTEX\n" + prelude + "#line 1\n" + source.body, error);
-    if (!vs) return false;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, head + "#define FRAGMENT\n" + prelude + "#line 1\n" + source.body, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    vs_ = start_compile(GL_VERTEX_SHADER, head + "#define VERTEX\n" + prelude + "#line 1\n" + source.body);
+    fs_ = start_compile(GL_FRAGMENT_SHADER, head + "#define FRAGMENT\n" + prelude + "#line 1\n" + source.body);
+    pending_ = glCreateProgram();
+    glAttachShader(pending_, vs_);
+    glAttachShader(pending_, fs_);
+    glLinkProgram(pending_);
+    params_ = source.params;
+}
+
+bool ShaderProgram::is_done(bool can_ask) const {
+    if (!pending_ || !can_ask) return true;
+    GLint done = GL_TRUE;
+    glGetProgramiv(pending_, completion_status, &done);
+    return done != GL_FALSE;
+}
+
+bool ShaderProgram::finish(std::string* error) {
+    if (!pending_) return program_ != 0;
+    const GLuint program = pending_;
+    pending_ = 0;
+    // One query on the way that succeeds; the stages are asked only to say what failed.
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-        if (error) *error = std::string("link: ") + log;
+        if (compiled(vs_, "vertex: ", error) && compiled(fs_, "fragment: ", error)) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+            if (error) *error = std::string("link: ") + log;
+        }
+    }
+    glDetachShader(program, vs_);
+    glDetachShader(program, fs_);
+    glDeleteShader(vs_);
+    glDeleteShader(fs_);
+    vs_ = fs_ = 0;
+    if (!ok) {
         glDeleteProgram(program);
+        params_.clear();
         return false;
     }
     program_ = program;
-    params_ = source.params;
     int unit = 1;  // unit 0 is left for the server's own use
     glUseProgram(program_);
     for (ShaderParam& p : params_) {
@@ -200,16 +224,14 @@ bool ShaderProgram::build(const std::string& label, const std::string& prelude, 
             glUniform1i(p.location, p.sampler_unit);
         }
     }
+    sent_params.assign(params_.size(), std::nullopt);
+    model_location = glGetUniformLocation(program_, "u_model");
+    fog_location = glGetUniformLocation(program_, "u_fog_enabled");
+    alpha_location = glGetUniformLocation(program_, "u_instance_alpha");
+    const GLuint block = glGetUniformBlockIndex(program_, "BuryFrame");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(program_, block, frame_block_binding);
     glUseProgram(0);  // a program left current outlives its delete
     return true;
-}
-
-GLint ShaderProgram::location(const char* builtin_name) const {
-    auto it = builtin_locations_.find(builtin_name);
-    if (it != builtin_locations_.end()) return it->second;
-    const GLint loc = glGetUniformLocation(program_, builtin_name);
-    builtin_locations_.emplace(builtin_name, loc);
-    return loc;
 }
 
 const ShaderParam* ShaderProgram::find_param(const std::string& name) const {

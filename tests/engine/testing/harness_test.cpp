@@ -178,7 +178,7 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     const DriverArgs ok = parse_driver_args({"--headless", "--frames", "120", "--delta", "0.02", "--grab", "60:f.png",
                                              "--grab", "120:g.png", "--dump", "d.json", "--date",
                                              "1985-07-01T12:00:00Z", "--user-dir", "u", "--hitch", "--size", "320x200", "--audio", "null",
-                                             "--count", "100:110"});
+                                             "--count", "100:110", "--draw-from", "50"});
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     const DriverOptions& o = ok.options;
     EXPECT_TRUE(o.headless);
@@ -194,6 +194,7 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
     EXPECT_TRUE(o.audio_null);
     EXPECT_EQ(o.count_from, 100);
     EXPECT_EQ(o.count_to, 110);
+    EXPECT_EQ(o.draw_from, 50);
     EXPECT_EQ(o.user_args, (std::vector<std::string>{"--hitch"}));
 
     const DriverArgs defaults = parse_driver_args({"--headless"});
@@ -221,6 +222,8 @@ TEST(HeadlessDriver, ParsesItsFlagsAndRefusesBadOnes) {
         {{"--count", "20"}, "--count needs FROM:TO"},
         {{"--count", "30:20"}, "--count needs FROM:TO"},
         {{"--frames", "100", "--count", "10:100"}, "--count must end before the last frame (100)"},
+        {{"--draw-from", "0"}, "--draw-from needs a frame number"},
+        {{"--draw-from", "50", "--grab", "40:f.png"}, "comes before --draw-from 50"},
     };
     for (const Case& c : bad) {
         const DriverArgs r = parse_driver_args(c.args);
