@@ -6,8 +6,9 @@
 // ("web_title/desktop_10mbit...", web/serve.py --rate).
 // Where the time to the title goes ("web_title/<view>/at/<step>", ms after the request): the
 // script, the wasm and the data package fetched (resource timing), the runtime up (the wasm
-// compiled and instantiated, the package unpacked: onRuntimeInitialized), main's first answer
-// (the dump), the warm-up's set built, and the title. The wasm heap at the title
+// compiled and instantiated, the package unpacked: onRuntimeInitialized), the main screen's first
+// answer in the dump (the user folder synced in, the main scene in and its first frame over), the
+// warm-up's set built, and the title. The wasm heap at the title
 // ("web_title/<view>/heap", window.buryanoboyHeap(), bytes) and the page's wasm memory
 // ("web_title/<view>/memory").
 // Prints one JSON line {"bench": ..., "value": ms, "unit": "ms"} per figure.
