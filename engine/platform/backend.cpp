@@ -12,9 +12,14 @@ glm::ivec2 fit_window_size(glm::ivec2 wanted, WindowRect usable) {
 }
 
 #ifdef BURY_WEB
+#include "engine/platform/headless/headless_backend.h"
 #include "engine/platform/web/web_backend.h"
 
-std::unique_ptr<Backend> make_backend(BackendKind) { return std::make_unique<WebBackend>(); }
+// Headless in a browser build: the windowless run under node (the code's frame benchmark).
+std::unique_ptr<Backend> make_backend(BackendKind kind) {
+    if (kind == BackendKind::Headless) return std::make_unique<HeadlessBackend>();
+    return std::make_unique<WebBackend>();
+}
 #else
 #include "engine/platform/headless/headless_backend.h"
 #include "engine/platform/sdl/sdl_backend.h"

@@ -4,6 +4,13 @@
 // one), and Play pressed on the title to the day's first frame ("web_title/<view>/play").
 // Each viewport loads on loopback, then the desktop one again over one shared 10 Mbit/s line
 // ("web_title/desktop_10mbit...", web/serve.py --rate).
+// Where the time to the title goes ("web_title/<view>/at/<step>", ms after the request): the
+// script, the wasm and the data package fetched (resource timing), the runtime up (the wasm
+// compiled and instantiated, the package unpacked: onRuntimeInitialized), the main screen's first
+// answer in the dump (the user folder synced in, the main scene in and its first frame over), the
+// warm-up's set built, and the title. The wasm heap at the title
+// ("web_title/<view>/heap", window.buryanoboyHeap(), bytes) and the page's wasm memory
+// ("web_title/<view>/memory").
 // Prints one JSON line {"bench": ..., "value": ms, "unit": "ms"} per figure.
 // Usage: NODE_PATH=tests/web/node_modules node web_title.mjs --site build/web --serve web/serve.py
 import { createRequire } from 'module';
@@ -13,23 +20,63 @@ const kit = require('../../tests/web/support/web_test_kit.cjs');
 const site = kit.arg('--site', 'build/web');
 const serveScript = kit.arg('--serve', 'web/serve.py');
 const dump = (page) => page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null)).catch(() => null);
-const print = (bench, value) => console.log(JSON.stringify({ bench: `web_title/${bench}`, value, unit: 'ms' }));
+const print = (bench, value, unit = 'ms') => console.log(JSON.stringify({ bench: `web_title/${bench}`, value, unit }));
+
+// Marks the runtime's start-up steps on performance.now(), before the page's own script runs.
+const markSteps = () => {
+  window.__buryAt = {};
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() { return module; },
+    set(m) {
+      module = m;
+      const inited = m.onRuntimeInitialized;
+      m.onRuntimeInitialized = function () { window.__buryAt.runtime = performance.now(); if (inited) return inited.apply(this, arguments); };
+      m.preRun = [].concat(m.preRun || [], [() => { window.__buryAt.prerun = performance.now(); }]);
+    },
+  });
+};
+
+async function steps(page) {
+  return page.evaluate(() => {
+    const at = Object.assign({}, window.__buryAt || {});
+    for (const e of performance.getEntriesByType('resource')) {
+      const m = e.name.match(/buryanoboy\.(js|wasm|data)$/);
+      if (m) at[m[1]] = e.responseEnd;
+    }
+    return at;
+  }).catch(() => ({}));
+}
 
 async function load(browser, url, name, viewport) {
   const page = await (await browser.newContext({ viewport })).newPage();
+  await page.addInitScript(markSteps);
   const t0 = Date.now();
   await page.goto(url + 'index.html');
-  let title = -1, later = -1, d = null;
+  // performance.now() of the page counts from its navigation, as t0 does (near enough).
+  let title = -1, later = -1, d = null, first = -1, built = -1, heap = -1, memory = -1;
   for (let i = 0; i < 2400 && (title < 0 || (later < 0 && d && d.packages && d.packages.state === 'loading')); ++i) {
     d = await dump(page);
-    if (title < 0 && d && d.screen === 'TITLE' && (!d.prewarm || d.prewarm.done) && d.buttons.some((b) => /^Играть/.test(b.text)))
+    if (first < 0 && d && d.screen) first = Date.now() - t0;
+    if (built < 0 && d && d.prewarm && d.prewarm.built) built = Date.now() - t0;
+    if (title < 0 && d && d.screen === 'TITLE' && (!d.prewarm || d.prewarm.done) && d.buttons.some((b) => /^Играть/.test(b.text))) {
       title = Date.now() - t0;
+      [heap, memory] = await page.evaluate(() => [window.buryanoboyHeap ? window.buryanoboyHeap() : -1,
+                                                  Module.HEAP8 ? Module.HEAP8.length : -1]);
+    }
     if (later < 0 && d && d.packages && d.packages.state === 'in') later = Date.now() - t0;
     await page.waitForTimeout(25);
   }
   let ok = title >= 0;
   if (!ok) console.error(`web_title: ${name} never reached the title`);
   print(name, title);
+  const at = await steps(page);
+  for (const [step, ms] of [['js', at.js], ['wasm', at.wasm], ['data', at.data], ['runtime', at.runtime],
+                            ['first_answer', first], ['warm_up_built', built]])
+    if (ms !== undefined && ms >= 0) print(`${name}/at/${step}`, Math.round(ms));
+  if (heap >= 0) print(`${name}/heap`, heap, 'bytes');
+  if (memory >= 0) print(`${name}/memory`, memory, 'bytes');
   if (d && d.packages) {
     if (later < 0) { console.error(`web_title: ${name}: the later package never came (${d.packages.state})`); ok = false; }
     print(`${name}/later`, later);

@@ -1,9 +1,11 @@
 #include "engine/platform/headless/headless_backend.h"
 
+#include "engine/core/log.h"
+#ifndef BURY_WEB
 #include <SDL.h>
 
-#include "engine/core/log.h"
 #include "engine/platform/sdl/sdl_backend.h"
+#endif
 
 HeadlessBackend::HeadlessBackend() = default;
 
@@ -12,6 +14,11 @@ HeadlessBackend::~HeadlessBackend() { shutdown(); }
 bool HeadlessBackend::init(const BackendConfig& config, BackendEvents* events) {
     events_ = events;
     size_ = config.size;
+#ifdef BURY_WEB
+    // A browser build runs windowless only under node (its frame benchmark): nothing to draw on.
+    if (config.want_gl) log_warning("HeadlessBackend: no offscreen GL in the browser build, running without drawing");
+    return true;
+#else
     if (!config.want_gl) return true;
     BackendConfig gl_config = config;
     gl_config.vsync = false;
@@ -23,8 +30,15 @@ bool HeadlessBackend::init(const BackendConfig& config, BackendEvents* events) {
         gl_.reset();
     }
     return true;
+#endif
 }
 
+#ifdef BURY_WEB
+void HeadlessBackend::shutdown() {}
+void HeadlessBackend::poll_events() {}
+void HeadlessBackend::present() {}
+bool HeadlessBackend::has_gl() const { return false; }
+#else
 void HeadlessBackend::shutdown() {
     if (gl_) gl_->shutdown();
     gl_.reset();
@@ -40,6 +54,7 @@ void HeadlessBackend::present() {
 }
 
 bool HeadlessBackend::has_gl() const { return gl_ && gl_->has_gl(); }
+#endif
 
 void HeadlessBackend::request_window_size(glm::ivec2 size) {
     if (size.x <= 0 || size.y <= 0) return;
@@ -50,8 +65,12 @@ void HeadlessBackend::request_window_size(glm::ivec2 size) {
 }
 
 std::string HeadlessBackend::get_os_name() const {
+#ifdef BURY_WEB
+    return "Web";
+#else
     const char* name = SDL_GetPlatform();  // needs no SDL_Init
     return name ? name : "Linux";
+#endif
 }
 
 void HeadlessBackend::run_loop(std::function<bool()> frame) {

@@ -1,7 +1,8 @@
 // headless_backend.h: no window and no events. The App steps it at a fixed delta; input
 // comes from scripts through the testing harness. On request (BackendConfig::want_gl) it
 // opens an offscreen GL ES context through SDL's `offscreen` video driver (Mesa llvmpipe),
-// so frames can be drawn and read back; without GL nothing is drawn.
+// so frames can be drawn and read back; without GL nothing is drawn. In the browser build it has
+// no GL at all: there it serves the windowless runs under node.
 #pragma once
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
 
 private:
     BackendEvents* events_ = nullptr;
+#ifndef BURY_WEB
     std::unique_ptr<SdlBackend> gl_;  // only when GL was asked for and came up
+#endif
     glm::ivec2 size_{0};
 };

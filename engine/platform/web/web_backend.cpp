@@ -1,5 +1,8 @@
 #include "engine/platform/web/web_backend.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,10 +63,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bury_dump_json() {
     return text.c_str();
 }
 
+// window.buryanoboyHeap(): the top of the wasm heap (sbrk) in bytes, all the page's memory the
+// game has taken (static data and stack below it); the benchmarks sample it for its high-water.
+extern "C" EMSCRIPTEN_KEEPALIVE double bury_heap_top() {
+    return static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
+}
+
 // Touches must not also arrive as mouse events; the html5 callbacks cannot say so for
 // every browser, so the page's own listener stops them (passive: false lets it).
 EM_JS(void, web_install_page_glue, (), {
     window.buryanoboyDump = function() { return UTF8ToString(_bury_dump_json()); };
+    window.buryanoboyHeap = function() { return _bury_heap_top(); };
     var c = document.getElementById('canvas');
     if (!c) return;
     var stop = function(e) { e.preventDefault(); };
