@@ -21,6 +21,7 @@ constexpr Flag GAME_FLAGS[] = {
     {"-s", "as --script"},
     {"--director-day", "N: a story day walked by the director alone, no input"},
     {"--fork-label", "ID=TEXT: with --director-day, the sign of a fork's path"},
+    {"--walk-speed", "X: with --director-day, walk at X m/s without slow-downs"},
     {"--street-preview", "the street alone under the day's sky"},
     {"--progress", "T: with --street-preview, the day's light 0..1"},
     {"--theme", "NAME: with --street-preview, the street's theme"},

@@ -210,8 +210,11 @@ public:
     static constexpr double SIGN_TOP = 1.04;
     static constexpr double SIGN_IN = 0.06;
     static constexpr double SIGN_SPACING = -10.0;
-    static constexpr double SIGN_PORTRAIT_SCALE = 0.78;
+    // At 0.78 two boards filled a portrait view past its left edge and under the stick in
+    // hand; at 0.7, the right one moved a further SIGN_PORTRAIT_STICK left, both show whole.
+    static constexpr double SIGN_PORTRAIT_SCALE = 0.7;
     static constexpr double SIGN_PORTRAIT_LEFT = 0.06;
+    static constexpr double SIGN_PORTRAIT_STICK = 0.13;  // m, the right board clear of the stick in hand
     static constexpr double BLINK_IN = 0.2;     // to black, when the theme switches
     static constexpr double BLINK_HOLD = 0.25;  // black until
     static constexpr double BLINK_END = 0.55;

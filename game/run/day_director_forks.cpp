@@ -196,9 +196,12 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
     text->set_text(label);
     text->set_modulate(glm::vec4(SIGN_TEXT, 1.0f));
     text->set_outline_size(0);
-    float board_w = 0.78f, board_h = 0.3f, board_mid = 1.42f;
-    glm::vec3 post(0.2f * static_cast<float>(side), 0.0f, -0.7f);
-    float shift = 0.0f;
+    // Every board stands as a long one does, behind the bush with its top at SIGN_TOP: a short
+    // one beside the bush 1.42 m up would stand 2 m ahead well above the eye's line, under the
+    // HUD's top strip on a wide view and past both screen edges on a portrait one. A long board
+    // is shifted toward the lane's centre; a short one stays over its bush, as wide as its
+    // word, so the two never read as one board.
+    float board_w = 0.78f, board_h = 0.3f, shift = 0.0f;
     if (long_sign) {
         text->set_font_size(LONG_FONT);
         text->set_pixel_size(long_pixel());
@@ -207,13 +210,21 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
         text->set_line_spacing(static_cast<float>(SIGN_SPACING));
         board_w = static_cast<float>(SIGN_W);
         board_h = static_cast<float>(sign_height(label) + 0.07);
-        board_mid = static_cast<float>(SIGN_TOP) - board_h * 0.5f;
         shift = static_cast<float>(-side * SIGN_IN);
-        post = glm::vec3(0.0f, 0.0f, static_cast<float>(-SIGN_BACK));
     } else {
         text->set_font_size(SHORT_FONT);
-        text->set_pixel_size(SHORT_PIXEL);
+        float pixel = SHORT_PIXEL;
+        if (const Font* font = Theme::get_default().default_font.get()) {
+            // A long word shrinks to the widest board rather than run past its edges.
+            const float room = static_cast<float>(SIGN_W) - 0.1f;
+            const float px = font->measure(label, static_cast<float>(SHORT_FONT));
+            if (px * pixel > room) pixel = room / px;
+            board_w = std::clamp(px * pixel + 0.1f, 0.5f, static_cast<float>(SIGN_W));
+        }
+        text->set_pixel_size(pixel);
     }
+    const float board_mid = static_cast<float>(SIGN_TOP) - board_h * 0.5f;
+    const glm::vec3 post(0.0f, 0.0f, static_cast<float>(-SIGN_BACK));
     const float bottom = board_mid - board_h * 0.5f;
     PrimKit::add(sign.get(), PrimKit::box(), SIGN_WOOD,
                  PrimKit::place(post + glm::vec3(0.0f, bottom * 0.5f, 0.0f), glm::vec3(0.07f, bottom, 0.07f)));
@@ -221,10 +232,12 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
     PrimKit::add(sign.get(), PrimKit::box(), SIGN_BOARD, PrimKit::place(board_at, glm::vec3(board_w, board_h, 0.04f)));
     text->set_position(post + glm::vec3(shift, board_mid, 0.06f));
     sign->add_child(std::move(text));
-    if (long_sign && view_is_portrait_()) {
+    // In a portrait view the signpost shrinks round its foot, its top kept, and moves left,
+    // the right one further, off the stick the hands hold on the right, so both boards fit.
+    if (view_is_portrait_()) {
         const float k = static_cast<float>(SIGN_PORTRAIT_SCALE);
         sign->set_scale(glm::vec3(k));
-        sign->set_position(glm::vec3(static_cast<float>(-SIGN_PORTRAIT_LEFT),
+        sign->set_position(glm::vec3(static_cast<float>(-SIGN_PORTRAIT_LEFT - (side > 0 ? SIGN_PORTRAIT_STICK : 0.0)),
                                      static_cast<float>(SIGN_TOP * (1.0 - SIGN_PORTRAIT_SCALE)), 0.0f));
     }
     bush->add_child(std::move(sign));

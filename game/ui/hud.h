@@ -262,6 +262,8 @@ public:
     float news_left() const { return band_left_; }
     float news_right() const { return band_right_; }
     float stamp_line() const;
+    // HUD y under the lowest signpost board the walker sees standing at a fork.
+    float fork_boards_bottom() const;
 
     bool is_news_held() const { return !holds_.empty(); }
     bool is_held(const std::string& reason) const { return holds_.count(reason) > 0; }

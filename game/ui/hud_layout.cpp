@@ -29,6 +29,7 @@
 #include "game/ui/ui_kit.h"
 #include "game/ui/village_minimap.h"
 #include "game/voice/voice_director.h"
+#include "game/world/walk_rig.h"
 
 namespace {
 
@@ -198,9 +199,28 @@ void Hud::place_news_band_() {
     float floor = get_size().y;
     for (const Control* c : {static_cast<const Control*>(mode_tag_), static_cast<const Control*>(exit_)})
         if (c->is_visible()) floor = std::min(floor, c->get_position().y);
-    const float y = std::max(0.0f, std::min(top, floor - bubble_h - 8.0f));
+    float y = std::max(0.0f, std::min(top, floor - bubble_h - 8.0f));
+    // While a fork waits, the band would lie over the signpost boards (a long line under the
+    // minimap reaches them even on a portrait view): the bubble waits under them.
+    if (is_held("fork")) y = std::max(y, std::min(fork_boards_bottom() + 8.0f, floor - bubble_h - 8.0f));
     bubble_->set_position({lefty_ ? right - width : left, y});
     bubble_->set_size({width, bubble_h});
+}
+
+float Hud::fork_boards_bottom() const {
+    const glm::vec2 view = get_parent_area().size;
+    if (!is_inside_tree() || view.y <= 0.0f) return 0.0f;
+    // The lowest board: four lines of a long sign under SIGN_TOP, seen from the stop; the
+    // signpost shrinks round its foot on a portrait view.
+    constexpr double TALLEST_BOARD = 0.45;
+    constexpr double DEG = 3.14159265358979323846 / 180.0;
+    const double k = view.x < view.y ? DayDirector::SIGN_PORTRAIT_SCALE : 1.0;
+    const double ahead = DayDirector::FORK_STOP + DayDirector::SIGN_BACK * k;
+    const double drop = DayDirector::SIGN_TOP - TALLEST_BOARD * k - WalkRig::EYE_HEIGHT;
+    const double above = std::atan2(drop, ahead) - WalkRig::PITCH_DEG * DEG;  // over the view's centre
+    const double half = std::tan(0.5 * WalkRig::fov_for(view.x / view.y) * DEG);
+    const float view_y = static_cast<float>(0.5 * view.y * (1.0 - std::tan(above) / half));
+    return (view_y - get_position().y) / std::max(1e-3f, get_scale().y);
 }
 
 // ---- The centre's fit ------------------------------------------------------------------

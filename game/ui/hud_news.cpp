@@ -223,6 +223,7 @@ void Hud::hold_news(const std::string& reason, bool on) {
         holds_.insert(reason);
     else
         holds_.erase(reason);
+    if (reason == "fork") place_news_band_();  // the bubble keeps off the signposts while a fork waits
     if (was_empty && !holds_.empty()) yield_banner_();
     if (!was_empty && holds_.empty() && banner_time_ <= 0.0 && !queue_.empty()) {
         NewsBanner next = std::move(queue_.front());

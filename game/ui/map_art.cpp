@@ -321,15 +321,20 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         return out;
     };
     const float reach = static_cast<float>(NAME_REACH_M) * scale_of(xf);
-    // The place icons drawn over the names: a name keeps clear of them where its street has a
-    // free place, and only a name with none may lie over one.
-    std::vector<std::array<glm::vec2, 4>> icons;
+    // The place icons, the people met and the caller's marks drawn over the names: a name keeps clear of them
+    // where its street has a free place, and only a name with none may lie over one.
+    std::vector<std::array<glm::vec2, 4>> icons = opt.marks;
     for (const std::string& pid : map.place_ids) {
         const auto it = map.places.find(pid);
         if (it == map.places.end()) continue;
         if (opt.places && !listed(*opt.places, pid) && !opt.faint_places) continue;
         const glm::vec2 c = xf.xform(to_f(it->second.pos));
         const float r = opt.icon_px;
+        icons.push_back({c + glm::vec2(-r, -r), c + glm::vec2(r, -r), c + glm::vec2(r, r), c + glm::vec2(-r, r)});
+    }
+    for (const MetMark& m : opt.met) {  // as draw_person rims them
+        const glm::vec2 c = xf.xform(to_f(m.pos));
+        const float r = 0.8f * opt.icon_px + 2.5f;
         icons.push_back({c + glm::vec2(-r, -r), c + glm::vec2(r, -r), c + glm::vec2(r, r), c + glm::vec2(-r, r)});
     }
     std::set<std::tuple<std::string, int, int>> written;
@@ -351,31 +356,41 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         StreetLabel label{.street = id,
                           .text = *st->name,
                           .known = !opt.known || known_set.count(id) > 0,
-                          .angle = angle,
-                          .baseline = {-0.5f * tw, -(0.5f * w + 6.0f)}};
-        // Slide along the piece in even steps, its centre kept off the joints at the ends.
+                          .angle = angle};
+        // Slide along the piece in even steps, its centre kept off the joints at the ends, on
+        // the usual side of the street and then on the other.
         constexpr int STEPS = 6;
         const float slack = std::max(0.0f, 0.5f * len - w);
-        const glm::vec2 lo = label.baseline + glm::vec2(-pad, -ascent - pad);
-        const glm::vec2 hi = label.baseline + glm::vec2(tw + pad, descent + pad);
+        const float above = -(0.5f * w + 6.0f), below = 0.5f * w + 6.0f + ascent;
         bool fits = false;
+        // Clear of icons and marks; then clear of the marks only: a name under the walker or
+        // "Дом" would be hidden, so it waits for its next piece instead.
         for (int pass = 0; pass < 2 && !fits; ++pass) {
-            const bool clear_of_icons = pass == 0;
-            glm::vec2 middle_out{0.0f};
-            for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
-                const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
-                if (k != 0 && slack <= 0.0f) break;
-                label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
-                const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
-                label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
-                if (k == 0) middle_out = sticks_out(label.box);
-                else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
-                    continue;
-                fits = std::none_of(placed.begin(), placed.end(),
-                                    [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
-                if (fits && clear_of_icons)
-                    fits = std::none_of(icons.begin(), icons.end(),
-                                        [&](const std::array<glm::vec2, 4>& icon) { return boxes_overlap(label.box, icon); });
+            for (const float side_y : {above, below}) {
+                if (fits) break;
+                label.baseline = {-0.5f * tw, side_y};
+                const glm::vec2 lo = label.baseline + glm::vec2(-pad, -ascent - pad);
+                const glm::vec2 hi = label.baseline + glm::vec2(tw + pad, descent + pad);
+                glm::vec2 middle_out{0.0f};
+                for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
+                    const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
+                    if (k != 0 && slack <= 0.0f) break;
+                    label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
+                    const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
+                    label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
+                    if (k == 0) middle_out = sticks_out(label.box);
+                    else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
+                        continue;
+                    fits = std::none_of(placed.begin(), placed.end(),
+                                        [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
+                    auto clear_of = [&](size_t from, size_t to) {
+                        for (size_t n = from; n < to; ++n)
+                            if (boxes_overlap(label.box, icons[n])) return false;
+                        return true;
+                    };
+                    if (fits && pass == 0) fits = clear_of(0, icons.size());
+                    if (fits && pass == 1) fits = clear_of(0, opt.marks.size());
+                }
             }
         }
         if (!fits) continue;

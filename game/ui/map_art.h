@@ -79,6 +79,9 @@ struct TownDrawOptions {
     std::optional<std::vector<std::string>> places;  // place ids seen; none: all of them
     bool faint_places = true;  // places not seen drawn faint (false: left out)
     std::vector<MetMark> met;
+    // What the caller draws over the map (the map page's walker and its word "Дом"), as boxes
+    // in canvas pixels: the names keep clear of them as they do of the place icons.
+    std::vector<std::array<glm::vec2, 4>> marks;
 };
 
 // One street name as draw_town writes it, in canvas pixels. Planned by MapArt::street_labels.

@@ -20,6 +20,11 @@ namespace {
 constexpr glm::vec4 BACKDROP{0.2f, 0.15f, 0.12f, 1.0f};
 constexpr glm::vec4 PLACES_COLOR{0.86f, 0.84f, 0.78f, 1.0f};
 constexpr float TAU = 6.2831853f;
+constexpr float WALKER_R = 30.0f;     // the walker's white disc
+constexpr float WALKER_RING = 4.0f;   // and its ink ring
+constexpr float HOME_PX = 36.0f;      // the word "Дом"
+constexpr float HOME_BELOW = 54.0f;   // its centre under the home point
+constexpr float HOME_OUTLINE = 10.0f;
 
 struct KindTexts {
     const char* head;
@@ -207,25 +212,48 @@ TownDrawOptions VillageMapPage::map_options(float k) const {
     return opt;
 }
 
+TownDrawOptions VillageMapPage::map_options(const Transform2D& xf) const {
+    TownDrawOptions opt = map_options(MapArt::scale_of(xf));
+    opt.marks = mark_boxes(xf);
+    return opt;
+}
+
+std::vector<std::array<glm::vec2, 4>> VillageMapPage::mark_boxes(const Transform2D& xf) const {
+    std::vector<std::array<glm::vec2, 4>> boxes;
+    auto add = [&](glm::vec2 lo, glm::vec2 hi) { boxes.push_back({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}); };
+    if (const DayRoute* route = source_ ? source_->route() : nullptr) {
+        const glm::vec2 at = xf.xform(to_f(route->map_point(source_->distance())));
+        const float r = WALKER_R + 0.5f * WALKER_RING;
+        add(at - glm::vec2(r), at + glm::vec2(r));
+    }
+    if (const Font* font = get_theme_font()) {
+        const glm::vec2 base = home_word_at_(*font, xf);
+        const float w = font->measure("Дом", HOME_PX), pad = 0.5f * HOME_OUTLINE;
+        add(base + glm::vec2(-pad, -font->get_ascent(HOME_PX) - pad),
+            base + glm::vec2(w + pad, font->get_descent(HOME_PX) + pad));
+    }
+    return boxes;
+}
+
 // ---- Drawing ------------------------------------------------------------------------------
+
+glm::vec2 VillageMapPage::home_word_at_(const Font& font, const Transform2D& xf) const {
+    const glm::vec2 home = xf.xform(to_f(drawn_map().home_pos())) + glm::vec2(0.0f, HOME_BELOW);
+    return {home.x - 0.5f * font.measure("Дом", HOME_PX), home.y + 0.32f * font.get_height(HOME_PX)};
+}
 
 void VillageMapPage::paint_(Canvas& canvas, glm::vec2 size) const {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     const VillageMap& map = drawn_map();
     const Transform2D xf = page_xform(map, size);
-    MapArt::draw_town(canvas, map, xf, map_options(MapArt::scale_of(xf)));
+    MapArt::draw_town(canvas, map, xf, map_options(xf));
     CanvasMapPen pen(canvas);
     if (const DayRoute* route = source_ ? source_->route() : nullptr) {
         const glm::vec2 at = xf.xform(to_f(route->map_point(source_->distance())));
-        canvas.draw_circle(at, 30.0f, {1.0f, 1.0f, 1.0f, 0.85f}, true);
-        canvas.draw_arc(at, 30.0f, 0.0f, TAU, 56, MapArt::INK, 4.0f, true);
+        canvas.draw_circle(at, WALKER_R, {1.0f, 1.0f, 1.0f, 0.85f}, true);
+        canvas.draw_arc(at, WALKER_R, 0.0f, TAU, 56, MapArt::INK, WALKER_RING, true);
         MapArt::draw_walker(pen, at, static_cast<float>(-source_->view_heading()), 22.0f);
     }
-    if (Font* font = get_theme_font()) {
-        const glm::vec2 home = xf.xform(to_f(map.home_pos())) + glm::vec2(0.0f, 54.0f);
-        const float w = font->measure("Дом", 36.0f);
-        const float h = font->get_height(36.0f);
-        canvas.draw_string(font, {home.x - 0.5f * w, home.y + 0.32f * h}, "Дом", 36.0f, MapArt::INK, 10.0f,
-                           MapArt::PAPER);
-    }
+    if (Font* font = get_theme_font())
+        canvas.draw_string(font, home_word_at_(*font, xf), "Дом", HOME_PX, MapArt::INK, HOME_OUTLINE, MapArt::PAPER);
 }

@@ -12,6 +12,7 @@
 // (VillageMap::shared, or `village` when set) and repaints only on opening and resizing. The
 // preview's seconds are the frame time the main screen passes. Main thread only.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 
 class DayDirector;
 class DayMapSource;
+class Font;
 class Label;
 class MapCanvas;
 class PanelContainer;
@@ -82,6 +84,12 @@ public:
     static Transform2D page_xform(const VillageMap& map, glm::vec2 canvas);
     // The options the map is painted with at `k` pixels per metre, as the page stands now.
     TownDrawOptions map_options(float k) const;
+    // The same on the canvas `xf` paints it with, the walker and the word "Дом" among the
+    // marks the street names keep clear of.
+    TownDrawOptions map_options(const Transform2D& xf) const;
+    // Where the page draws its own marks over the map, in canvas pixels: the walker's disc
+    // (with a route) and the word "Дом" (with a font).
+    std::vector<std::array<glm::vec2, 4>> mark_boxes(const Transform2D& xf) const;
 
 protected:
     void on_enter_tree() override;
@@ -90,6 +98,7 @@ private:
     void build_();
     void open_(Kind kind, std::shared_ptr<DayMapSource> source, RunState* with_run);
     void paint_(Canvas& canvas, glm::vec2 size) const;
+    glm::vec2 home_word_at_(const Font& font, const Transform2D& xf) const;  // the word's baseline start
 
     bool built_ = false;
     Kind kind_ = Kind::Profile;

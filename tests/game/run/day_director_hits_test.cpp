@@ -633,11 +633,13 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
         ASSERT_NE(text, nullptr) << c.label;
         EXPECT_EQ(text->get_text(), c.label);
         const double line_m = DayDirector::SIGN_LINE_M;
+        // Every board stands behind its bush, its top at SIGN_TOP; a long one shifted toward
+        // the lane, a short one over its bush.
+        EXPECT_FLOAT_EQ(text->get_position().z, static_cast<float>(-DayDirector::SIGN_BACK + 0.06));
+        EXPECT_FLOAT_EQ(text->get_position().x, c.tall ? static_cast<float>(-c.side * DayDirector::SIGN_IN) : 0.0f);
         if (!c.tall) {
             EXPECT_EQ(text->get_font_size(), 56);
-            EXPECT_FLOAT_EQ(text->get_position().y, 1.42f);
-            EXPECT_FLOAT_EQ(text->get_position().z, -0.7f + 0.06f);
-            EXPECT_FLOAT_EQ(text->get_position().x, 0.2f * c.side);
+            EXPECT_NEAR(text->get_position().y, DayDirector::SIGN_TOP - 0.15, 1e-5);
             continue;
         }
         EXPECT_EQ(text->get_font_size(), 40);
@@ -646,18 +648,18 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
         const double h = DayDirector::sign_height(c.label);
         EXPECT_NEAR(h, c.lines * 36.6 * line_m / 40.0, 0.01) << c.label;
         EXPECT_NEAR(text->get_position().y, DayDirector::SIGN_TOP - (h + 0.07) / 2.0, 1e-5) << c.label;
-        EXPECT_FLOAT_EQ(text->get_position().z, static_cast<float>(-DayDirector::SIGN_BACK + 0.06));
-        EXPECT_FLOAT_EQ(text->get_position().x, static_cast<float>(-c.side * DayDirector::SIGN_IN));
     }
-    // In a portrait view the tall sign shrinks, its top kept.
+    // In a portrait view both signs shrink, their tops kept.
     dir->view_size = glm::vec2(1080.0f, 1920.0f);
     const std::unique_ptr<WeedStalk> tall = dir->make_bush(1, "Улица\nСадовая");
     const std::unique_ptr<WeedStalk> low = dir->make_bush(1, "Огородами");
+    const std::unique_ptr<WeedStalk> left = dir->make_bush(-1, "Огородами");
     auto* sign = dynamic_cast<Node3D*>(tall->find_child("Signpost", false));
-    EXPECT_FLOAT_EQ(sign->get_scale().x, 0.78f);
-    EXPECT_NEAR(sign->get_position().y, 0.2288, 1e-6);
-    EXPECT_FLOAT_EQ(sign->get_position().x, -0.06f);
-    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(low->find_child("Signpost", false))->get_scale().x, 1.0f);
+    EXPECT_FLOAT_EQ(sign->get_scale().x, 0.7f);
+    EXPECT_NEAR(sign->get_position().y, DayDirector::SIGN_TOP * 0.3, 1e-6) << "its top kept";
+    EXPECT_FLOAT_EQ(sign->get_position().x, -0.19f) << "the right one clear of the stick in hand";
+    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(low->find_child("Signpost", false))->get_scale().x, 0.7f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Node3D*>(left->find_child("Signpost", false))->get_position().x, -0.06f);
 }
 
 namespace {

@@ -193,7 +193,7 @@ TEST(MapArt, StreetNamesOncePerNameAndDirectionAndNeverUpsideDown) {
     EXPECT_TRUE(no_font.of("text").empty());
 }
 
-TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
+TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrTakesItsOtherSide) {
     // Two eastward streets 10 px apart: the lower one's name cannot sit at its middle.
     const OrderedDict j = {
         {"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", 400}, {"y", 0}}}, {"c", {{"x", 0}, {"y", 10}}},
@@ -213,7 +213,7 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
     };
     const Case cases[] = {
         {26, "low", 300.0f, 400.0f},   // small: slides east along its own piece
-        {44, "low2", 599.0f, 601.0f},  // large: no room on "low", so the next piece, at its middle
+        {44, "low", 199.0f, 201.0f},  // large: no room above "low", so under it, at its middle
     };
     for (const Case& c : cases) {
         opt.px = c.px;
@@ -223,6 +223,7 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
         EXPECT_TRUE(near(labels[0].origin, {200, 0})) << "the first comer keeps the middle";
         EXPECT_EQ(labels[1].street, c.low_street) << c.px;
         EXPECT_NEAR(labels[1].origin.y, 10.0f, 1e-3f) << "on its street's line";
+        EXPECT_EQ(labels[1].baseline.y > 0.0f, c.px == 44) << "the other side of its street";
         EXPECT_GT(labels[1].origin.x, c.min_x) << c.px;
         EXPECT_LT(labels[1].origin.x, c.max_x) << c.px;
         // The boxes hold the letters and lie apart.
@@ -234,37 +235,47 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrWaitsForTheNextPiece) {
     }
 }
 
-// A place icon where a name would sit: the name slides clear of it along its street; on a
-// street too short to slide it, the name lies over the icon rather than go unwritten.
-TEST(MapArt, ANameKeepsClearOfIconsWhereItsStreetHasRoom) {
+// A place icon, or a mark the caller draws (the page's walker, its word "Дом"), where a name
+// would sit: the name slides clear of it along its street; on a street too short to slide it,
+// the name lies over an icon rather than go unwritten, but never under a mark, which would
+// hide it.
+TEST(MapArt, ANameKeepsClearOfIconsAndMarksWhereItsStreetHasRoom) {
     struct Case {
-        float length;    // of the street, px
-        bool clear;      // the name ends clear of the icon
+        float length;  // of the street, px
+        bool mark;     // the obstacle is a caller's mark, not a place icon
+        bool written;  // the name is written
+        bool clear;    // and ends clear of the obstacle
     };
-    for (const Case& c : {Case{600.0f, true}, Case{150.0f, false}}) {
-        const OrderedDict j = {
-            {"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", c.length}, {"y", 0}}}}},
-            {"streets", {{{"id", "main"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Садовая"}}}},
-            {"places", {{{"id", "kiosk"}, {"street", "main"}, {"at", c.length * 0.5f}, {"icon", "kiosk"}}}}};
+    for (const Case& c : {Case{600.0f, false, true, true}, Case{150.0f, false, true, false},
+                          Case{600.0f, true, true, true}, Case{150.0f, true, false, false}}) {
+        OrderedDict j = {{"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", c.length}, {"y", 0}}}}},
+                         {"streets", {{{"id", "main"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Садовая"}}}}};
+        if (!c.mark)
+            j["places"] = OrderedDict::array(
+                {OrderedDict{{"id", "kiosk"}, {"street", "main"}, {"at", c.length * 0.5f}, {"icon", "kiosk"}}});
         const VillageMap map = VillageMap::from_json(j);
-        ASSERT_EQ(map.place_ids.size(), 1u);
+        ASSERT_EQ(map.place_ids.size(), c.mark ? 0u : 1u);
         TownDrawOptions opt;
         opt.names = true;
         opt.font = game_font().get();
         opt.px = 26;
         opt.icon_px = 22.0f;
+        const glm::vec2 icon = c.mark ? glm::vec2(0.5f * c.length, 0.0f)
+                                      : glm::vec2(static_cast<float>(map.places.at("kiosk").pos.x),
+                                                  static_cast<float>(map.places.at("kiosk").pos.y));
+        // Taller than the icon: a mark across the street's both sides.
+        const float r = opt.icon_px, ry = c.mark ? 3.0f * r : r;
+        if (c.mark) opt.marks.push_back({icon + glm::vec2(-r, -ry), icon + glm::vec2(r, -ry), icon + glm::vec2(r, ry), icon + glm::vec2(-r, ry)});
         const auto labels = MapArt::street_labels(map, Transform2D{}, opt);
-        ASSERT_EQ(labels.size(), 1u) << c.length << ": every name is written";
-        const MapPoint at = map.places.at("kiosk").pos;
-        const glm::vec2 icon(static_cast<float>(at.x), static_cast<float>(at.y));
+        ASSERT_EQ(labels.size(), c.written ? 1u : 0u) << c.length << (c.mark ? " mark" : " icon");
+        if (!c.written) continue;
         glm::vec2 lo{INFINITY}, hi{-INFINITY};
         for (glm::vec2 p : labels[0].box) {
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
-        const bool apart = hi.x <= icon.x - opt.icon_px || lo.x >= icon.x + opt.icon_px || hi.y <= icon.y - opt.icon_px ||
-                           lo.y >= icon.y + opt.icon_px;
-        EXPECT_EQ(apart, c.clear) << c.length;
+        const bool apart = hi.x <= icon.x - r || lo.x >= icon.x + r || hi.y <= icon.y - ry || lo.y >= icon.y + ry;
+        EXPECT_EQ(apart, c.clear) << c.length << (c.mark ? " mark" : " icon");
     }
 }
 

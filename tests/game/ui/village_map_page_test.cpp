@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/ui/containers.h"
+#include "game/run/day_route.h"
 #include "game/ui/tap_button.h"
 #include "game/ui/village_map_page.h"
 #include "game/ui/village_minimap.h"
@@ -208,6 +209,46 @@ TEST(VillageMapPage, NamesOnTheShippedMapNeverOverlapAndStayOnTheCard) {
             }
         // Overlap is not mended by dropping names: most streets keep theirs.
         EXPECT_GE(2 * labels.size(), pairs.size()) << labels.size() << " of " << pairs.size();
+    }
+}
+
+// The walker's disc and the word "Дом" are drawn over the names: on the shipped map the names
+// keep clear of them wherever the walker stands along a day's route, in either orientation.
+TEST(VillageMapPage, NamesKeepClearOfTheWalkerAndTheHomeWord) {
+    const VillageMap& village = VillageMap::shared();
+    ASSERT_FALSE(village.is_empty());
+    DayRoute route = DayRoute::make(village, 4, 72.0 + 6 * 48.0 + 24.0, 1985);
+    ASSERT_FALSE(route.is_empty());
+    route.prepare_all();
+    auto src = std::make_shared<FakeMapSource>();
+    src->the_route = &route;
+    auto bounds = [](const std::array<glm::vec2, 4>& box) {
+        glm::vec2 lo = box[0], hi = box[0];
+        for (glm::vec2 p : box) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        return CanvasRect{lo, hi - lo};
+    };
+    for (const glm::ivec2 window : {glm::ivec2{1080, 1920}, glm::ivec2{1920, 1080}}) {
+        PageFixture f(window);
+        auto* page = f.add<VillageMapPage>();
+        src->the_run = f.run;
+        page->open_day(src);
+        f.ui->layout();
+        const Transform2D xf = VillageMapPage::page_xform(village, page->get_map()->get_size());
+        for (double d = 0.0; d <= route.length; d += 12.0) {
+            src->d = d;
+            const std::vector<std::array<glm::vec2, 4>> marks = page->mark_boxes(xf);
+            ASSERT_EQ(marks.size(), 2u) << "the walker and the word";
+            for (const StreetLabel& l : MapArt::street_labels(village, xf, page->map_options(xf)))
+                for (size_t m = 0; m < marks.size(); ++m) {
+                    const CanvasRect o = bounds(l.box).intersection(bounds(marks[m]));
+                    EXPECT_TRUE(o.size.x < 0.5f || o.size.y < 0.5f)
+                        << l.text << " under " << (m == 0 ? "the walker" : "\"Дом\"") << " at " << d << " m, "
+                        << window.x << "x" << window.y;
+                }
+        }
     }
 }
 
