@@ -98,6 +98,7 @@ bool RenderServer::init(const std::string& resource_root) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
+    Impl::set_attribute_defaults();
     d.globals["ground_shade"] = glm::vec4(0.0f);
     d.ready = true;
     while (glGetError() != GL_NO_ERROR) {
@@ -118,9 +119,7 @@ void RenderServer::shutdown() {
     d.textures.for_each([](Texture& t) {
         if (t.name) glDeleteTextures(1, &t.name);
     });
-    d.multimeshes.for_each([](MultiMesh& mm) {
-        if (mm.buffer) glDeleteBuffers(1, &mm.buffer);
-    });
+    d.multimeshes.for_each([](MultiMesh& mm) { Impl::free_multimesh_gl(mm); });
     d.meshes.clear();
     d.textures.clear();
     d.multimeshes.clear();
