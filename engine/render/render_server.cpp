@@ -113,6 +113,7 @@ bool RenderServer::init(const std::string& resource_root) {
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, frame_block_binding, d.frame_ubo);
     d.frame_uniforms_sent = false;
+    Impl::set_attribute_defaults();
     d.globals["ground_shade"] = glm::vec4(0.0f);
     ++d.globals_version;
     d.ready = true;
@@ -134,9 +135,7 @@ void RenderServer::shutdown() {
     d.textures.for_each([](Texture& t) {
         if (t.name) glDeleteTextures(1, &t.name);
     });
-    d.multimeshes.for_each([](MultiMesh& mm) {
-        if (mm.buffer) glDeleteBuffers(1, &mm.buffer);
-    });
+    d.multimeshes.for_each([](MultiMesh& mm) { Impl::free_multimesh_gl(mm); });
     d.meshes.clear();
     d.textures.clear();
     d.multimeshes.clear();

@@ -11,7 +11,7 @@
 // Files: render_server.cpp (bounds, init and shutdown), render_server_meshes.cpp (meshes and
 // their buffers, textures, models, fonts, multimeshes, instances), render_server_materials.cpp
 // (programs and materials), render_server_frame.cpp (the view and the frame's submission);
-// what they share is internal/render_server_impl.h.
+// what they share is internal/render_server_impl.h; how vertices are packed is vertex_format.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -128,7 +128,9 @@ public:
     MultiMeshHandle multimesh_create();
     void multimesh_free(MultiMeshHandle multimesh);
     void multimesh_set_mesh(MultiMeshHandle multimesh, MeshHandle mesh);
-    void multimesh_allocate(MultiMeshHandle multimesh, int count);  // all identity, white, zero
+    // All identity, white, zero; a channel (transform, colour, custom) takes memory only once an
+    // instance sets it to something else.
+    void multimesh_allocate(MultiMeshHandle multimesh, int count);
     int multimesh_get_count(MultiMeshHandle multimesh) const;
     void multimesh_set_instance(MultiMeshHandle multimesh, int index, const glm::mat4& transform,
                                 const glm::vec4& color = glm::vec4(1.0f), const glm::vec4& custom = glm::vec4(0.0f));

@@ -194,20 +194,13 @@ void RenderServer::Impl::draw_item(const DrawItem& item) {
     apply_state(mat.state, item.blended, mirrored);
 
     const Surface& s = *item.surface;
-    glBindVertexArray(s.vao);
     int draw_instances = 1;
     if (instanced) {
         MultiMesh& mm = *item.multimesh;
         draw_instances = mm.visible < 0 ? mm.count : std::min(mm.visible, mm.count);
-        glBindBuffer(GL_ARRAY_BUFFER, mm.buffer);
-        const GLsizei stride = instance_floats * sizeof(float);
-        for (int a = 0; a < 5; ++a) {
-            const GLuint loc = static_cast<GLuint>(6 + a);
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(static_cast<size_t>(a) * 4 * sizeof(float)));
-            glVertexAttribDivisor(loc, 1);
-        }
+        glBindVertexArray(instanced_vao(mm, s));
+    } else {
+        glBindVertexArray(s.vao);
     }
     if (s.index_type) {
         if (instanced)
@@ -220,11 +213,6 @@ void RenderServer::Impl::draw_item(const DrawItem& item) {
         else
             glDrawArrays(GL_TRIANGLES, 0, s.element_count);
     }
-    if (instanced)
-        for (int a = 0; a < 5; ++a) {
-            glVertexAttribDivisor(static_cast<GLuint>(6 + a), 0);
-            glDisableVertexAttribArray(static_cast<GLuint>(6 + a));
-        }
     glBindVertexArray(0);
     stats.draw_calls += 1;
     stats.triangles += s.triangles * draw_instances;
@@ -403,13 +391,8 @@ void RenderServer::render_frame(int window_width, int window_height) {
     std::stable_sort(blended.begin(), blended.end(), draw_less_blended);
 
     // Upload changed instance data once.
-    d.multimeshes.for_each([](MultiMesh& mm) {
-        if (!mm.dirty) return;
-        if (!mm.buffer) glGenBuffers(1, &mm.buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, mm.buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mm.data.size() * sizeof(float)),
-                     mm.data.empty() ? nullptr : mm.data.data(), GL_DYNAMIC_DRAW);
-        mm.dirty = false;
+    d.multimeshes.for_each([&d](MultiMesh& mm) {
+        if (mm.dirty) d.upload_multimesh(mm);
     });
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);

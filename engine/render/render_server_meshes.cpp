@@ -35,42 +35,61 @@ void RenderServer::Impl::free_surface(Surface& s) {
     s = Surface{};
 }
 
+void RenderServer::Impl::bind_vertex_layout(const Surface& s) {
+    using namespace vertex_format;
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    const auto stride = static_cast<GLsizei>(s.layout.stride);
+    for (int c = 0; c < ChannelCount; ++c) {
+        const auto loc = static_cast<GLuint>(c);
+        const Kind kind = s.layout.kind[static_cast<size_t>(c)];
+        if (kind == Kind::None) {
+            glDisableVertexAttribArray(loc);
+            continue;
+        }
+        const void* at = reinterpret_cast<const void*>(static_cast<size_t>(s.layout.offset[static_cast<size_t>(c)]));
+        glEnableVertexAttribArray(loc);
+        switch (kind) {
+            case Kind::Float3: glVertexAttribPointer(loc, 3, GL_FLOAT, GL_FALSE, stride, at); break;
+            case Kind::Int2101010: glVertexAttribPointer(loc, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, at); break;
+            case Kind::Unorm8x4: glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+            case Kind::Half2: glVertexAttribPointer(loc, 2, GL_HALF_FLOAT, GL_FALSE, stride, at); break;
+            case Kind::Half4: glVertexAttribPointer(loc, 4, GL_HALF_FLOAT, GL_FALSE, stride, at); break;
+            case Kind::None: break;
+        }
+    }
+    if (s.ibo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+}
+
+void RenderServer::Impl::set_attribute_defaults() {
+    using namespace vertex_format;
+    for (int c = Normal; c < ChannelCount; ++c) {
+        const glm::vec4 v = default_value(static_cast<Channel>(c));
+        glVertexAttrib4f(static_cast<GLuint>(c), v.x, v.y, v.z, v.w);
+    }
+    // An instance without its own transform sits at identity, white, with zero custom.
+    glVertexAttrib4f(instance_first_location + 0, 1, 0, 0, 0);
+    glVertexAttrib4f(instance_first_location + 1, 0, 1, 0, 0);
+    glVertexAttrib4f(instance_first_location + 2, 0, 0, 1, 0);
+    glVertexAttrib4f(instance_first_location + 3, 1, 1, 1, 1);
+    glVertexAttrib4f(instance_first_location + 4, 0, 0, 0, 0);
+}
+
 void RenderServer::Impl::upload_surface(Surface& s, const MeshData& d) {
     const size_t n = d.positions.size();
-    std::vector<float> v(n * vertex_floats);
-    for (size_t i = 0; i < n; ++i) {
-        float* o = &v[i * vertex_floats];
-        const glm::vec3& p = d.positions[i];
-        const glm::vec3 nn = i < d.normals.size() ? d.normals[i] : glm::vec3(0, 1, 0);
-        const glm::vec4 c = i < d.colors.size() ? d.colors[i] : glm::vec4(1.0f);
-        const glm::vec2 a = i < d.uv0.size() ? d.uv0[i] : glm::vec2(0.0f);
-        const glm::vec2 b = i < d.uv1.size() ? d.uv1[i] : glm::vec2(0.0f);
-        const glm::vec4 k = i < d.custom.size() ? d.custom[i] : glm::vec4(0.0f);
-        const float src[vertex_floats] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b,
-                                          c.a, a.x, a.y, b.x, b.y, k.x, k.y, k.z, k.w};
-        std::memcpy(o, src, sizeof(src));
-    }
     // Indices that point past the vertices would read out of bounds on some drivers.
     bool indices_ok = true;
     for (uint32_t idx : d.indices)
         if (idx >= n) indices_ok = false;
     if (!indices_ok) log_warning("RenderServer: mesh indices point past its vertices; surface left empty");
     const bool usable = n > 0 && indices_ok;
+    s.layout = vertex_format::layout_for(d);
+    s.serial = ++next_surface_serial;
+    const std::vector<uint8_t> v = vertex_format::pack(d, s.layout);
     if (!s.vao) glGenVertexArrays(1, &s.vao);
     if (!s.vbo) glGenBuffers(1, &s.vbo);
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.empty() ? nullptr : v.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = vertex_floats * sizeof(float);
-    const int sizes[6] = {3, 3, 4, 2, 2, 4};
-    size_t offset = 0;
-    for (int a = 0; a < 6; ++a) {
-        glEnableVertexAttribArray(static_cast<GLuint>(a));
-        glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<size_t>(sizes[a]);
-    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size()), v.empty() ? nullptr : v.data(), GL_STATIC_DRAW);
     s.index_type = 0;
     s.element_count = usable ? static_cast<int>(n) : 0;
     if (usable && !d.indices.empty()) {
@@ -88,10 +107,98 @@ void RenderServer::Impl::upload_surface(Surface& s, const MeshData& d) {
         }
         s.element_count = static_cast<int>(d.indices.size());
     }
+    bind_vertex_layout(s);
     s.element_count -= s.element_count % 3;
     s.triangles = s.element_count / 3;
     glBindVertexArray(0);
     s.bounds = usable ? d.bounds() : RenderBounds{};
+}
+
+void RenderServer::Impl::free_multimesh_gl(MultiMesh& mm) {
+    for (MultiMesh::Vao& v : mm.vaos) glDeleteVertexArrays(1, &v.name);
+    mm.vaos.clear();
+    if (mm.buffer) glDeleteBuffers(1, &mm.buffer);
+    mm.buffer = 0;
+}
+
+void RenderServer::Impl::upload_multimesh(MultiMesh& mm) {
+    unsigned present = 0;
+    size_t floats = 0;
+    for (int c = 0; c < InstanceChannelCount; ++c)
+        if (!mm.channels[c].empty()) {
+            present |= 1u << c;
+            floats += static_cast<size_t>(instance_channel_floats[c]);
+        }
+    if (present != mm.uploaded) {  // another set of channels: the vertex arrays point wrong
+        for (MultiMesh::Vao& v : mm.vaos) glDeleteVertexArrays(1, &v.name);
+        mm.vaos.clear();
+        mm.uploaded = present;
+    }
+    if (!mm.buffer) glGenBuffers(1, &mm.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mm.buffer);
+    const size_t count = static_cast<size_t>(mm.count);
+    const float* data = nullptr;
+    std::vector<float> interleaved;
+    if (present == 0 || count == 0) {
+    } else if ((present & (present - 1)) == 0) {  // one channel: its array as it is
+        for (const std::vector<float>& ch : mm.channels)
+            if (!ch.empty()) data = ch.data();
+    } else {
+        interleaved.resize(count * floats);
+        for (size_t i = 0; i < count; ++i) {
+            float* o = &interleaved[i * floats];
+            for (int c = 0; c < InstanceChannelCount; ++c) {
+                if (mm.channels[c].empty()) continue;
+                const size_t k = static_cast<size_t>(instance_channel_floats[c]);
+                std::memcpy(o, &mm.channels[c][i * k], k * sizeof(float));
+                o += k;
+            }
+        }
+        data = interleaved.data();
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data ? count * floats * sizeof(float) : 0), data,
+                 GL_DYNAMIC_DRAW);
+    mm.dirty = false;
+}
+
+GLuint RenderServer::Impl::instanced_vao(MultiMesh& mm, const Surface& s) {
+    for (const MultiMesh::Vao& v : mm.vaos)
+        if (v.surface == s.serial) return v.name;
+    // Drop the arrays of surfaces the mesh no longer has (re-uploaded or another mesh).
+    const Mesh* mesh = meshes.get(mm.mesh);
+    mm.vaos.erase(std::remove_if(mm.vaos.begin(), mm.vaos.end(),
+                                 [&](const MultiMesh::Vao& v) {
+                                     const bool kept = mesh && std::any_of(mesh->surfaces.begin(), mesh->surfaces.end(),
+                                                                           [&](const Surface& o) {
+                                                                               return o.serial == v.surface;
+                                                                           });
+                                     if (!kept) glDeleteVertexArrays(1, &v.name);
+                                     return !kept;
+                                 }),
+                  mm.vaos.end());
+    MultiMesh::Vao v;
+    v.surface = s.serial;
+    glGenVertexArrays(1, &v.name);
+    glBindVertexArray(v.name);
+    bind_vertex_layout(s);
+    GLsizei stride = 0;
+    for (int c = 0; c < InstanceChannelCount; ++c)
+        if (mm.uploaded & (1u << c)) stride += instance_channel_floats[c] * static_cast<GLsizei>(sizeof(float));
+    glBindBuffer(GL_ARRAY_BUFFER, mm.buffer);
+    size_t offset = 0;
+    GLuint loc = instance_first_location;
+    for (int c = 0; c < InstanceChannelCount; ++c) {
+        const int vec4s = instance_channel_floats[c] / 4;
+        for (int k = 0; k < vec4s; ++k, ++loc) {
+            if (!(mm.uploaded & (1u << c))) continue;  // the generic default stands in
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+            glVertexAttribDivisor(loc, 1);
+            offset += 4 * sizeof(float);
+        }
+    }
+    mm.vaos.push_back(v);
+    return v.name;
 }
 
 RenderBounds RenderServer::Impl::mesh_bounds(const Mesh& m) const {
@@ -109,8 +216,10 @@ RenderBounds RenderServer::Impl::multimesh_bounds(MultiMesh& mm) {
     if (mesh) {
         const RenderBounds local = mesh_bounds(*mesh);
         const int n = mm.visible < 0 ? mm.count : std::min(mm.visible, mm.count);
-        for (int i = 0; i < n; ++i) {
-            const float* r = &mm.data[static_cast<size_t>(i) * instance_floats];
+        const std::vector<float>& rows = mm.channels[InstanceTransform];
+        if (rows.empty() && n > 0) mm.bounds = local;  // every instance at identity
+        for (int i = 0; i < n && !rows.empty(); ++i) {
+            const float* r = &rows[static_cast<size_t>(i) * 12];
             const glm::mat4 m(r[0], r[4], r[8], 0, r[1], r[5], r[9], 0, r[2], r[6], r[10], 0, r[3], r[7], r[11], 1);
             mm.bounds.merge(local.transformed(m));
         }
@@ -410,7 +519,7 @@ MultiMeshHandle RenderServer::multimesh_create() { return impl_->multimeshes.add
 void RenderServer::multimesh_free(MultiMeshHandle multimesh) {
     MultiMesh* mm = impl_->multimeshes.get(multimesh);
     if (!mm) return;
-    if (mm->buffer) glDeleteBuffers(1, &mm->buffer);
+    Impl::free_multimesh_gl(*mm);
     impl_->multimeshes.remove(multimesh);
 }
 
@@ -424,14 +533,8 @@ void RenderServer::multimesh_set_mesh(MultiMeshHandle multimesh, MeshHandle mesh
 void RenderServer::multimesh_allocate(MultiMeshHandle multimesh, int count) {
     MultiMesh* mm = impl_->multimeshes.get(multimesh);
     if (!mm) return;
-    count = std::max(0, count);
-    mm->count = count;
-    mm->data.assign(static_cast<size_t>(count) * instance_floats, 0.0f);
-    for (int i = 0; i < count; ++i) {
-        float* r = &mm->data[static_cast<size_t>(i) * instance_floats];
-        r[0] = r[5] = r[10] = 1.0f;
-        r[12] = r[13] = r[14] = r[15] = 1.0f;
-    }
+    mm->count = std::max(0, count);
+    for (std::vector<float>& ch : mm->channels) ch.clear();  // every instance back to its defaults
     mm->dirty = mm->bounds_dirty = true;
 }
 
@@ -439,6 +542,27 @@ int RenderServer::multimesh_get_count(MultiMeshHandle multimesh) const {
     const MultiMesh* mm = impl_->multimeshes.get(multimesh);
     return mm ? mm->count : 0;
 }
+
+namespace {
+
+// Instance `index`'s floats of one channel, the channel made (all defaults) on its first
+// value off the default; null when the value is the default and the channel is not kept.
+float* instance_slot(MultiMesh& mm, int index, InstanceChannel c, const float* value, const float* fallback) {
+    const size_t k = static_cast<size_t>(instance_channel_floats[c]);
+    std::vector<float>& ch = mm.channels[c];
+    if (ch.empty()) {
+        if (std::memcmp(value, fallback, k * sizeof(float)) == 0) return nullptr;
+        ch.resize(static_cast<size_t>(mm.count) * k);
+        for (size_t i = 0; i < static_cast<size_t>(mm.count); ++i) std::memcpy(&ch[i * k], fallback, k * sizeof(float));
+    }
+    return &ch[static_cast<size_t>(index) * k];
+}
+
+constexpr float identity_rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+constexpr float white[4] = {1, 1, 1, 1};
+constexpr float zeros[4] = {0, 0, 0, 0};
+
+}  // namespace
 
 void RenderServer::multimesh_set_instance(MultiMeshHandle multimesh, int index, const glm::mat4& transform,
                                           const glm::vec4& color, const glm::vec4& custom) {
@@ -450,23 +574,30 @@ void RenderServer::multimesh_set_instance(MultiMeshHandle multimesh, int index, 
 void RenderServer::multimesh_set_instance_transform(MultiMeshHandle multimesh, int index, const glm::mat4& m) {
     MultiMesh* mm = impl_->multimeshes.get(multimesh);
     if (!mm || index < 0 || index >= mm->count) return;
-    float* r = &mm->data[static_cast<size_t>(index) * instance_floats];
+    float rows[12];
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 4; ++col) r[row * 4 + col] = m[col][row];
+        for (int col = 0; col < 4; ++col) rows[row * 4 + col] = m[col][row];
+    float* r = instance_slot(*mm, index, InstanceTransform, rows, identity_rows);
+    if (!r) return;
+    std::memcpy(r, rows, sizeof(rows));
     mm->dirty = mm->bounds_dirty = true;
 }
 
 void RenderServer::multimesh_set_instance_color(MultiMeshHandle multimesh, int index, const glm::vec4& color) {
     MultiMesh* mm = impl_->multimeshes.get(multimesh);
     if (!mm || index < 0 || index >= mm->count) return;
-    std::memcpy(&mm->data[static_cast<size_t>(index) * instance_floats + 12], &color[0], 4 * sizeof(float));
+    float* r = instance_slot(*mm, index, InstanceColor, &color[0], white);
+    if (!r) return;
+    std::memcpy(r, &color[0], 4 * sizeof(float));
     mm->dirty = true;
 }
 
 void RenderServer::multimesh_set_instance_custom(MultiMeshHandle multimesh, int index, const glm::vec4& custom) {
     MultiMesh* mm = impl_->multimeshes.get(multimesh);
     if (!mm || index < 0 || index >= mm->count) return;
-    std::memcpy(&mm->data[static_cast<size_t>(index) * instance_floats + 16], &custom[0], 4 * sizeof(float));
+    float* r = instance_slot(*mm, index, InstanceCustom, &custom[0], zeros);
+    if (!r) return;
+    std::memcpy(r, &custom[0], 4 * sizeof(float));
     mm->dirty = true;
 }
 

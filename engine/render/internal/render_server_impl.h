@@ -21,11 +21,15 @@
 #include "engine/render/internal/image_decode.h"
 #include "engine/render/internal/shader_program.h"
 #include "engine/render/sdf_font.h"
+#include "engine/render/vertex_format.h"
 
 namespace render_server_internal {
 
-constexpr int vertex_floats = 18;    // position 3, normal 3, colour 4, uv0 2, uv1 2, custom 4
-constexpr int instance_floats = 20;  // three affine rows 12, colour 4, custom 4
+// Per-instance channels of a multimesh, each at its attribute location (rows 6 to 8, colour 9,
+// custom 10) and each stored only once an instance sets it off its default.
+enum InstanceChannel { InstanceTransform = 0, InstanceColor, InstanceCustom, InstanceChannelCount };
+constexpr int instance_channel_floats[InstanceChannelCount] = {12, 4, 4};  // three affine rows, colour, custom
+constexpr GLuint instance_first_location = 6;
 
 inline RenderServer* g_active_server = nullptr;
 
@@ -84,6 +88,8 @@ private:
 
 struct Surface {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    vertex_format::Layout layout;
+    uint64_t serial = 0;  // new with every upload: instanced vertex arrays made for it know it
     GLenum index_type = 0;  // 0: not indexed
     int element_count = 0;
     int triangles = 0;
@@ -118,10 +124,19 @@ struct Texture {
 
 struct MultiMesh {
     MeshHandle mesh;
-    std::vector<float> data;  // instance_floats per instance
+    // Per channel: empty while every instance has the default, else instance_channel_floats a one.
+    std::vector<float> channels[InstanceChannelCount];
     int count = 0;
     int visible = -1;
-    GLuint buffer = 0;
+    GLuint buffer = 0;     // the present channels interleaved
+    unsigned uploaded = 0;  // bit per channel the buffer holds
+    // One vertex array a surface drawn with these instances: the surface's vertices and the
+    // instance buffer, made once rather than rebound every draw.
+    struct Vao {
+        uint64_t surface = 0;
+        GLuint name = 0;
+    };
+    std::vector<Vao> vaos;
     bool dirty = true;
     bool bounds_dirty = true;
     RenderBounds custom_bounds;
@@ -313,6 +328,20 @@ struct RenderServer::Impl {
     void free_surface(Surface& s);
 
     void upload_surface(Surface& s, const MeshData& d);
+
+    // The surface's vertex and index buffers into the bound vertex array.
+    static void bind_vertex_layout(const Surface& s);
+
+    // What a shader reads for a channel a mesh or multimesh leaves out (generic attributes).
+    static void set_attribute_defaults();
+
+    void upload_multimesh(MultiMesh& mm);
+
+    GLuint instanced_vao(MultiMesh& mm, const Surface& s);
+
+    static void free_multimesh_gl(MultiMesh& mm);
+
+    uint64_t next_surface_serial = 0;
 
     RenderBounds mesh_bounds(const Mesh& m) const;
 
