@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -157,11 +158,29 @@ void CanvasRenderer::upload(const CanvasTexture* texture) {
     auto* tex = const_cast<CanvasTexture*>(texture);
     if (tex->gl_context != context_) tex->gl_name = 0;  // made in an earlier context: gone with it
     if (tex->gl_name != 0 && tex->gl_version == tex->get_version()) return;
+    const CanvasTexture::ChangedRect part = tex->take_changed_rect();
+    const bool r8 = tex->get_format() == CanvasTextureFormat::R8;
+    // A copy made since the last whole change holds all but the marked part: send only that.
+    if (tex->gl_name != 0 && tex->gl_version >= tex->get_whole_version() && !part.empty()) {
+        const size_t channels = r8 ? 1 : 4;
+        const size_t row = static_cast<size_t>(part.x1 - part.x0) * channels;
+        const size_t stride = static_cast<size_t>(tex->get_width()) * channels;
+        scratch_.resize(row * static_cast<size_t>(part.y1 - part.y0));
+        for (int y = part.y0; y < part.y1; ++y)
+            std::memcpy(&scratch_[static_cast<size_t>(y - part.y0) * row],
+                        &tex->get_pixels()[static_cast<size_t>(y) * stride + static_cast<size_t>(part.x0) * channels], row);
+        glBindTexture(GL_TEXTURE_2D, tex->gl_name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0, r8 ? GL_RED : GL_RGBA,
+                        GL_UNSIGNED_BYTE, scratch_.data());
+        if (!r8 && tex->is_filter_linear() && tex->get_width() * tex->get_height() > 1) glGenerateMipmap(GL_TEXTURE_2D);
+        tex->gl_version = tex->get_version();
+        return;
+    }
     if (tex->gl_name == 0) glGenTextures(1, &tex->gl_name);
     tex->gl_context = context_;
     glBindTexture(GL_TEXTURE_2D, tex->gl_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const bool r8 = tex->get_format() == CanvasTextureFormat::R8;
     const int w = tex->get_width() > 0 ? tex->get_width() : 1;
     const int h = tex->get_height() > 0 ? tex->get_height() : 1;
     static const uint8_t blank[4] = {0, 0, 0, 0};

@@ -43,6 +43,7 @@ private:
     size_t drawn_vertices_ = 0, drawn_indices_ = 0;
     bool short_indices_ = false;
     std::vector<uint16_t> shorts_;
+    std::vector<uint8_t> scratch_;  // a changed part's rows, packed for glTexSubImage2D
     int u_size_ = -1, u_tex_ = -1, u_r8_ = -1;
     int draw_calls_ = 0;
     uint32_t context_ = 0;

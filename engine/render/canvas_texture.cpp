@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <utility>
 
 CanvasTexture::CanvasTexture(int width, int height, CanvasTextureFormat format, std::vector<uint8_t> pixels) {
@@ -29,7 +30,26 @@ void CanvasTexture::set_pixels(int width, int height, CanvasTextureFormat format
     height_ = height;
     format_ = format;
     pixels_ = std::move(pixels);
+    mark_changed();
+}
+
+void CanvasTexture::mark_changed(int x, int y, int width, int height) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, width_), y1 = std::min(y + height, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (changed_.empty()) {
+        changed_ = {x0, y0, x1, y1};
+    } else {
+        changed_ = {std::min(changed_.x0, x0), std::min(changed_.y0, y0), std::max(changed_.x1, x1),
+                    std::max(changed_.y1, y1)};
+    }
     ++version_;
+}
+
+CanvasTexture::ChangedRect CanvasTexture::take_changed_rect() {
+    const ChangedRect out = changed_;
+    changed_ = {};
+    return out;
 }
 
 CanvasTexture* CanvasTexture::white() {

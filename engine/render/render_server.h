@@ -94,12 +94,19 @@ public:
     bool texture_exists(std::string_view path);  // same cache; no warning
     TextureHandle texture_create_rgba8(int width, int height, const uint8_t* rgba, bool mipmaps,
                                        TextureRepeat repeat = TextureRepeat::Clamp, bool srgb = true);
+    // One channel (shaders read .r; linear, never sRGB, no mipmaps): distance fields, masks.
+    // Null texels start as zeros.
+    TextureHandle texture_create_r8(int width, int height, const uint8_t* texels,
+                                    TextureRepeat repeat = TextureRepeat::Clamp);
     // Replaces every texel (same size; no mipmaps kept); wrong sizes warn and do nothing.
     void texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count);
     // Replaces rows first_row .. first_row + row_count - 1 from `rgba`, which holds the whole
     // image (byte_count as above); rows outside the texture are cut off.
     void texture_update_rgba8_rows(TextureHandle texture, const uint8_t* rgba, size_t byte_count, int first_row,
                                    int row_count);
+    // Replaces one rectangle (texel x, y from the top left row of the data), rows packed tight
+    // in the texture's own channels; mipmaps are made again. Outside the texture warns, does nothing.
+    void texture_update_rect(TextureHandle texture, int x, int y, int width, int height, const uint8_t* texels);
     // A width × 1 (linear) or width × width (radial, centre to edge) gradient through sRGB stops.
     struct GradientStop {
         float offset;

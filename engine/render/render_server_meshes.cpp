@@ -28,6 +28,28 @@ TextureHandle RenderServer::Impl::make_texture(int w, int h, const uint8_t* rgba
     return textures.add(t);
 }
 
+TextureHandle RenderServer::Impl::make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat) {
+    Texture t;
+    t.width = w;
+    t.height = h;
+    t.channels = 1;
+    t.srgb = false;
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    // Rows of one byte a texel are not 4-byte aligned for odd widths.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // GLES leaves a texture made from null undefined; filtering at a glyph's edge reads its gap.
+    std::vector<uint8_t> zeros;
+    if (!texels) zeros.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, texels ? texels : zeros.data());
+    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return textures.add(t);
+}
+
 void RenderServer::Impl::free_surface(Surface& s) {
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
@@ -358,10 +380,35 @@ TextureHandle RenderServer::texture_create_rgba8(int width, int height, const ui
     return impl_->make_texture(width, height, rgba, mipmaps, repeat, srgb);
 }
 
+TextureHandle RenderServer::texture_create_r8(int width, int height, const uint8_t* texels, TextureRepeat repeat) {
+    if (!impl_->ready || width <= 0 || height <= 0) return {};
+    return impl_->make_texture_r8(width, height, texels, repeat);
+}
+
+void RenderServer::texture_update_rect(TextureHandle texture, int x, int y, int width, int height,
+                                       const uint8_t* texels) {
+    Texture* t = impl_->textures.get(texture);
+    if (!t || !texels || width <= 0 || height <= 0) return;
+    if (x < 0 || y < 0 || x + width > t->width || y + height > t->height) {
+        log_warning(str_printf("RenderServer: texture update of %dx%d at %d,%d outside a %dx%d texture ignored", width,
+                               height, x, y, t->width, t->height));
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, t->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t->channels == 1 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels);
+    if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 void RenderServer::texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count) {
     Texture* t = impl_->textures.get(texture);
     if (!t || !rgba) return;
     const size_t want = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+    if (t->channels != 4) {
+        log_warning("RenderServer: texture update of RGBA texels for a one-channel texture ignored");
+        return;
+    }
     if (byte_count != want) {
         log_warning(str_printf("RenderServer: texture update of %zu bytes for a %dx%d texture ignored", byte_count,
                                t->width, t->height));

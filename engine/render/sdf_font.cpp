@@ -18,12 +18,34 @@ struct SdfFont::Impl {
     float scale = 1.0f;
     float ascent = 0.0f, descent = 0.0f, gap = 0.0f;
     std::unordered_map<char32_t, Glyph> glyphs;
-    std::vector<uint8_t> atlas;  // RGBA8, distance in every channel
+    // Where each drawn glyph sits in the atlas, so a new server's atlas can be drawn again.
+    struct Cell {
+        char32_t cp;
+        int x, y, w, h;
+    };
+    std::vector<Cell> cells;
+    // Glyphs made since the last flush: their fields wait here until they go up, then go.
+    struct Pending {
+        size_t cell;
+        std::vector<uint8_t> texels;  // w × h, one byte each
+    };
+    std::vector<Pending> pending;
     int pen_x = 1, pen_y = 1, row_h = 0;
     bool full = false;
-    bool dirty = false;
     TextureHandle texture;
-    RenderServer* texture_owner = nullptr;
+    uint64_t texture_serial = 0;  // the server that holds it (0: none)
+    bool reload = false;          // the texture holds another load's glyphs: free it
+
+    // The field of `cp` at the base size (w × h bytes), empty when it draws nothing.
+    std::vector<uint8_t> field(char32_t cp, int* w, int* h, int* xo, int* yo) const {
+        *w = *h = *xo = *yo = 0;
+        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), spread, 128,
+                                                   128.0f / static_cast<float>(spread), w, h, xo, yo);
+        std::vector<uint8_t> out;
+        if (sdf && *w > 0 && *h > 0) out.assign(sdf, sdf + static_cast<size_t>(*w) * static_cast<size_t>(*h));
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        return out;
+    }
 };
 
 SdfFont::SdfFont() : impl_(std::make_unique<Impl>()) {}
@@ -46,12 +68,13 @@ bool SdfFont::load_shared(std::shared_ptr<const std::vector<uint8_t>> ttf_bytes)
     d.ascent = static_cast<float>(a) * d.scale;
     d.descent = static_cast<float>(de) * d.scale;
     d.gap = static_cast<float>(g) * d.scale;
-    d.atlas.assign(static_cast<size_t>(atlas_size) * atlas_size * 4, 0);
     d.glyphs.clear();
+    d.cells.clear();
+    d.pending.clear();
     d.pen_x = d.pen_y = 1;
     d.row_h = 0;
     d.full = false;
-    d.dirty = true;
+    d.reload = d.texture_serial != 0;
     d.loaded = true;
     return true;
 }
@@ -68,9 +91,8 @@ const SdfFont::Glyph& SdfFont::glyph(char32_t cp) {
     stbtt_GetCodepointHMetrics(&d.info, static_cast<int>(cp), &adv, &lsb);
     g.advance = static_cast<float>(adv) * d.scale;
     int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&d.info, d.scale, static_cast<int>(cp), spread, 128,
-                                               128.0f / static_cast<float>(spread), &w, &h, &xo, &yo);
-    if (sdf && w > 0 && h > 0 && !d.full) {
+    std::vector<uint8_t> texels = d.full ? std::vector<uint8_t>() : d.field(cp, &w, &h, &xo, &yo);
+    if (!texels.empty() && !d.full) {
         if (d.pen_x + w + 1 > atlas_size) {
             d.pen_x = 1;
             d.pen_y += d.row_h + 1;
@@ -79,12 +101,8 @@ const SdfFont::Glyph& SdfFont::glyph(char32_t cp) {
         if (d.pen_y + h + 1 > atlas_size) {
             d.full = true;
         } else {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t v = sdf[y * w + x];
-                    uint8_t* px = &d.atlas[(static_cast<size_t>(d.pen_y + y) * atlas_size + static_cast<size_t>(d.pen_x + x)) * 4];
-                    px[0] = px[1] = px[2] = px[3] = v;
-                }
+            d.cells.push_back({cp, d.pen_x, d.pen_y, w, h});
+            d.pending.push_back({d.cells.size() - 1, std::move(texels)});
             const float inv = 1.0f / static_cast<float>(atlas_size);
             g.uv0 = glm::vec2(static_cast<float>(d.pen_x), static_cast<float>(d.pen_y)) * inv;
             g.uv1 = glm::vec2(static_cast<float>(d.pen_x + w), static_cast<float>(d.pen_y + h)) * inv;
@@ -92,10 +110,8 @@ const SdfFont::Glyph& SdfFont::glyph(char32_t cp) {
             g.offset = glm::vec2(static_cast<float>(xo), static_cast<float>(yo));
             d.pen_x += w + 1;
             d.row_h = std::max(d.row_h, h);
-            d.dirty = true;
         }
     }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return d.glyphs[cp] = g;
 }
 
@@ -111,15 +127,34 @@ float SdfFont::line_height() const { return impl_->ascent - impl_->descent + imp
 TextureHandle SdfFont::flush(RenderServer& server) {
     Impl& d = *impl_;
     if (!d.loaded || !server.is_ready()) return {};
-    if (d.texture_owner != &server || server.texture_get_size(d.texture).x == 0) {
-        d.texture = server.texture_create_rgba8(atlas_size, atlas_size, d.atlas.data(), false, TextureRepeat::Clamp, false);
-        d.texture_owner = &server;
-        d.dirty = false;
-    } else if (d.dirty) {
-        server.texture_update_rgba8(d.texture, d.atlas.data(), d.atlas.size());
-        d.dirty = false;
+    if (d.reload && d.texture_serial == server.get_serial()) server.texture_free(d.texture);
+    if (d.reload || d.texture_serial != server.get_serial() || server.texture_get_size(d.texture).x == 0) {
+        d.reload = false;
+        // A new server (or its texture gone): every glyph drawn so far goes up again, its field
+        // made anew from the font rather than kept on the CPU all the while.
+        d.texture = server.texture_create_r8(atlas_size, atlas_size, nullptr);
+        d.texture_serial = server.get_serial();
+        std::vector<bool> waiting(d.cells.size(), false);
+        for (const Impl::Pending& p : d.pending) waiting[p.cell] = true;
+        for (size_t i = 0; i < d.cells.size(); ++i) {
+            if (waiting[i]) continue;
+            int w = 0, h = 0, xo = 0, yo = 0;
+            std::vector<uint8_t> texels = d.field(d.cells[i].cp, &w, &h, &xo, &yo);
+            if (w == d.cells[i].w && h == d.cells[i].h) d.pending.push_back({i, std::move(texels)});
+        }
     }
+    for (const Impl::Pending& p : d.pending) {
+        const Impl::Cell& c = d.cells[p.cell];
+        server.texture_update_rect(d.texture, c.x, c.y, c.w, c.h, p.texels.data());
+    }
+    std::vector<Impl::Pending>().swap(d.pending);
     return d.texture;
+}
+
+size_t SdfFont::get_pending_bytes() const {
+    size_t n = 0;
+    for (const Impl::Pending& p : impl_->pending) n += p.texels.capacity();
+    return n;
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // sdf_font.h: a TrueType font as signed-distance glyphs in one atlas texture (stb_truetype),
 // and the layout of UTF-8 text into glyph quads for 3D labels.
-// Main thread. Glyphs are made on first use and the atlas re-uploaded once per change, at
-// the next flush(). Sizes are font pixels (the layout's unit); the atlas holds glyphs at
+// Main thread. Glyphs are made on first use and go up at the next flush(), each its own
+// rectangle; the atlas (one channel) lives on the GPU alone, and the CPU keeps only the fields
+// of glyphs made since the last flush. Sizes are font pixels (the layout's unit); the atlas holds glyphs at
 // `base_size` with `spread` pixels of distance around them (0.5 in the texture = the edge).
 // Code points the font lacks draw as its missing glyph; a full atlas draws nothing more.
 #pragma once
@@ -45,8 +46,11 @@ public:
     // Distance in the texture's 0..1 units per base pixel.
     static float distance_per_pixel() { return 0.5f / static_cast<float>(spread); }
 
-    // The atlas texture, made or re-uploaded when glyphs were added (needs the server ready).
+    // The atlas texture (R8, distance in .r), made on a server's first flush with every glyph
+    // known so far; later flushes send the new glyphs' rectangles. Needs the server ready.
     TextureHandle flush(RenderServer& server);
+    // Bytes of glyph fields made and not yet flushed.
+    size_t get_pending_bytes() const;
 
 private:
     struct Impl;

@@ -164,7 +164,7 @@ void Font::rasterise(Glyph& g) const {
     for (int y = 0; y < h; ++y)
         std::memcpy(&px[static_cast<size_t>(r.y + y) * page_size + static_cast<size_t>(r.x)], sdf + y * w,
                     static_cast<size_t>(w));
-    tex.mark_changed();
+    tex.mark_changed(r.x, r.y, w, h);
     stbtt_FreeSDF(sdf, nullptr);
     g.page = page;
     g.x = r.x;

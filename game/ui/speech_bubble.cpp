@@ -308,7 +308,8 @@ bool SpeechBubble::is_identifier(std::string_view s) {
 std::shared_ptr<CanvasTexture> SpeechBubble::portrait_of(const std::string& speaker) {
     if (is_hero(speaker)) return HeroFace::texture_of("idle");
     if (!is_identifier(speaker)) return nullptr;
-    return HeroFace::cached_picture("art/face/who_" + speaker + ".jpg", true);
+    // Drawn at PORTRAIT units (under 256 pixels on any screen we target): kept at the faces' size.
+    return HeroFace::cached_picture("art/face/who_" + speaker + ".jpg", true, HeroFace::FACE_PX);
 }
 
 std::unique_ptr<SpeechBubble> make_speech_bubble() {

@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_server.h"
+#include "engine/render/sdf_font.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/model_instance.h"
@@ -78,6 +80,38 @@ TEST_F(Nodes, LabelsLayOutCyrillicWithBreaksAndWrapping) {
     EXPECT_EQ(label->get_line_count(), 1);
     label->set_text("\xF0\x9F\x98\x80 ok");
     render();
+}
+
+TEST_F(Nodes, LabelGlyphsGoUpOnceAndLeaveNoCopyBehind) {
+    RenderServer& rs = server();
+    SdfFont* font = rs.get_font("fonts/game.ttf");
+    ASSERT_NE(font, nullptr);
+    layout_text(*font, "Чистый срез", {});
+    EXPECT_GT(font->get_pending_bytes(), 0u);
+    const TextureHandle atlas = font->flush(rs);
+    EXPECT_EQ(rs.texture_get_size(atlas), glm::ivec2(SdfFont::atlas_size));
+    EXPECT_EQ(font->get_pending_bytes(), 0u) << "the fields live on the GPU alone once sent";
+    layout_text(*font, "срез Чистый", {});
+    EXPECT_EQ(font->get_pending_bytes(), 0u) << "known glyphs are not made again";
+    // One new letter waits as its own cell, not as a page.
+    layout_text(*font, "Ж", {});
+    const size_t one = font->get_pending_bytes();
+    EXPECT_GT(one, 0u);
+    EXPECT_LT(one, 80u * 80u);
+    EXPECT_EQ(font->flush(rs), atlas);
+    EXPECT_EQ(font->get_pending_bytes(), 0u);
+
+    // A font flushed on a second server draws every glyph it knows there, made anew.
+    SdfFont own;
+    ASSERT_TRUE(own.load_shared(Resources::read_file_shared(test_res_dir() + "/fonts/game.ttf")));
+    layout_text(own, "Хрусь", {});
+    ASSERT_TRUE(rs.texture_get_size(own.flush(rs)).x > 0);
+    RenderServer other;
+    ASSERT_TRUE(other.init(test_res_dir()));
+    const TextureHandle there = own.flush(other);
+    EXPECT_EQ(other.texture_get_size(there), glm::ivec2(SdfFont::atlas_size));
+    EXPECT_EQ(other.take_gl_error_count(), 0u);
+    other.shutdown();
 }
 
 TEST_F(Nodes, ModelsLoadOnceAndDrawTheirMeshes) {

@@ -143,6 +143,15 @@ TEST_F(Scenes, BadResourcesWarnOnceAndFallBack) {
     EXPECT_EQ(log.count_containing("texture update"), 1);
     rs.texture_update_rgba8(t, px, 16);
     EXPECT_EQ(log.count_containing("texture update"), 1);
+    // So is a part that reaches past the texture, or RGBA texels for a one-channel one.
+    rs.texture_update_rect(t, 1, 1, 2, 1, px);
+    EXPECT_EQ(log.count_containing("texture update"), 2);
+    const TextureHandle one = rs.texture_create_r8(2, 2, nullptr);
+    rs.texture_update_rgba8(one, px, 16);
+    EXPECT_EQ(log.count_containing("texture update"), 3);
+    rs.texture_update_rect(one, 1, 0, 1, 2, px);
+    EXPECT_EQ(log.count_containing("texture update"), 3);
+    EXPECT_EQ(rs.take_gl_error_count(), 0u);
     // A font that is not there: the label draws nothing and the game goes on.
     auto* label = tree_->get_root()->make_child<Label3D>();
     label->set_font("fonts/none.ttf");

@@ -312,6 +312,7 @@ void BM_MemoryVillageDay(benchmark::State& state) {
         const double first_upload = static_cast<double>(gl_bytes::take_uploaded()) / MIB;
         gl_bytes::Totals most = gl_bytes::now();
         double upload_most = 0.0;
+        std::vector<gl_bytes::TextureInfo> peak_textures = gl_bytes::textures();
         int frames = 0;
         const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         for (; main->state == MainScreen::State::Day && frames < 30000; ++frames) {
@@ -323,11 +324,17 @@ void BM_MemoryVillageDay(benchmark::State& state) {
             h.step(1);
             const gl_bytes::Totals t = gl_bytes::now();
             most.buffers = std::max(most.buffers, t.buffers);
+            if (t.textures > most.textures) peak_textures = gl_bytes::textures();
             most.textures = std::max(most.textures, t.textures);
             most.targets = std::max(most.targets, t.targets);
             most.uploaded = std::max(most.uploaded, t.all());  // here: the most alive at once
             upload_most = std::max(upload_most, static_cast<double>(gl_bytes::take_uploaded()) / MIB);
         }
+        // What the textures were at their most, on stderr (stdout is the JSON lines).
+        for (const gl_bytes::TextureInfo& t : peak_textures)
+            std::fprintf(stderr, "texture %u: %dx%d %s%s %.3f MiB\n", t.name, t.width, t.height,
+                         gl_bytes::format_name(t.internal_format).c_str(), t.mipmapped ? " mipmapped" : "",
+                         static_cast<double>(t.bytes) / MIB);
         state.counters["gpu_peak_mib"] = static_cast<double>(most.uploaded) / MIB;
         state.counters["gpu_buffers_peak_mib"] = static_cast<double>(most.buffers) / MIB;
         state.counters["gpu_textures_peak_mib"] = static_cast<double>(most.textures) / MIB;

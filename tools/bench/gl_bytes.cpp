@@ -6,11 +6,14 @@
 #include <GLES3/gl3.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
 
 struct Texture {
+    int width = 0, height = 0;
+    GLenum internal = 0;
     int64_t base = 0;  // level 0
     int64_t levels = 0;  // the other levels given one by one
     bool mipmapped = false;
@@ -63,6 +66,29 @@ Totals now() {
     for (const auto& [name, bytes] : s.renderbuffers) t.targets += bytes;
     t.uploaded = s.uploaded;
     return t;
+}
+
+std::vector<TextureInfo> textures() {
+    std::vector<TextureInfo> out;
+    for (const auto& [name, tex] : state().textures)
+        out.push_back({name, tex.width, tex.height, tex.internal, tex.mipmapped, tex.bytes()});
+    std::sort(out.begin(), out.end(), [](const TextureInfo& a, const TextureInfo& b) {
+        return a.bytes != b.bytes ? a.bytes > b.bytes : a.name < b.name;
+    });
+    return out;
+}
+
+std::string format_name(unsigned internal_format) {
+    switch (internal_format) {
+        case GL_R8: return "GL_R8";
+        case GL_RG8: return "GL_RG8";
+        case GL_RGB8: return "GL_RGB8";
+        case GL_RGBA8: return "GL_RGBA8";
+        case GL_SRGB8: return "GL_SRGB8";
+        case GL_SRGB8_ALPHA8: return "GL_SRGB8_ALPHA8";
+        case GL_RGBA16F: return "GL_RGBA16F";
+        default: return std::to_string(internal_format);
+    }
 }
 
 int64_t take_uploaded() {
@@ -121,6 +147,9 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLs
     Texture& t = s.textures[s.bound_texture[texture_slot(target)]];
     const int64_t bytes = static_cast<int64_t>(width) * height * texel_bytes(static_cast<GLenum>(internal));
     if (level == 0) {
+        t.width = width;
+        t.height = height;
+        t.internal = static_cast<GLenum>(internal);
         t.base = bytes;
         t.mipmapped = false;
     } else {

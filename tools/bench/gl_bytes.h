@@ -6,6 +6,8 @@
 // and not counted. Main thread only, as GL is.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace gl_bytes {
 
@@ -18,6 +20,19 @@ struct Totals {
 };
 
 Totals now();
+
+// One texture alive: its level 0 as given, and its bytes (mip levels included).
+struct TextureInfo {
+    unsigned name = 0;
+    int width = 0, height = 0;
+    unsigned internal_format = 0;
+    bool mipmapped = false;
+    int64_t bytes = 0;
+};
+// Every texture alive, the largest first.
+std::vector<TextureInfo> textures();
+// A format's name as GL spells it ("GL_R8"), or its number.
+std::string format_name(unsigned internal_format);
 // The bytes uploaded since the last call; starts counting again from zero.
 int64_t take_uploaded();
 

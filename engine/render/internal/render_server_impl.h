@@ -118,6 +118,7 @@ struct Material {
 struct Texture {
     GLuint name = 0;
     int width = 0, height = 0;
+    int channels = 4;  // 4: RGBA8 (sRGB or not), 1: R8
     bool srgb = true;
     bool mipmaps = false;
 };
@@ -324,6 +325,8 @@ struct RenderServer::Impl {
     int program_for_path(const std::string& shader_path);
 
     TextureHandle make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb);
+    // One channel, linear, no mipmaps; null texels are zeros.
+    TextureHandle make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat);
 
     void free_surface(Surface& s);
 

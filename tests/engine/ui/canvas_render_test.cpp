@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/render/canvas_renderer.h"
@@ -87,4 +88,54 @@ TEST(CanvasRender, PanelStarAndOutlinedCyrillicText) {
     EXPECT_GT(dark, 400);
     EXPECT_EQ(beyond, 0);
     EXPECT_LE(renderer.get_draw_calls(), 3);  // shapes, glyphs, shapes
+}
+
+TEST(CanvasRender, ChangedPartsOfAPictureReachTheScreen) {
+    GlFixture gl(64, 64);
+    if (!gl.ok()) GTEST_SKIP() << "no GLES 3.0 context";
+    CanvasRenderer renderer;
+    ASSERT_TRUE(renderer.init());
+    // An 8 × 8 picture drawn 8 pixels a texel, unfiltered, so each texel reads back exactly.
+    struct Case {
+        CanvasTextureFormat format;
+        uint8_t before, after;  // one channel's value; RGBA cases set red only
+    };
+    const Case cases[] = {{CanvasTextureFormat::Rgba8, 40, 230}, {CanvasTextureFormat::R8, 0, 255}};
+    for (const Case& c : cases) {
+        const size_t channels = c.format == CanvasTextureFormat::R8 ? 1 : 4;
+        std::vector<uint8_t> px(64 * channels, 255);
+        for (size_t i = 0; i < 64; ++i) px[i * channels] = c.before;
+        CanvasTexture tex(8, 8, c.format, px);
+        tex.set_filter(false);
+        const auto frame = [&] {
+            CanvasDrawList list;
+            Canvas canvas(list, Transform2D{});
+            canvas.draw_texture_rect(&tex, {{0, 0}, {64, 64}});
+            gl.clear(0, 0, 0);
+            renderer.draw(list, {64, 64});
+            return gl.read();
+        };
+        frame();
+        // Two parts change (texels 1..2 × 1..2 and 6 × 5..6); a third is written but not marked,
+        // so only the marked ones (and what lies between them) may reach the screen.
+        auto& edit = tex.edit_pixels();
+        const auto set = [&](int x, int y) { edit[static_cast<size_t>(y * 8 + x) * channels] = c.after; };
+        set(1, 1), set(2, 1), set(1, 2), set(2, 2), set(6, 5), set(6, 6), set(0, 7);
+        tex.mark_changed(1, 1, 2, 2);
+        tex.mark_changed(6, 5, 1, 2);
+        tex.mark_changed(5, 5, 9, 9);  // clipped to the picture
+        const Image img = frame();
+        const auto value = [&](int x, int y) { return img.get_pixel(x * 8 + 4, y * 8 + 4).r * 255.0f; };
+        const float want_before = c.format == CanvasTextureFormat::R8 ? 0.0f : c.before;
+        const float want_after = c.after;
+        for (auto [x, y] : {std::pair{1, 1}, {2, 2}, {6, 5}, {6, 6}})
+            EXPECT_NEAR(value(x, y), want_after, 3.0f) << "changed texel " << x << "," << y;
+        for (auto [x, y] : {std::pair{0, 0}, {3, 3}, {7, 0}, {0, 7}})
+            EXPECT_NEAR(value(x, y), want_before, 3.0f) << "kept texel " << x << "," << y;
+        // A whole change after a part still sends the whole picture.
+        std::vector<uint8_t> all = px;
+        for (size_t i = 0; i < 64; ++i) all[i * channels] = c.after;
+        tex.set_pixels(8, 8, c.format, all);
+        EXPECT_NEAR(frame().get_pixel(4, 60).r * 255.0f, want_after, 3.0f);
+    }
 }

@@ -130,7 +130,9 @@ TEST(SpeechBubble, SpeakersColoursAndPortraits) {
     EXPECT_EQ(SpeechBubble::portrait_of("../idle"), nullptr) << "not an identifier";
     EXPECT_EQ(SpeechBubble::portrait_of("9lives"), nullptr);
     EXPECT_EQ(SpeechBubble::portrait_of("nobody"), nullptr) << "no file";
-    EXPECT_NE(SpeechBubble::portrait_of("babka"), nullptr);
+    const auto babka = SpeechBubble::portrait_of("babka");
+    ASSERT_NE(babka, nullptr);
+    EXPECT_LE(babka->get_width(), HeroFace::FACE_PX) << "kept at the size it is drawn, not the art's";
     EXPECT_NE(SpeechBubble::portrait_of(""), nullptr) << "the hero's idle face";
     EXPECT_EQ(SpeechBubble::colors_of("grandpa").bubble, SpeechBubble::colors_of("hero").bubble);
     HeroFace::clear_cache_for_testing();
