@@ -36,7 +36,8 @@ AudioPlayerId start(AudioServer& server, std::shared_ptr<AudioStream> stream, co
     return id;
 }
 
-// Five seconds of the game's bus tree with every kind of voice and a change every half
+// Five seconds of the game's bus tree with every kind of decoded voice (the Ogg decoder's own
+// samples differ between builds, so none here) and a change every half
 // second, mixed in frames of uneven length so blocks fall everywhere.
 std::vector<float> mix_scene() {
     AudioServer server;
@@ -65,10 +66,8 @@ std::vector<float> mix_scene() {
     const AudioPlayerId far = start(server, tone(300.0, 3.0, 16000, 1, true), "Far", 0.9f);
     server.player_set_positional(far, true);
     server.player_set_attenuation(far, true, 4.0f, 20.0f);
-    const std::string ogg = test_res_dir() + "/audio/test/tone_stereo.ogg";
-    server.player_set_volume_db(start(server, AudioStream::load_file(ogg, AudioStreamMode::Streamed), "Radio"), -14.0f);
-    server.player_set_volume_db(start(server, AudioStream::load_file(ogg, AudioStreamMode::Decoded), "Voice", 0.75f),
-                                -14.0f);
+    start(server, tone(523.0, 3.5, 32000, 2, false), "Radio");
+    start(server, tone(392.0, 2.2, 48000, 2, true), "Voice", 0.75f);
     const AudioPlayerId hushed = start(server, tone(500.0, 4.8, 32000, 1, false), "Sfx");
     server.player_set_volume_db(hushed, -100.0f);
     AudioPlayerId late{};
