@@ -69,6 +69,16 @@ void AudioEffectLowPass::process(float* samples, int frames, int rate) {
     }
 }
 
+bool AudioEffectLowPass::skip_silence(int /*frames*/, int rate) {
+    if (cur_cutoff_ < 0.0f) return false;
+    const float target_cutoff = std::clamp(cutoff_hz_, 10.0f, 0.45f * static_cast<float>(rate));
+    const float target_q = std::clamp(resonance_, 0.1f, 20.0f);
+    if (cur_cutoff_ != target_cutoff || cur_q_ != target_q) return false;
+    for (int c = 0; c < 2; ++c)
+        if (x1_[c] != 0.0f || x2_[c] != 0.0f || y1_[c] != 0.0f || y2_[c] != 0.0f) return false;
+    return true;
+}
+
 void AudioEffectLowPass::reset() {
     for (int c = 0; c < 2; ++c) x1_[c] = x2_[c] = y1_[c] = y2_[c] = 0.0f;
     cur_cutoff_ = -1.0f;
@@ -86,4 +96,9 @@ void AudioEffectAmplify::process(float* samples, int frames, int /*rate*/) {
         samples[i * 2 + 1] *= g;
     }
     gain_ = target;
+}
+
+bool AudioEffectAmplify::skip_silence(int /*frames*/, int /*rate*/) {
+    gain_ = db_to_linear(std::clamp(volume_db_, -80.0f, 24.0f));  // silence scaled: still silence
+    return true;
 }

@@ -14,6 +14,9 @@ public:
     virtual void process(float* samples, int frames, int rate) = 0;
     // Mixer: forgets the signal history (called when the effect was fully switched off).
     virtual void reset() {}
+    // Mixer: this block's input is silence. True when process() would give silence too and the
+    // effect now stands as process() would have left it; false: the mixer calls process().
+    virtual bool skip_silence(int /*frames*/, int /*rate*/) { return false; }
 };
 
 class AudioEffectLowPass : public AudioEffect {
@@ -32,6 +35,8 @@ public:
 
     void process(float* samples, int frames, int rate) override;
     void reset() override;
+    // Once its glide has settled and its memory has decayed to zero.
+    bool skip_silence(int frames, int rate) override;
 
 private:
     void update_coefficients(float cutoff, float q, int rate);
@@ -55,6 +60,7 @@ public:
 
     void process(float* samples, int frames, int rate) override;
     void reset() override { gain_ = -1.0f; }
+    bool skip_silence(int frames, int rate) override;
 
 private:
     float volume_db_;

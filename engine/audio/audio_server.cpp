@@ -61,6 +61,50 @@ private:
 
 float clamp_db(float db) { return std::clamp(db, -100.0f, AudioServer::max_volume_db); }
 
+// A decoded voice's plain stretch: every step reads a frame and the next, both decoded and inside
+// the stream (the place below plain_end, under the stream's last frame), so none of the general
+// step's cases can come up. The same sums as the general step, with the gain ramp dropped when
+// it is flat (Steady).
+struct PlainRun {
+    const int16_t* samples;
+    int channels;
+    double step;
+    double plain_end;
+    float from_l, step_l, from_r, step_r;
+};
+
+// Mixes frames i.. while the place stays below plain_end; returns the first frame it did not
+// mix. A step past the stream's end leaves it above plain_end too, for the caller to end it.
+template <bool Stereo, bool Steady>
+int plain_run(const PlainRun& run, double& pos, float* buf, int i, int frames) {
+    constexpr float short_scale = 1.0f / 32768.0f;
+    const int stride = run.channels;
+    while (i < frames && pos < run.plain_end) {
+        const int64_t index = static_cast<int64_t>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(index));
+        const int16_t* f = run.samples + index * stride;
+        // At a whole place frac is 0 and this is the frame itself, exactly.
+        const float al = f[0] * short_scale, bl = f[stride] * short_scale;
+        const float l = al + (bl - al) * frac;
+        float r = l;
+        if constexpr (Stereo) {
+            const float ar = f[1] * short_scale, br = f[3] * short_scale;
+            r = ar + (br - ar) * frac;
+        }
+        if constexpr (Steady) {
+            buf[i * 2] += l * run.from_l;
+            buf[i * 2 + 1] += r * run.from_r;
+        } else {
+            const float t = static_cast<float>(i + 1);
+            buf[i * 2] += l * (run.from_l + run.step_l * t);
+            buf[i * 2 + 1] += r * (run.from_r + run.step_r * t);
+        }
+        ++i;
+        pos += run.step;
+    }
+    return i;
+}
+
 }  // namespace
 
 struct AudioServer::BusEffect {
@@ -75,10 +119,12 @@ struct AudioServer::Bus {
     std::string send_name;
     int send = -1;  // index; -1 for Master
     float volume_db = 0.0f;
+    float volume_gain = 1.0f;  // volume_db as a factor
     bool mute = false;
     float gain = -1.0f;  // the smoothed gain (negative: not started)
     std::vector<BusEffect> effects;
-    std::vector<float> buffer;
+    std::vector<float> buffer;  // this block's mix; only when live
+    bool live = false;  // something was mixed into buffer this block (else it is silence)
     float peak_acc[2] = {0.0f, 0.0f};
     float peak_db[2] = {silence_db, silence_db};
 };
@@ -92,6 +138,7 @@ struct AudioServer::Voice {
     int bus = 0;
     float volume_db = 0.0f;
     float max_db = max_volume_db;
+    float base_gain = 1.0f;  // min(volume_db, max_db) as a factor
     float pitch = 1.0f;
     bool playing = false;
     bool end_pending = false;
@@ -238,23 +285,26 @@ void AudioServer::publish_peaks() {
 
 void AudioServer::mix_block(float* out, int frames) {
     const size_t samples = static_cast<size_t>(frames) * 2;
-    for (auto& bus : buses_) {
-        bus->buffer.assign(samples, 0.0f);
-    }
+    // Buses start silent and are cleared only when something is mixed into them: most of the
+    // tree is quiet most of the time, and silence passes every stage as silence.
+    for (auto& bus : buses_) bus->live = false;
     for (auto& v : voices_) {
-        if (v->alive && v->playing) render_voice(*v, buses_[static_cast<size_t>(v->bus)]->buffer.data(), frames);
+        if (v->alive && v->playing) render_voice(*v, *buses_[static_cast<size_t>(v->bus)], frames);
     }
     for (const int index : order_) {
         Bus& bus = *buses_[static_cast<size_t>(index)];
-        float* buf = bus.buffer.data();
         for (BusEffect& fx : bus.effects) {
             const float target = fx.enabled ? 1.0f : 0.0f;
             if (fx.mix == 0.0f && target == 0.0f) continue;
             if (fx.mix == 1.0f && target == 1.0f) {
-                fx.effect->process(buf, frames, mix_rate);
+                if (!bus.live && fx.effect->skip_silence(frames, mix_rate)) continue;
+                make_live(bus, samples);
+                fx.effect->process(bus.buffer.data(), frames, mix_rate);
                 continue;
             }
             // Switching: crossfade dry and wet over this block.
+            make_live(bus, samples);
+            float* buf = bus.buffer.data();
             dry_.assign(buf, buf + samples);
             fx.effect->process(buf, frames, mix_rate);
             const float from = fx.mix;
@@ -269,32 +319,64 @@ void AudioServer::mix_block(float* out, int frames) {
             fx.mix = target;
             if (target == 0.0f) fx.effect->reset();
         }
-        const float target = bus.mute ? 0.0f : db_to_linear(bus.volume_db);
+        const float target = bus.mute ? 0.0f : bus.volume_gain;
         if (bus.gain < 0.0f) bus.gain = target;
         const float from = bus.gain;
-        const float step = (target - from) / static_cast<float>(frames);
-        float peak_l = bus.peak_acc[0], peak_r = bus.peak_acc[1];
-        for (int i = 0; i < frames; ++i) {
-            const float g = from + step * static_cast<float>(i + 1);
-            buf[i * 2] *= g;
-            buf[i * 2 + 1] *= g;
-            peak_l = std::max(peak_l, std::abs(buf[i * 2]));
-            peak_r = std::max(peak_r, std::abs(buf[i * 2 + 1]));
-        }
         bus.gain = target;
+        if (!bus.live) continue;  // its peak stays, its send gets nothing
+        float* buf = bus.buffer.data();
+        float peak_l = bus.peak_acc[0], peak_r = bus.peak_acc[1];
+        if (from == target) {
+            // A settled gain: what the glide below gives for a step of 0, without the ramp.
+            if (target != 1.0f) {
+                for (size_t s = 0; s < samples; ++s) buf[s] *= target;
+            }
+            for (int i = 0; i < frames; ++i) {
+                peak_l = std::max(peak_l, std::abs(buf[i * 2]));
+                peak_r = std::max(peak_r, std::abs(buf[i * 2 + 1]));
+            }
+        } else {
+            const float step = (target - from) / static_cast<float>(frames);
+            for (int i = 0; i < frames; ++i) {
+                const float g = from + step * static_cast<float>(i + 1);
+                buf[i * 2] *= g;
+                buf[i * 2 + 1] *= g;
+                peak_l = std::max(peak_l, std::abs(buf[i * 2]));
+                peak_r = std::max(peak_r, std::abs(buf[i * 2 + 1]));
+            }
+        }
         bus.peak_acc[0] = peak_l;
         bus.peak_acc[1] = peak_r;
         if (index == 0) continue;
-        const int send = bus.send < 0 ? 0 : bus.send;
-        float* dst = buses_[static_cast<size_t>(send)]->buffer.data();
-        for (size_t s = 0; s < samples; ++s) dst[s] += buf[s];
+        Bus& dst = *buses_[static_cast<size_t>(bus.send < 0 ? 0 : bus.send)];
+        if (!dst.live) {
+            // The first into a silent bus: its sum with silence, which is what the add gives.
+            dst.buffer.resize(samples);
+            float* d = dst.buffer.data();
+            for (size_t s = 0; s < samples; ++s) d[s] = buf[s] + 0.0f;
+            dst.live = true;
+            continue;
+        }
+        float* d = dst.buffer.data();
+        for (size_t s = 0; s < samples; ++s) d[s] += buf[s];
     }
-    const float* master = buses_[0]->buffer.data();
-    for (size_t s = 0; s < samples; ++s) out[s] = std::clamp(master[s], -1.0f, 1.0f);
+    const Bus& master = *buses_[0];
+    if (!master.live) {
+        std::fill(out, out + samples, 0.0f);
+        return;
+    }
+    const float* m = master.buffer.data();
+    for (size_t s = 0; s < samples; ++s) out[s] = std::clamp(m[s], -1.0f, 1.0f);
+}
+
+void AudioServer::make_live(Bus& bus, size_t samples) {
+    if (bus.live) return;
+    bus.buffer.assign(samples, 0.0f);
+    bus.live = true;
 }
 
 void AudioServer::voice_target_gains(const Voice& v, float& left, float& right) const {
-    const float base = db_to_linear(std::min(clamp_db(v.volume_db), v.max_db));
+    const float base = v.base_gain;
     left = right = base;
     if (!v.positional || !has_listener_) return;
     // Into the listener's frame: x right, y up, -z ahead.
@@ -313,7 +395,7 @@ void AudioServer::voice_target_gains(const Voice& v, float& left, float& right) 
     }
 }
 
-void AudioServer::render_voice(Voice& v, float* buf, int frames) {
+void AudioServer::render_voice(Voice& v, Bus& bus, int frames) {
     const AudioStream* stream = v.stream.get();
     const int64_t length = stream ? stream->get_frame_count() : 0;
     if (length <= 0) {
@@ -346,7 +428,31 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
         std::clamp<int64_t>(static_cast<int64_t>(stream->get_loop_start() * stream->get_rate()), 0, length - 1);
     const double region = static_cast<double>(length - loop_start);
     const double step = static_cast<double>(std::max(v.pitch, min_pitch)) * stream->get_rate() / mix_rate;
+    const double length_d = static_cast<double>(length);
+    double pos = v.pos;
+    auto finish = [&] {
+        v.pos = pos;
+        v.playing = false;
+        v.end_pending = true;
+    };
 
+    if (decoded && from_l == 0.0f && from_r == 0.0f && step_l == 0.0f && step_r == 0.0f) {
+        // Silent (out of reach): only its place moves, as the loop below would move it.
+        for (int i = 0; i < frames; ++i) {
+            if (pos >= length_d) {
+                if (!loop) return finish();
+                pos = static_cast<double>(loop_start) + std::fmod(pos - length_d, region);
+            }
+            if (partial && static_cast<int64_t>(pos) + 1 >= ready) break;
+            pos += step;
+            if (!loop && pos >= length_d) return finish();
+        }
+        v.pos = pos;
+        return;
+    }
+
+    make_live(bus, static_cast<size_t>(frames) * 2);
+    float* buf = bus.buffer.data();
     constexpr float short_scale = 1.0f / 32768.0f;
     auto fetch = [&](int64_t index, float& l, float& r) -> bool {
         if (decoded) {
@@ -362,27 +468,36 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
         r = channels == 2 ? f[1] : f[0];
         return true;
     };
-
+    const PlainRun run{decoded,
+                       channels,
+                       step,
+                       decoded ? static_cast<double>(std::min(length, ready) - 1) : -1.0,
+                       from_l,
+                       step_l,
+                       from_r,
+                       step_r};
+    const bool steady = step_l == 0.0f && step_r == 0.0f;
     for (int i = 0; i < frames; ++i) {
-        if (v.pos >= static_cast<double>(length)) {
-            if (!loop) {
-                v.playing = false;
-                v.end_pending = true;
-                return;
-            }
-            v.pos = loop_start + std::fmod(v.pos - static_cast<double>(length), region);
+        if (pos < run.plain_end) {
+            if (channels == 2) i = steady ? plain_run<true, true>(run, pos, buf, i, frames)
+                                          : plain_run<true, false>(run, pos, buf, i, frames);
+            else i = steady ? plain_run<false, true>(run, pos, buf, i, frames)
+                            : plain_run<false, false>(run, pos, buf, i, frames);
+            if (!loop && pos >= length_d) return finish();
+            if (i >= frames) break;
         }
-        const int64_t index = static_cast<int64_t>(v.pos);
-        const float frac = static_cast<float>(v.pos - static_cast<double>(index));
-        if (partial && index + 1 >= ready) return;
+        // The general step: the end, the loop's wrap, a frame still decoding, a streamed window.
+        if (pos >= length_d) {
+            if (!loop) return finish();
+            pos = static_cast<double>(loop_start) + std::fmod(pos - length_d, region);
+        }
+        const int64_t index = static_cast<int64_t>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(index));
+        if (partial && index + 1 >= ready) break;
         float al, ar;
         if (!fetch(index, al, ar)) {  // a stream that ends early (or breaks) ends the play
-            if (!loop) {
-                v.playing = false;
-                v.end_pending = true;
-                return;
-            }
-            v.pos = static_cast<double>(loop_start);
+            if (!loop) return finish();
+            pos = static_cast<double>(loop_start);
             continue;
         }
         float bl = al, br = ar;
@@ -396,13 +511,10 @@ void AudioServer::render_voice(Voice& v, float* buf, int frames) {
         const float t = static_cast<float>(i + 1);
         buf[i * 2] += l * (from_l + step_l * t);
         buf[i * 2 + 1] += r * (from_r + step_r * t);
-        v.pos += step;
-        if (!loop && v.pos >= static_cast<double>(length)) {  // ends with its last frame, not a block later
-            v.playing = false;
-            v.end_pending = true;
-            return;
-        }
+        pos += step;
+        if (!loop && pos >= length_d) return finish();  // ends with its last frame, not a block later
     }
+    v.pos = pos;
 }
 
 // --- buses ---
@@ -512,6 +624,7 @@ bool AudioServer::set_bus_volume_db(std::string_view name, float db) {
     Bus* bus = find_bus(name);
     if (!bus) return false;
     bus->volume_db = std::isfinite(db) ? clamp_db(db) : 0.0f;
+    bus->volume_gain = db_to_linear(bus->volume_db);
     return true;
 }
 
@@ -710,11 +823,17 @@ std::string AudioServer::player_get_bus(AudioPlayerId id) const {
 }
 
 void AudioServer::player_set_volume_db(AudioPlayerId id, float db) {
-    if (Voice* v = voice(id)) v->volume_db = std::isfinite(db) ? clamp_db(db) : 0.0f;
+    Voice* v = voice(id);
+    if (!v) return;
+    v->volume_db = std::isfinite(db) ? clamp_db(db) : 0.0f;
+    v->base_gain = db_to_linear(std::min(v->volume_db, v->max_db));
 }
 
 void AudioServer::player_set_max_db(AudioPlayerId id, float db) {
-    if (Voice* v = voice(id)) v->max_db = std::isfinite(db) ? clamp_db(db) : max_volume_db;
+    Voice* v = voice(id);
+    if (!v) return;
+    v->max_db = std::isfinite(db) ? clamp_db(db) : max_volume_db;
+    v->base_gain = db_to_linear(std::min(v->volume_db, v->max_db));
 }
 
 void AudioServer::player_set_pitch(AudioPlayerId id, float pitch) {

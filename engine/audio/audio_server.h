@@ -178,7 +178,9 @@ private:
     void rebuild_order();
     void mix(float* out, int frames);
     void mix_block(float* out, int frames);
-    void render_voice(Voice& v, float* bus_buffer, int frames);
+    void render_voice(Voice& v, Bus& bus, int frames);
+    // Clears the bus's buffer for this block unless something is in it already.
+    static void make_live(Bus& bus, size_t samples);
     void voice_target_gains(const Voice& v, float& left, float& right) const;
     void publish_peaks();
     // Slices of decoding for the streams voices are playing; budget_us < 0: all of it.

@@ -87,12 +87,12 @@ void BoxContainer::sort_children() {
     if (kids.empty()) return;
     const int a = vertical_ ? 1 : 0;
     const glm::vec2 size = get_size();
-    // Cross size first, so children whose height follows their width (wrapped text) are
-    // measured at the width they will get.
-    for (Control* c : kids) {
-        glm::vec2 s = c->get_size();
-        s[1 - a] = size[1 - a];
-        set_child_rect(c, c->get_position(), s);
+    // A column's widths first, so children whose height follows their width (wrapped text)
+    // are measured at the width they will get. A row's heights change no child's width: set
+    // there, they would only flip a shorter child to the row's height and back in every pass,
+    // and mark the row's subtree for layout again each time.
+    if (vertical_) {
+        for (Control* c : kids) set_child_rect(c, c->get_position(), {size.x, c->get_size().y});
     }
     const float sep = get_theme_constant("separation");
     const float len = size[a];

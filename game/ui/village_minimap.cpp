@@ -1,7 +1,7 @@
 #include "game/ui/village_minimap.h"
 
 #include <cmath>
-#include <limits>
+#include <numbers>
 
 #include "engine/core/log.h"
 #include "engine/ui/containers.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double NEVER = std::numeric_limits<double>::infinity();
 constexpr float TAU = 6.2831853f;
 
 bool open_choice(const RouteJunction& j) { return !j.options.empty() && j.taken == 0; }
@@ -88,7 +87,6 @@ VillageMinimap::VillageMinimap() {
         add_theme_stylebox_override(style, nullptr);
     set_default_cursor_shape(CursorShape::PointingHand);
     set_tooltip_text("Карта посёлка");
-    key_.fill(NEVER);
 
     paper_ = make_child<Panel>();
     paper_->set_name("Paper");
@@ -109,7 +107,7 @@ void VillageMinimap::set_source(DayDirector* director) {
 
 void VillageMinimap::set_map_source(std::shared_ptr<DayMapSource> source) {
     source_ = std::move(source);
-    key_.fill(NEVER);
+    key_.reset();
     shown_.reset();
 }
 
@@ -154,16 +152,31 @@ TownDrawOptions VillageMinimap::view_options() const {
 
 void VillageMinimap::on_process(double) {
     if (!is_visible_in_tree() || !has_route()) return;
-    const MapPoint p = source_->map_point();
-    const std::array<double, 4> key{p.x, p.y, source_->view_heading(),
-                                    static_cast<double>(fork_entry_count(source_->fork()))};
-    double moved = 0.0;
-    for (size_t i = 0; i < 4; ++i) moved += (key[i] - key_[i]) * (key[i] - key_[i]);
-    if (!(std::sqrt(moved) <= KEY_STEP)) {  // infinite (or NaN) at first: always drawn
+    const DayRoute& route = *source_->route();
+    const std::optional<RouteAhead> next = next_thing();
+    ViewKey key;
+    key.walker = source_->map_point();
+    key.d = source_->distance();
+    key.heading = source_->view_heading();
+    key.fork = fork_entry_count(source_->fork());
+    for (const DayDirector::MetEntry& e : source_->met_log()) key.met += e.d <= key.d + 1.0 ? 1 : 0;
+    key.plan_end = plan_end(route, key.d);
+    key.next = *next;
+    bool repaint = !key_;
+    if (key_) {
+        const double px_per_m = static_cast<double>(view_->get_size().x) / SPAN_M;
+        const double moved = std::hypot(key.walker.x - key_->walker.x, key.walker.y - key_->walker.y);
+        const double turned = std::remainder(key.heading - key_->heading, 2.0 * std::numbers::pi);
+        // NaN (a broken source) fails every comparison: it repaints.
+        repaint = !(moved * px_per_m < REPAINT_PX) || !(std::abs(key.d - key_->d) * px_per_m < REPAINT_PX) ||
+                  !(std::abs(turned) < REPAINT_RAD) || key.fork != key_->fork || key.met != key_->met ||
+                  key.plan_end != key_->plan_end || key.next.kind != key_->next.kind ||
+                  key.next.side != key_->next.side;
+    }
+    if (repaint) {
         key_ = key;
         view_->queue_redraw();
     }
-    const std::optional<RouteAhead> next = next_thing();
     if (next && (!shown_ || shown_->kind != next->kind || whole(shown_->m) != whole(next->m))) {
         shown_ = next;
         caption_->queue_redraw();
@@ -178,7 +191,7 @@ void VillageMinimap::on_resized() {
 void VillageMinimap::on_visibility_changed() {
     TapButton::on_visibility_changed();
     // The day may have changed while hidden: the first visible update repaints.
-    if (is_visible()) key_.fill(NEVER);
+    if (is_visible()) key_.reset();
 }
 
 void VillageMinimap::place_children_() {

@@ -8,12 +8,12 @@
 // Contract: made hidden by the HUD, which sizes, places and shows it; its source is set once
 // (set_source from Hud::bind_director) and everything is read from it at each update, so a
 // new day needs no reset. Without a source, with a freed director or on a day without a route
-// it draws nothing. It repaints its map only when the walker's map point, the view heading or
-// the fork offer move the four-number key by more than 0.05, and its caption only when the
-// next thing's kind or whole metres change. Sizes are pixels of the HUD (view units); metres
+// it draws nothing. It repaints its map only when the walker (his map point or day distance)
+// has moved a view pixel, the view has turned a degree, or a mark changes (the fork offer, the
+// people met, the plan's end, the turn ahead), so the map shown is never more than a pixel or
+// a degree behind; its caption only when the next thing's kind or whole metres change. Sizes are pixels of the HUD (view units); metres
 // on the map; radians. Main thread only.
 #pragma once
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,7 +64,8 @@ public:
     static constexpr float RIM = 6.0f;
     static constexpr float CAPTION_H = 66.0f;
     static constexpr float CAPTION_PX = 44.0f;
-    static constexpr double KEY_STEP = 0.05;  // least change of the key that repaints
+    static constexpr double REPAINT_PX = 1.0;            // the walker's least move that repaints
+    static constexpr double REPAINT_RAD = 0.0174532925;  // and the view's least turn (a degree)
 
     // ---- Route functions (d: metres walked along the day) ------------------------------
     // Junctions up to d + 0.5 m are passed; the first open choice, or a turn before it, or
@@ -115,8 +116,19 @@ private:
     void paint_view_(Canvas& canvas, glm::vec2 size) const;
     void paint_caption_(Canvas& canvas, glm::vec2 size) const;
 
+    // What the map view was last painted from. Decided by on_process.
+    struct ViewKey {
+        MapPoint walker{0.0, 0.0};
+        double d = 0.0;
+        double heading = 0.0;
+        // The marks, compared exactly.
+        int fork = 0;
+        size_t met = 0;
+        double plan_end = 0.0;
+        RouteAhead next;
+    };
     std::shared_ptr<DayMapSource> source_;
-    std::array<double, 4> key_;
+    std::optional<ViewKey> key_;  // none: paint at the next update
     std::optional<RouteAhead> shown_;
     Panel* paper_ = nullptr;
     MapCanvas* view_ = nullptr;

@@ -317,6 +317,7 @@ TEST(Layout, APassLaysOutOnlyWhatChangedAndMatchesAFullLayout) {
             b = row->make_child<Control>();
             b->set_custom_minimum_size({200, 30});
             b->set_h_size_flags(size_flags::expand_fill);
+            b->set_v_size_flags(size_flags::shrink_center);  // shorter than the row, and stays so
             wrapped = col->make_child<Label>("Вода без сиропа: один ожог прошёл.");
             wrapped->set_autowrap(true);
             // Another top-level control, anchored to a corner.

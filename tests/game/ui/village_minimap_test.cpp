@@ -210,17 +210,21 @@ TEST(VillageMinimap, RepaintsOnlyWhenItsKeyOrCaptionChanges) {
     ASSERT_TRUE(mini->caption_shown());
     EXPECT_EQ(mini->caption_shown()->kind, "choice");
 
+    // The view is 208 px across 96 m: a pixel is 0.46 m.
     struct Move {
         double dy, heading, d;
-        bool fork;
+        bool fork, met;
         bool view, caption;
     };
     const Move moves[] = {
-        {-0.03, 0.0, 10.03, false, false, false},  // standing still, nearly
-        {-0.03, 0.0, 10.06, false, true, false},   // 0.06 m from the last drawn key
-        {0.0, 0.04, 10.06, false, false, false},   // a small turn of the head
-        {0.0, 0.04, 10.06, true, true, false},     // an offer appears
-        {0.0, 0.04, 10.6, true, false, true},      // 49.4 m rounds to 49
+        {-0.2, 0.0, 10.2, false, false, false, false},   // 0.43 px: the map stays
+        {-0.3, 0.0, 10.5, false, false, true, false},    // 1.08 px from the last painted place
+        {0.0, 0.01, 10.5, false, false, false, false},   // a turn of the head under a degree
+        {0.0, 0.02, 10.5, false, false, true, false},    // past a degree
+        {0.0, 6.29, 10.5, false, false, false, false},   // the same heading a turn later
+        {0.0, 6.29, 10.5, true, false, true, false},     // an offer appears
+        {0.0, 6.29, 10.6, true, false, false, true},     // 49.4 m rounds to 49
+        {0.0, 6.29, 10.6, true, true, true, false},      // someone met, however close
     };
     int want_views = views, want_captions = captions;
     for (const Move& m : moves) {
@@ -228,6 +232,7 @@ TEST(VillageMinimap, RepaintsOnlyWhenItsKeyOrCaptionChanges) {
         src->heading = m.heading;
         src->d = m.d;
         src->offer = m.fork ? ForkOffer{.d = 58.0, .left = "north", .right = "east", .j = 0} : ForkOffer{};
+        if (m.met) src->met.push_back({"grandpa", 10.55});
         step();
         want_views += m.view;
         want_captions += m.caption;
