@@ -7,7 +7,27 @@
 namespace {
 constexpr uint64_t pcg_multiplier = 6364136223846793005ULL;
 constexpr uint64_t pcg_increment = 1442695040888963407ULL;  // one fixed stream for every generator
+
+// The seed chain of a replayed run; its own generator, so global_random() keeps its sequence.
+struct ReplayChain {
+    bool on = false;
+    Random source;
+};
+
+ReplayChain& replay_chain() {
+    static ReplayChain chain;
+    return chain;
+}
 }  // namespace
+
+void Random::set_replay_seed(uint64_t seed) {
+    // Mixed so the chain does not start where global_random() does for the same run seed.
+    replay_chain() = {true, Random(seed ^ 0x9e3779b97f4a7c15ULL)};
+}
+
+void Random::clear_replay_seed() { replay_chain().on = false; }
+
+bool Random::is_replaying() { return replay_chain().on; }
 
 void Random::set_seed(uint64_t seed) {
     // The reference pcg32_srandom_r: step, add the seed, step.
@@ -19,8 +39,14 @@ void Random::set_seed(uint64_t seed) {
 }
 
 uint64_t Random::randomize() {
-    std::random_device device;
-    const uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+    uint64_t seed = 0;
+    if (ReplayChain& chain = replay_chain(); chain.on) {
+        const uint64_t high = chain.source.next_u32();
+        seed = (high << 32) | chain.source.next_u32();
+    } else {
+        std::random_device device;
+        seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+    }
     set_seed(seed);
     return seed;
 }

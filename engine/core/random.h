@@ -14,8 +14,16 @@ public:
     // Restarts the sequence; equal seeds give equal sequences.
     void set_seed(uint64_t seed);
     uint64_t get_seed() const { return seed_; }
-    // Seeds from the system's entropy (crypto source on the web); returns the seed used.
+    // Seeds from the system's entropy (crypto source on the web); returns the seed used. In a
+    // replayed run (see set_replay_seed) the seed comes from the run's chain instead.
     uint64_t randomize();
+
+    // A run on a fixed clock calls this so every later randomize() takes its seed from one
+    // chain started at `seed`: the same run then picks the same lines, sounds and looks. A
+    // normal play never calls it and keeps entropy. clear_replay_seed() goes back to entropy.
+    static void set_replay_seed(uint64_t seed);
+    static void clear_replay_seed();
+    static bool is_replaying();
 
     // The raw state, for saving a generator mid-sequence and restoring it.
     uint64_t get_state() const { return state_; }

@@ -24,7 +24,10 @@ App::~App() {
     pending_scene_.reset();
     destroy_engine_services();
     backend_->shutdown();
-    if (config_.fixed_delta > 0.0) clocks::use_real_time();
+    if (config_.fixed_delta > 0.0) {
+        clocks::use_real_time();
+        Random::clear_replay_seed();
+    }
 }
 
 bool App::init() {
@@ -33,6 +36,7 @@ bool App::init() {
     if (config_.fixed_delta > 0.0) {
         clocks::use_simulated_time(config_.start_unix >= 0.0 ? config_.start_unix : 0.0);
         global_random().set_seed(config_.random_seed);
+        Random::set_replay_seed(config_.random_seed);
     } else {
         global_random().randomize();
     }
@@ -43,7 +47,10 @@ bool App::init() {
     bc.want_gl = config_.want_gl;
     if (!backend_->init(bc, this)) {
         log_warning(str_printf("App: the %s backend cannot start", backend_->get_name()));
-        if (config_.fixed_delta > 0.0) clocks::use_real_time();
+        if (config_.fixed_delta > 0.0) {
+            clocks::use_real_time();
+            Random::clear_replay_seed();
+        }
         return false;
     }
     platform_services_start({config_.user_dir, config_.res_root, config_.user_args});

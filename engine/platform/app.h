@@ -36,7 +36,7 @@ struct AppConfig {
     int max_frames = 0;             // > 0: quit after this many frames
     int draw_from = 0;              // > 1: frames before it are not drawn (laid out as without GL)
     double start_unix = -1.0;       // >= 0 with a fixed delta: the simulated clock's start
-    uint64_t random_seed = 0;       // with a fixed delta: global_random() seeded with this
+    uint64_t random_seed = 0;       // with a fixed delta: seeds global_random() and every randomize()
     std::string res_root;           // --res: the resource root (empty: see resources.h)
     std::string user_dir;           // --user-dir: the user data folder instead of the system's
     std::vector<std::string> user_args;  // command-line arguments the engine did not take

@@ -58,7 +58,7 @@ StrikeFx::~StrikeFx() {
 void StrikeFx::on_enter_tree() {
     if (built_) return;
     built_ = true;
-    rng.set_seed(clocks::ticks_usec());
+    rng.randomize();  // a replayed run gets its seed from the run's chain
     if (!fx) fx = get_tree()->get_app_object<FxBank>("Fx");
     if (!juice) juice = get_tree()->get_app_object<JuiceFx>("Juice");
     build_flashes();

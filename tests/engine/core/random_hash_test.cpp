@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/core/stable_hash.h"
@@ -24,6 +25,28 @@ TEST(Random, EqualSeedsReplayAndStatesRestore) {
     const uint32_t first = r.next_u32();
     r.set_state(state);
     EXPECT_EQ(r.next_u32(), first) << "a restored state replays the sequence";
+}
+
+TEST(Random, ARunSeedMakesRandomizeReplayAndEntropyComesBackAfter) {
+    auto chain = [](uint64_t run_seed) {
+        Random::set_replay_seed(run_seed);
+        std::vector<uint64_t> seeds;
+        for (int i = 0; i < 4; ++i) {
+            Random r;
+            seeds.push_back(r.randomize());
+            EXPECT_EQ(r.get_seed(), seeds.back());
+        }
+        return seeds;
+    };
+    const std::vector<uint64_t> first = chain(1985);
+    EXPECT_EQ(chain(1985), first);
+    EXPECT_NE(chain(1986), first);
+    EXPECT_EQ(std::set<uint64_t>(first.begin(), first.end()).size(), first.size()) << "each generator its own seed";
+    Random::clear_replay_seed();
+    EXPECT_FALSE(Random::is_replaying());
+    Random a, b;
+    EXPECT_NE(a.randomize(), b.randomize()) << "a normal play seeds from entropy";
+    EXPECT_NE(a.randomize(), first[0]);
 }
 
 TEST(Random, RangesStayInsideTheirBoundsAndCoverThem) {

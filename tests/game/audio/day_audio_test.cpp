@@ -248,3 +248,12 @@ TEST(DayAudio, TheCrackRemarkNeedsNoRunningDay) {
         EXPECT_EQ(r.said, std::string(c.said).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
     }
 }
+
+TEST(DayAudio, TheSameRunSeedsTheLayerAlike) {
+    auto seeds = [] {
+        LayerRig r;
+        return std::pair{r.audio->get_random().get_seed(), r.audio->get_random().next_u32()};
+    };
+    const auto first = seeds();
+    EXPECT_EQ(seeds(), first);
+}

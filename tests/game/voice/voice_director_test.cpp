@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
@@ -54,10 +55,11 @@ struct VoiceRig : audio_rig::Rig {
     };
     std::vector<Event> log;
 
-    explicit VoiceRig(std::map<std::string, double> audio = {}) : Rig(fixture_files()) {
+    // own_seed: keep the seed the director took itself (in a harness, from the run's seed).
+    explicit VoiceRig(std::map<std::string, double> audio = {}, bool own_seed = false) : Rig(fixture_files()) {
         auto v = std::make_unique<VoiceDirector>();
         v->set_stream_source(tones(std::move(audio)));
-        v->get_random().set_seed(1985);
+        if (!own_seed) v->get_random().set_seed(1985);
         voice = h->tree().add_app_object(std::move(v));
         voice->line_started.connect(nullptr, [this](const std::string& id, const std::string&, double d) {
             log.push_back({"started", id, voice->get_clock(), d});
@@ -323,6 +325,24 @@ TEST(VoiceDirector, APlayerThatNeverEndsIsCutPastTheLineEnd) {
     ASSERT_NE(rig.find("cut", "greet_1"), nullptr);
     EXPECT_NEAR(rig.find("cut", "greet_1")->at - started, 0.5 + VoiceDirector::LATE_MAX, 1.0 / 60.0 + 1e-9);
     EXPECT_NE(rig.find("ended", "greet_1"), nullptr);
+}
+
+TEST(VoiceDirector, TheSameRunPicksTheSameLines) {
+    // A fixed-clock run seeds the director from the run itself: no seed is set here.
+    auto scene = [] {
+        VoiceRig rig({}, true);
+        rig.fake_clock();
+        for (int i = 0; i < 60; ++i) {
+            rig.voice->say("hit");
+            rig.voice->say("pair");
+            rig.until(0.7 * (i + 1));
+        }
+        return rig.started_ids();
+    };
+    const std::vector<std::string> first = scene();
+    EXPECT_EQ(scene(), first);
+    ASSERT_GT(first.size(), 10u);
+    EXPECT_GT(std::set<std::string>(first.begin(), first.end()).size(), 5u) << "the picks still vary within a run";
 }
 
 TEST(VoiceDirector, HoldQuietLinesAndChatter) {
