@@ -36,8 +36,8 @@ AudioPlayerId start(AudioServer& server, std::shared_ptr<AudioStream> stream, co
     return id;
 }
 
-// Five seconds of the game's bus tree with every kind of decoded voice (the Ogg decoder's own
-// samples differ between builds, so none here) and a change every half
+// Five seconds of the game's bus tree with every kind of decoded voice (no Ogg: its fixture is
+// encoded at build time, so its samples follow the machine's encoder) and a change every half
 // second, mixed in frames of uneven length so blocks fall everywhere.
 std::vector<float> mix_scene() {
     AudioServer server;
