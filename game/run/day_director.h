@@ -150,6 +150,9 @@ public:
     static constexpr double SLOW_NEAR = 0.45;
     static constexpr double SLOW_FAR = 1.6;
     static constexpr double SLOW_FAR_SCRIPTED = 1.25;
+    // On a view taller than wide the hands fill the screen's lower half: a scripted hold stops
+    // this much further, for a stick of the default reach, so the weed stands clear above them.
+    static constexpr double SLOW_FAR_SCRIPTED_TALL = 1.5;
     static constexpr double SLOW_HALF_WIDTH = 0.75;
     static constexpr int DENSE_COUNT = 3;
     static constexpr double FORK_STOP = 1.3;
@@ -608,6 +611,7 @@ private:
     void step_glints_(double delta);
     bool tutorial_() const;
     bool view_is_portrait_() const;  // the visible area is taller than wide
+    double scripted_stop_at_() const;  // how far ahead of a scripted weed the walk is held
     // The day world's services; each does nothing until the day world offers it.
     Street* street_() const;
     void world_set_progress_(double t);

@@ -170,6 +170,7 @@ std::optional<DayDirector::Threat> DayDirector::threat_() const {
     std::optional<Threat> threat;
     double nearest = 1e30;
     int count = 0;
+    const double scripted_far = scripted_stop_at_();
     for (const auto& entry : live_) {
         if (entry->item.type != "weed") continue;
         auto* weed = dynamic_cast<WeedStalk*>(entry->node.get());
@@ -181,7 +182,7 @@ std::optional<DayDirector::Threat> DayDirector::threat_() const {
         const bool harmless = weed->is_harmless();
         if (item.hold && harmless) continue;
         const bool scripted = item.slow_max.has_value();
-        if (scripted && ahead > SLOW_FAR_SCRIPTED) continue;
+        if (scripted && ahead > scripted_far) continue;
         if (!harmless) count += 1;
         const bool wants = scripted || ((weed->burns || is_big_weed(weed->kind)) && !harmless);
         if (wants) {
@@ -195,6 +196,13 @@ std::optional<DayDirector::Threat> DayDirector::threat_() const {
         }
     }
     return threat;
+}
+
+double DayDirector::scripted_stop_at_() const {
+    if (!view_is_portrait_()) return SLOW_FAR_SCRIPTED;
+    // A shorter stick keeps the weed within its reach, never closer than on a wide view.
+    const double reach = slicer ? slicer->get_reach() : Slicer::DEFAULT_REACH;
+    return std::clamp(SLOW_FAR_SCRIPTED_TALL * reach / Slicer::DEFAULT_REACH, SLOW_FAR_SCRIPTED, SLOW_FAR_SCRIPTED_TALL);
 }
 
 double DayDirector::stick_stop_at_() const {

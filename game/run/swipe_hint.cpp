@@ -88,7 +88,11 @@ glm::vec2 SwipeHint::place(glm::vec2 phone_point) const {
 
 std::array<glm::vec2, 2> SwipeHint::swipe_ends() const {
     Node3D* target = target_.get();
-    if (!target) return {place(FROM), place(TO)};
+    if (!target) {
+        const glm::vec2 size = get_size();
+        const glm::vec2 lift(0.0f, size.x < size.y ? TALL_LIFT : 0.0f);
+        return {place(FROM - lift), place(TO - lift)};
+    }
     glm::vec2 at = get_size() * 0.5f;
     const Camera3D* camera = Camera3D::get_current(get_tree());
     const glm::vec3 over = target->get_global_position() + glm::vec3(0.0f, 0.35f, 0.0f);

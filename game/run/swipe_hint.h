@@ -24,6 +24,9 @@ public:
     static constexpr glm::vec2 FROM{0.3f, 0.69f};
     static constexpr glm::vec2 TO{0.7f, 0.85f};
     static constexpr double PHONE_ASPECT = 9.0 / 16.0;
+    // On a view taller than wide the walk holds further from the tuft (clear of the hands):
+    // the grass stroke is lifted by this share of the phone's height to stay on it.
+    static constexpr float TALL_LIFT = 0.065f;
     static constexpr double PHONE_FOV = 70.0;
     static constexpr double PERIOD = 1.3;
     static constexpr float UP_HALF = 170.0f;

@@ -129,7 +129,7 @@ void DailyPanel::build_() {
     countdown_->set_horizontal_alignment(HAlign::Center);
 
     auto* table_card = second->make_child<PanelContainer>();
-    table_card->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 28, 6, 18));
+    table_card->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 28, 6, 26));
     table_card->set_mouse_filter(MouseFilter::Ignore);
     auto* table_box = table_card->make_child<VBoxContainer>();
     table_box->add_theme_constant_override("separation", 0);

@@ -710,6 +710,74 @@ TEST(DayDirectorLessons, AHeldLessonIsSaidAgainEverySevenSeconds) {
     EXPECT_FALSE(hint->is_showing());
 }
 
+namespace {
+// A world point on a view of this size seen by the camera (vertical field of view in degrees),
+// in view units, y down.
+glm::vec2 on_view(const Camera3D* camera, glm::vec2 size, double fov, const glm::vec3& world) {
+    const glm::vec3 local = camera->get_global_transform().affine_inverse().xform(world);
+    const double t = std::tan(fov * 3.14159265358979 / 360.0);
+    const double nx = local.x / (-local.z * t * size.x / size.y), ny = local.y / (-local.z * t);
+    return {static_cast<float>((nx * 0.5 + 0.5) * size.x), static_cast<float>((0.5 - ny * 0.5) * size.y)};
+}
+// The eye ray through a view point.
+glm::vec3 ray_through(const Camera3D* camera, glm::vec2 size, double fov, glm::vec2 p) {
+    const double t = std::tan(fov * 3.14159265358979 / 360.0);
+    const glm::vec3 local(static_cast<float>((p.x / size.x * 2.0 - 1.0) * t * size.x / size.y),
+                          static_cast<float>((1.0 - p.y / size.y * 2.0) * t), -1.0f);
+    return glm::normalize(camera->get_global_transform().basis.orthonormalized().xform(local));
+}
+}  // namespace
+
+TEST(DayDirectorLessons, TheHeldTuftStandsClearOfTheHandsAndTheTaughtStrokeCutsIt) {
+    struct Case { glm::ivec2 window; double stop_at; bool above_hand; };
+    const Case cases[] = {
+        {{1080, 1920}, DayDirector::SLOW_FAR_SCRIPTED_TALL, true},  // upright: held further off
+        {{720, 1280}, DayDirector::SLOW_FAR_SCRIPTED_TALL, true},
+        {{1920, 1080}, DayDirector::SLOW_FAR_SCRIPTED, false},      // wide: the hands sit aside
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        SwipeHint* hint = add_hint(f, c.window);
+        f.dir->view_size = glm::vec2(c.window);
+        f.dir->start_day(3);
+        f.seconds(8.0);
+        ASSERT_EQ(f.dir->lesson_now(), "tut_tuft") << c.window.x;
+        ASSERT_TRUE(hint->is_showing());
+        WeedStalk* tuft = nullptr;
+        double ahead = 0.0;
+        for (const auto& t : f.dir->live()) {
+            if (!t->item.ends_hint) continue;
+            tuft = dynamic_cast<WeedStalk*>(t->node.get());
+            ahead = t->d - f.dir->distance;
+        }
+        ASSERT_NE(tuft, nullptr);
+        EXPECT_LE(ahead, c.stop_at) << c.window.x;
+        EXPECT_GE(ahead, c.stop_at - 0.1) << c.window.x;  // the walk eases to its stop
+
+        const Camera3D* camera = f.dir->rig->get_camera();
+        const glm::vec2 size = hint->get_size();
+        const double aspect = size.x / size.y, fov = WalkRig::fov_for(aspect);
+        StickRig* hands = f.dir->rig->get_stick_rig();
+        hands->set_view(aspect, fov);
+        const glm::vec2 grip = on_view(camera, size, fov, hands->get_global_transform().xform(hands->get_ready_hand()));
+        const glm::vec3 base = tuft->get_global_position();
+        const glm::vec3 top = base + glm::vec3(0.0f, static_cast<float>(tuft->height), 0.0f);
+        const glm::vec2 foot = on_view(camera, size, fov, base);
+        if (c.above_hand) {
+            EXPECT_LT(foot.y, grip.y) << "the tuft's foot stands above the stick hand, " << c.window.x;
+        }
+
+        // The stroke shown, swiped with the starting stick, reaches the tuft.
+        const std::array<glm::vec2, 2> ends = hint->swipe_ends();
+        const glm::vec3 eye = camera->get_global_position();
+        const float share = Slicer::wedge_hit(eye, ray_through(camera, size, fov, ends[0]),
+                                              ray_through(camera, size, fov, ends[1]), float(Slicer::DEFAULT_NEAR),
+                                              float(f.dir->slicer->get_reach()), float(Slicer::HALF_THICKNESS),
+                                              base, top, static_cast<float>(tuft->hit_radius));
+        EXPECT_GE(share, 0.0f) << c.window.x;
+    }
+}
+
 TEST(DayDirectorLessons, TheBurnLessonSpringsUntilTaught) {
     struct Case {
         const char* name;
@@ -812,7 +880,7 @@ TEST(DayDirectorLessons, TheHintPointsAtASticksUntilItIsTakenOrGone) {
 TEST(SwipeHint, TheGrassStrokeKeepsItsPlaceInTheViewOnAnyScreen) {
     struct Case { glm::ivec2 window; glm::vec2 from, to; };
     const Case cases[] = {
-        {{1080, 1920}, {324.0f, 1324.8f}, {756.0f, 1632.0f}},        // 30 % to 70 % of the width
+        {{1080, 1920}, {324.0f, 1200.0f}, {756.0f, 1507.2f}},        // 30 % to 70 % of the width, lifted
         {{1920, 1080}, {1490.667f, 1324.8f}, {1922.667f, 1632.0f}},  // the same 3D spot, 16:9
         {{2400, 1080}, {1863.333f, 1416.0f}, {2403.333f, 1800.0f}},  // narrower view: 1.25 times out
     };

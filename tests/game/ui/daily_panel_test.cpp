@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "game/ui/daily_panel.h"
 #include "game/ui/tap_button.h"
@@ -189,6 +190,15 @@ TEST(DailyPanel, EveryCellShowsItsWholeText) {
                 ++cells;
             }
         EXPECT_EQ(cells, 15 * 5);
+        // The table keeps the result card's inset (26 units) from its card's rims.
+        const auto* head = dynamic_cast<const Control*>(rows[0]);
+        const auto* card = dynamic_cast<const PanelContainer*>(head->get_parent()->get_parent());
+        ASSERT_NE(card, nullptr);
+        const CanvasRect c = card->get_global_rect(), top = head->get_global_rect();
+        const CanvasRect bottom = dynamic_cast<const Control*>(list)->get_global_rect();
+        EXPECT_GE(top.position.x - c.position.x, 26.0f - 0.5f) << "left";
+        EXPECT_GE(c.position.x + c.size.x - (top.position.x + top.size.x), 26.0f - 0.5f) << "right";
+        EXPECT_GE(c.position.y + c.size.y - (bottom.position.y + bottom.size.y), 26.0f - 0.5f) << "bottom";
     }
 }
 
