@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -244,6 +245,7 @@ bool Decoder::open(const uint8_t* data, size_t size) {
     if (!handle_) return false;
     const stb_vorbis_info vi = stb_vorbis_get_info(handle_);
     channels_ = folded_channels(vi.channels);
+    source_channels_ = vi.channels;
     rate_ = static_cast<int>(vi.sample_rate);
     return true;
 }
@@ -259,9 +261,46 @@ int Decoder::read(float* out, int frames) {
     return stb_vorbis_get_samples_float_interleaved(handle_, channels_, out, frames * channels_);
 }
 
+// stb_vorbis's own 16-bit path turns a float into an int by adding a magic number and
+// reading the bits back, which overflows a signed int on the wild values a broken file
+// decodes to. The same rounding (to nearest, ties to even) and clamping, done safely.
+static int16_t to_sample(float f) {
+    if (std::isnan(f)) return 0;
+    const float scaled = f * 32768.0f;
+    if (!(scaled > -32768.5f)) return -32768;
+    if (!(scaled < 32767.5f)) return 32767;
+    return static_cast<int16_t>(std::lrint(scaled));
+}
+
 int Decoder::read(int16_t* out, int frames) {
     if (!handle_ || frames <= 0) return 0;
-    return stb_vorbis_get_samples_short_interleaved(handle_, channels_, out, frames * channels_);
+    const int from = source_channels_;
+    scratch_.resize(static_cast<size_t>(frames) * from);
+    const int got = stb_vorbis_get_samples_float_interleaved(handle_, from, scratch_.data(), frames * from);
+    const float* in = scratch_.data();
+    if (from == channels_ || from > 6) {
+        // Mono and stereo as they are; past six channels the first two, as stb_vorbis does.
+        for (int i = 0; i < got; ++i, in += from)
+            for (int c = 0; c < channels_; ++c) *out++ = to_sample(in[c]);
+        return got;
+    }
+    // Three to six channels fold to stereo by stb_vorbis's speaker places: each channel is
+    // added to the left, the right or both, in channel order.
+    constexpr int LT = 1, RT = 2, BOTH = 3;
+    static constexpr int PLACES[7][6] = {{0},          {BOTH},
+                                         {LT, RT},     {LT, BOTH, RT},
+                                         {LT, RT, LT, RT}, {LT, BOTH, RT, LT, RT},
+                                         {LT, BOTH, RT, LT, RT, BOTH}};
+    for (int i = 0; i < got; ++i, in += from) {
+        float left = 0.0f, right = 0.0f;
+        for (int c = 0; c < from; ++c) {
+            if (PLACES[from][c] & LT) left += in[c];
+            if (PLACES[from][c] & RT) right += in[c];
+        }
+        *out++ = to_sample(left);
+        *out++ = to_sample(right);
+    }
+    return got;
 }
 
 int64_t Decoder::length() const {

@@ -49,6 +49,8 @@ private:
     stb_vorbis* handle_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // all of stb_vorbis's memory for handle_; kept as long as it
     int channels_ = 0;
+    int source_channels_ = 0;    // the stream's own, before folding to stereo
+    std::vector<float> scratch_;  // one read's samples as the decoder gives them
     int rate_ = 0;
 };
 

@@ -389,6 +389,17 @@ TEST(AudioStream, MissingOrBrokenFilesAreSilentAndWarnedOnce) {
     }
 }
 
+// Found by fuzzing: a file whose packets decode to samples far outside -1..1. stb_vorbis's own
+// 16-bit conversion overflowed a signed int on them (undefined behaviour, caught under asan);
+// they come out clamped.
+TEST(AudioStream, WildSampleValuesComeOutClamped) {
+    std::ifstream in(test_source_dir() + "/tests/fuzz/regressions/audio_wild_sample_values.ogg", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    LogCapture log;
+    EXPECT_NE(AudioStream::from_ogg_memory(std::move(bytes), "wild.ogg"), nullptr);
+}
+
 // Setup headers broken byte by byte: each open fails or plays, and none leaves memory behind
 // (stb_vorbis used to keep its scratch when a codebook turned out broken; leak checks under
 // asan catch it here).
