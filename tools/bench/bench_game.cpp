@@ -49,9 +49,13 @@
 #include "game/ui/hero_face.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/village_map_page.h"
+#include "tools/bench/bench_scenes.h"
 #include "tools/bench/gl_bytes.h"
 
 namespace {
+
+using bench_scenes::crowd;
+using bench_scenes::walk_day;
 
 using Clock = std::chrono::steady_clock;
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -117,36 +121,6 @@ void BM_TimeToTitle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TimeToTitle)->Iterations(1);
-
-// A village day under way with the walker held still and 60 weeds, hazards and finds ahead.
-void crowd(MainScreen& main, Harness& h) {
-    DayDirector& dir = *main.director;
-    dir.seed_override = 1985;
-    dir.config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
-    main.start_day(5, false);  // the busiest village day before the boss
-    h.step(2);
-    const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
-    for (int i = 0; dir.live_weeds() < 60 && i < 400; ++i) {
-        StretchItem item;
-        item.type = "weed";
-        item.kind = kinds[i % 6];
-        item.d = dir.distance + 0.8 + 0.35 * i;
-        item.x = -1.4 + 0.35 * (i % 9);
-        item.cluster = i / 4;
-        dir.spawn_item(item);
-    }
-    const char* others[][2] = {{"hazard", "stone"}, {"hazard", "rebar"}, {"pickup", "apple"},
-                               {"pickup", "stick:hazel_switch"}, {"hazard", "flowers"}};
-    for (int i = 0; i < 10; ++i) {
-        StretchItem item;
-        item.type = others[i % 5][0];
-        item.kind = others[i % 5][1];
-        item.d = dir.distance + 2.0 + 1.7 * i;
-        item.x = (i % 2 ? 1.0 : -1.0) * 0.9;
-        dir.spawn_item(item);
-    }
-    h.step(60);  // grown in, glows settled, the fade over
-}
 
 void BM_GameFramePeak(benchmark::State& state) {
     const bool gl = state.range(0) != 0;
@@ -227,32 +201,6 @@ double sound_mib() {
     return audio ? static_cast<double>(audio->get_cached_stream_bytes()) / MIB : 0.0;
 }
 
-// Plays story day `day` from the title to its end and back to the title with a seeded random
-// swipe now and then (as the soak does: a day walked without input waits at its weeds), closing
-// any page a swipe opens; calls `each` after every frame; false when it did not get back.
-template <class Each>
-bool walk_day(Harness& h, MainScreen& main, int day, std::mt19937& rng, Each each) {
-    main.director->config_override = OrderedDict{{"no_burns", true}};
-    main.start_day(day, false);
-    const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    for (int frames = 0; main.state == MainScreen::State::Day && frames < 30000; ++frames) {
-        if (main.map_page && main.map_page->is_visible() && !main.map_page->is_preview()) main.go_back();
-        if (main.is_paused()) main.close_pause();
-        if (h.input_done() && uniform(0.0f, 1.0f) < 0.25f)
-            h.swipe({uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)}, {uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)},
-                    uniform(0.08f, 0.3f));
-        h.step(1);
-        each();
-    }
-    for (int frames = 0; frames < 2000 && main.state != MainScreen::State::Title; ++frames) {
-        if (main.state == MainScreen::State::Evening && main.evening && frames % 8 == 0) main.evening->advance();
-        if (main.state == MainScreen::State::DayOver && frames > 30) main.go_back();
-        h.step(1);
-        each();
-    }
-    return main.state == MainScreen::State::Title;
-}
-
 void BM_MemoryDays(benchmark::State& state) {
     for (auto _ : state) {
         LogCapture quiet;
@@ -267,7 +215,7 @@ void BM_MemoryDays(benchmark::State& state) {
         h.step(5);
         std::mt19937 rng(1985);
         double heap_peak = heap_mib(), sound_peak = 0.0, pictures_peak = 0.0, after_day2 = 0.0;
-        const auto each = [&] {
+        const auto each = [&](bool) {
             heap_peak = std::max(heap_peak, heap_mib());
             sound_peak = std::max(sound_peak, sound_mib());
             pictures_peak = std::max(pictures_peak, static_cast<double>(HeroFace::held_picture_bytes()) / MIB);

@@ -36,8 +36,12 @@
 #include "game/run/stretch_plan.h"
 #include "game/ui/evening_scene.h"
 #include "game/ui/village_map_page.h"
+#include "tools/bench/bench_scenes.h"
 
 namespace {
+
+using bench_scenes::crowd;
+using bench_scenes::walk_day;
 
 // The browser build reads its resources at /res: here the build's resource tree, from disk.
 EM_JS(void, mount_resources, (const char* dir), {
@@ -49,61 +53,6 @@ double heap_top() { return static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(
 
 void print(const char* name, double value, const char* unit) {
     std::printf("{\"bench\": \"web_frame/%s\", \"value\": %.4f, \"unit\": \"%s\"}\n", name, value, unit);
-}
-
-// As bench_game's crowd(): a village day under way, the walker still, 60 weeds and more ahead.
-void crowd(MainScreen& main, Harness& h) {
-    DayDirector& dir = *main.director;
-    dir.seed_override = 1985;
-    dir.config_override = OrderedDict{{"walk_speed", 0.0}, {"no_burns", true}};
-    main.start_day(5, false);
-    h.step(2);
-    const char* kinds[] = {"nettle", "grass_tuft", "dandelion", "burdock", "thistle", "nettle"};
-    for (int i = 0; dir.live_weeds() < 60 && i < 400; ++i) {
-        StretchItem item;
-        item.type = "weed";
-        item.kind = kinds[i % 6];
-        item.d = dir.distance + 0.8 + 0.35 * i;
-        item.x = -1.4 + 0.35 * (i % 9);
-        item.cluster = i / 4;
-        dir.spawn_item(item);
-    }
-    const char* others[][2] = {{"hazard", "stone"}, {"hazard", "rebar"}, {"pickup", "apple"},
-                               {"pickup", "stick:hazel_switch"}, {"hazard", "flowers"}};
-    for (int i = 0; i < 10; ++i) {
-        StretchItem item;
-        item.type = others[i % 5][0];
-        item.kind = others[i % 5][1];
-        item.d = dir.distance + 2.0 + 1.7 * i;
-        item.x = (i % 2 ? 1.0 : -1.0) * 0.9;
-        dir.spawn_item(item);
-    }
-    h.step(60);
-}
-
-// As bench_game's walk_day(): day `day` from the title to its end and back to the title, with a
-// seeded random swipe now and then; `each(evening)` after every frame.
-template <class Each>
-bool walk_day(Harness& h, MainScreen& main, int day, std::mt19937& rng, Each each) {
-    main.director->config_override = OrderedDict{{"no_burns", true}};
-    main.start_day(day, false);
-    const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    for (int frames = 0; main.state == MainScreen::State::Day && frames < 30000; ++frames) {
-        if (main.map_page && main.map_page->is_visible() && !main.map_page->is_preview()) main.go_back();
-        if (main.is_paused()) main.close_pause();
-        if (h.input_done() && uniform(0.0f, 1.0f) < 0.25f)
-            h.swipe({uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)}, {uniform(0.05f, 0.95f), uniform(0.3f, 0.9f)},
-                    uniform(0.08f, 0.3f));
-        h.step(1);
-        each(false);
-    }
-    for (int frames = 0; frames < 2000 && main.state != MainScreen::State::Title; ++frames) {
-        if (main.state == MainScreen::State::Evening && main.evening && frames % 8 == 0) main.evening->advance();
-        if (main.state == MainScreen::State::DayOver && frames > 30) main.go_back();
-        h.step(1);
-        each(main.state == MainScreen::State::Evening);
-    }
-    return main.state == MainScreen::State::Title;
 }
 
 int walk_days(Harness& h, MainScreen& main) {
