@@ -219,6 +219,16 @@ void InputScriptPlayer::advance(double now, glm::vec2 viewport, const Emit& emit
         const ScriptAction a = pending_[next_++];
         start(a, viewport, emit);
     }
+    // Played actions go: a run that keeps adding input (a soak of a hundred days) holds only
+    // what is still to come. The prefix is cut once it is most of the list, so the moves stay
+    // cheap when a whole script was given up front.
+    if (next_ == pending_.size()) {
+        pending_.clear();
+        next_ = 0;
+    } else if (next_ >= 64 && next_ * 2 >= pending_.size()) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(next_));
+        next_ = 0;
+    }
     // Running swipes: one drag a frame along the line, the release at the end point.
     for (size_t i = 0; i < swipes_.size();) {
         Swipe& s = swipes_[i];

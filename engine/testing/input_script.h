@@ -67,6 +67,8 @@ public:
     void advance(double now, glm::vec2 viewport, const Emit& emit);
     // Nothing left to send: every action played and every swipe ended.
     bool is_finished() const;
+    // Actions held, the ones not yet played and any played ones not yet dropped.
+    size_t held_actions() const { return pending_.size(); }
 
 private:
     struct Swipe {

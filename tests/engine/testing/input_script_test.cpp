@@ -2,6 +2,7 @@
 // would silently test something else, so every verb and every refusal is pinned here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,4 +140,45 @@ TEST(InputScriptPlayer, TapsAndKeysReleaseAfterAShortHoldAndReleaseGoesWhereTheF
     EXPECT_FALSE(rec.events[6].pressed);
     EXPECT_FLOAT_EQ(rec.events[6].position.x, 40.0f);
     EXPECT_TRUE(player.is_finished());
+}
+
+// A soak adds a swipe whenever the last one ended, for hours: what was played must not pile up,
+// and a long script given up front sheds its played part as it goes, playing every action.
+TEST(InputScriptPlayer, PlayedActionsAreDroppedSoEndlessInputStaysBounded) {
+    const glm::vec2 viewport(100.0f, 100.0f);
+    int presses = 0, releases = 0;
+    const InputScriptPlayer::Emit count = [&](const InputEvent& e) {
+        if (e.type == InputEventType::ScreenTouch) ++(e.pressed ? presses : releases);
+    };
+    {
+        InputScriptPlayer player;
+        size_t most = 0;
+        int swipes = 0;
+        for (int frame = 1; frame <= 60 * 600; ++frame) {
+            const double now = frame / 60.0;
+            if (player.is_finished()) {
+                player.add({.time = now, .verb = ScriptVerb::Swipe, .from = {0.2f, 0.5f}, .to = {0.8f, 0.5f},
+                            .duration = 0.1});
+                ++swipes;
+            }
+            player.advance(now, viewport, count);
+            most = std::max(most, player.held_actions());
+        }
+        EXPECT_GT(swipes, 4000);
+        EXPECT_LE(most, 1u);
+        EXPECT_EQ(presses, swipes);
+        EXPECT_GE(releases, swipes - 1);
+    }
+    presses = releases = 0;
+    std::vector<ScriptAction> taps;
+    for (int i = 0; i < 10000; ++i) taps.push_back({.time = i * 0.1, .verb = ScriptVerb::Tap, .from = {0.5f, 0.5f}});
+    InputScriptPlayer player(taps);
+    EXPECT_EQ(player.held_actions(), 10000u);
+    for (int frame = 1; frame <= 60 * 500; ++frame) player.advance(frame / 60.0, viewport, count);
+    EXPECT_LE(player.held_actions(), 5000u + 64u);  // half the taps are still to come
+    for (int frame = 60 * 500 + 1; frame <= 60 * 1001; ++frame) player.advance(frame / 60.0, viewport, count);
+    EXPECT_TRUE(player.is_finished());
+    EXPECT_EQ(player.held_actions(), 0u);
+    EXPECT_EQ(presses, 10000);
+    EXPECT_EQ(releases, 10000);
 }
