@@ -1,5 +1,6 @@
 # The resource pipeline. res/ holds hand-authored files; generators under tools/gen write the
-# rest. Both land in ${BURY_RES_DIR}, the one root the game reads by resource path.
+# rest. Both land in ${BURY_RES_DIR}, the one root the game reads by resource path. The tests'
+# fixtures (tests/res and the generated ones) land in ${BURY_TEST_FIXTURE_DIR} instead.
 #
 # bury_add_resource_step(<name> OUTPUTS <files...> DEPENDS <inputs...> STEPS COMMAND <cmd...> [COMMAND ...])
 # adds a generator run that is cached by its inputs (ninja re-runs it only when they change).
@@ -16,17 +17,22 @@ function(bury_add_resource_step name)
 endfunction()
 
 # Hand-authored files are copied one by one, so an edit re-copies just that file.
-file(GLOB_RECURSE _bury_res_files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/res
-     ${PROJECT_SOURCE_DIR}/res/*)
-set(_bury_res_copies "")
-foreach(_rel ${_bury_res_files})
-  set(_out ${BURY_RES_DIR}/${_rel})
-  add_custom_command(OUTPUT ${_out}
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/res/${_rel} ${_out}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/res/${_rel} VERBATIM)
-  list(APPEND _bury_res_copies ${_out})
-endforeach()
-set_property(GLOBAL APPEND PROPERTY BURY_RESOURCE_OUTPUTS ${_bury_res_copies})
+function(bury_copy_tree from to)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${from} ${from}/*)
+  set(_copies "")
+  foreach(_rel ${_files})
+    add_custom_command(OUTPUT ${to}/${_rel}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${from}/${_rel} ${to}/${_rel}
+                       DEPENDS ${from}/${_rel} VERBATIM)
+    list(APPEND _copies ${to}/${_rel})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY BURY_RESOURCE_OUTPUTS ${_copies})
+endfunction()
+bury_copy_tree(${PROJECT_SOURCE_DIR}/res ${BURY_RES_DIR})
+bury_copy_tree(${PROJECT_SOURCE_DIR}/tests/res ${BURY_TEST_FIXTURE_DIR})
+# Older builds wrote the test fixtures into the game's tree; a copy is nothing a rebuild removes.
+file(REMOVE_RECURSE ${BURY_RES_DIR}/audio/test)
+file(REMOVE ${BURY_RES_DIR}/data/selftest_broken.json)
 
 # Called once at the end of the top-level list, after every generator registered its step.
 function(bury_finish_resources)

@@ -26,6 +26,11 @@ std::string& default_root_override() {
     return root;
 }
 
+std::string& default_second_root() {
+    static std::string root;
+    return root;
+}
+
 // root + "/" + path by appends (g++ 12 warns falsely about operator+ chains at -O3).
 std::string join(const std::string& root, std::string_view path) {
     std::string out;
@@ -92,21 +97,28 @@ std::optional<std::string> read_file(const std::string& path, int& error) {
 
 }  // namespace
 
-Resources::Resources(std::string root) : root_(std::move(root)) {
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+Resources::Resources(std::string root, std::string second_root)
+    : root_(std::move(root)), second_root_(std::move(second_root)) {
+    for (std::string* r : {&root_, &second_root_})
+        while (r->size() > 1 && r->back() == '/') r->pop_back();
 }
 
 Resources& Resources::get() {
     auto& instance = default_instance();
     if (!instance) {
         const std::string& chosen = default_root_override();
-        instance = std::make_unique<Resources>(find_root(chosen));
+        instance = std::make_unique<Resources>(find_root(chosen), default_second_root());
     }
     return *instance;
 }
 
 void Resources::set_default_root(std::string dir) {
     default_root_override() = std::move(dir);
+    default_instance().reset();
+}
+
+void Resources::set_second_root(std::string dir) {
+    default_second_root() = std::move(dir);
     default_instance().reset();
 }
 
@@ -135,6 +147,7 @@ Resources::Entry& Resources::lookup(std::string_view path) {
     if (it != entries_.end()) return it->second;
     Entry entry;
     entry.found = !root_.empty() && is_file(join(root_, path));
+    if (!entry.found && !second_root_.empty()) entry.found = entry.second = is_file(join(second_root_, path));
     if (!entry.found && is_pending(path)) {
         // Not remembered, and quiet (warned): the file may come with its package.
         pending_miss_ = Entry{false, true, nullptr};
@@ -152,7 +165,7 @@ std::shared_ptr<const std::string> Resources::load(std::string_view path) {
     if (entry.data) return entry.data;
     if (entry.found) {
         int error = 0;
-        std::optional<std::string> data = read_file(join(root_, path), error);
+        std::optional<std::string> data = read_file(full_path(entry, path), error);
         if (data) {
             auto shared = std::make_shared<const std::string>(std::move(*data));
             if (shared->size() <= cache_max_bytes) entry.data = shared;
@@ -189,7 +202,11 @@ std::optional<std::vector<uint8_t>> Resources::read_bytes(std::string_view path)
 
 std::string Resources::file_path(std::string_view path) {
     if (!exists(path)) return "";
-    return join(root_, path);
+    return full_path(lookup(path), path);
+}
+
+std::string Resources::full_path(const Entry& entry, std::string_view path) const {
+    return join(entry.second ? second_root_ : root_, path);
 }
 
 std::optional<std::vector<uint8_t>> Resources::read_file_bytes(std::string_view file_path) {

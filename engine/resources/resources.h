@@ -1,7 +1,9 @@
 // resources.h: packaged resources read by resource path ("data/days_1985.json",
 // "shaders/street.glsl") over the merged resource root (res/ plus the generated files).
 // The root: desktop, the folder given with --res DIR, else $BURY_RES_DIR, else <exe dir>/res,
-// else ./res; web, /res (preloaded into the page's file system).
+// else ./res; web, /res (preloaded into the page's file system). A second root, searched for
+// what the first lacks, holds the tests' own files (the game's tree ships none): only the test
+// binaries set one.
 // Paths are checked like user-folder names (relative, no "..", no backslash); a refused path
 // is never joined to the root. A missing resource logs one warning "Resources: ..." per path
 // and gives nullopt; the miss is remembered, so asking again costs no file access and no
@@ -24,8 +26,8 @@ class Resources {
 public:
     static constexpr size_t cache_max_bytes = 256u * 1024u;
 
-    // Resources under `root`.
-    explicit Resources(std::string root);
+    // Resources under `root`, then under `second_root` (empty: none) for a path `root` lacks.
+    explicit Resources(std::string root, std::string second_root = "");
 
     // The process-wide resources, over find_root("") unless set_default_root() chose a root.
     static Resources& get();
@@ -35,6 +37,9 @@ public:
     // The root as the header block says; `flag_dir` is the --res value ("" when not given).
     // Empty when none of the candidates is a folder (one warning "Resources: ...").
     static std::string find_root(const std::string& flag_dir);
+    // The process-wide resources' second root (the test binaries' fixtures); kept across
+    // set_default_root(); drops the process-wide cache as that does.
+    static void set_second_root(std::string dir);
 
     const std::string& get_root() const { return root_; }
 
@@ -73,11 +78,14 @@ private:
         bool found = false;
         bool warned = false;
         std::shared_ptr<const std::string> data;  // null when not cached
+        bool second = false;  // found under the second root
     };
     Entry& lookup(std::string_view path);
     std::shared_ptr<const std::string> load(std::string_view path);
+    std::string full_path(const Entry& entry, std::string_view path) const;
 
     std::string root_;
+    std::string second_root_;
     std::map<std::string, Entry, std::less<>> entries_;
     std::set<std::string, std::less<>> pending_;
     Entry pending_miss_;  // what lookup() gives for a pending path not on disk yet

@@ -3,7 +3,8 @@
 // that fade into the fog, under the painted sky, with a billboarded title (Label3D) and a
 // green burst of particles every 1.5 s.
 // On entering the tree it also reads data/selftest_broken.json, a deliberately broken
-// file, to show that bad data gives one warning and no abort on every target.
+// file, to show that bad data gives one warning and no abort on every target. Only the
+// tests' resources hold that file (the game never shows the stand-in).
 // Adds a "standin" section to the state dump (turn angle, frames drawn, whether GL drew).
 #pragma once
 #include "engine/core/node.h"

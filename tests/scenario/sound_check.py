@@ -3,7 +3,9 @@
 title scene and says one line over a small resource folder of its own (a looping title tune
 and one voice line, both the build's test tone). With `--audio null` the dump must show the
 music and the voice on their buses, the music ducked under the line; without it nothing
-sounds, though the line still runs on its timer."""
+sounds, though the line still runs on its timer.
+
+  sound_check.py BINARY FIXTURES   (FIXTURES: the tests' resource tree, which holds the tone)"""
 import json
 import os
 import shutil
@@ -34,8 +36,8 @@ def check(cond, what, state):
 
 
 def main():
-    binary, res_dir = sys.argv[1], sys.argv[2]
-    tone = os.path.join(res_dir, "audio", "test", "tone_stereo.ogg")
+    binary, fixtures = sys.argv[1], sys.argv[2]
+    tone = os.path.join(fixtures, "audio", "test", "tone_stereo.ogg")
     with tempfile.TemporaryDirectory() as tmp:
         res = os.path.join(tmp, "res")
         files = {

@@ -24,6 +24,7 @@ TempDir::~TempDir() {
 }
 
 std::string test_res_dir() { return BURY_TEST_RES_DIR; }
+std::string test_fixture_dir() { return BURY_TEST_FIXTURE_DIR; }
 std::string test_source_dir() { return BURY_SOURCE_DIR; }
 
 std::string read_text_file(const std::filesystem::path& path) {

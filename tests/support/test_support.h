@@ -17,8 +17,11 @@ private:
     std::filesystem::path path_;
 };
 
-// The built resource tree (res/ merged with the generated files) and the source tree.
+// The built resource tree (res/ merged with the generated files), the tests' own resources
+// (tests/res merged with the generated fixtures: the second resource root of every test
+// binary, tests/support/fixture_root.cpp) and the source tree.
 std::string test_res_dir();
+std::string test_fixture_dir();
 std::string test_source_dir();
 
 std::string read_text_file(const std::filesystem::path& path);

@@ -1,10 +1,12 @@
 // check_data: checks that the shipped data files agree with each other (the village map, the
 // day table, the encounters, the sound manifest and the voice lines) and that every sound and
 // voice line they name has its generated audio, that each radio clip lasts its `sec`, and that
-// the fonts have a glyph for every character of the data's texts. Prints one line per problem and exits 1 when there is any.
+// the fonts have a glyph for every character of the data's texts, and that the tree holds none
+// of the tests' own files. Prints one line per problem and exits 1 when there is any.
 // Usage: check_data [--res DIR]   (DIR: the merged resource tree; default <exe dir>/res)
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/audio_stream.h"
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
         if (font) glyphs.has = [font](char32_t cp) { return font->has_glyph(cp); };
         data.fonts.push_back(std::move(glyphs));
     }
+    std::error_code ec;
+    const std::filesystem::path root = Resources::get().get_root();
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) data.files.push_back(it->path().lexically_relative(root).generic_string());
     const std::vector<std::string> problems = check_all(data);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("check_data: the data agree\n");

@@ -624,6 +624,21 @@ std::vector<std::string> check_glyphs(const std::vector<TextFile>& texts, const 
     return out;
 }
 
+std::vector<std::string> check_shipped_files(const std::vector<std::string>& files) {
+    std::vector<std::string> out;
+    for (const std::string& path : files) {
+        const size_t slash = path.find_last_of('/');
+        const std::string_view name = slash == std::string::npos ? std::string_view(path)
+                                                                 : std::string_view(path).substr(slash + 1);
+        const bool in_test = path.rfind("test/", 0) == 0 || path.find("/test/") != std::string::npos;
+        const bool tool = path.rfind("tools/", 0) == 0 && path.rfind("tools/film/", 0) != 0;
+        if (in_test || tool || name.rfind("selftest_", 0) == 0)
+            out.push_back(path + ": a test's file in the game's resources (it belongs under tests/res or the "
+                                 "build's test_res)");
+    }
+    return out;
+}
+
 std::vector<std::string> check_all(const DataSet& data) {
     std::vector<std::string> out = check_village(data.village);
     const std::vector<std::string> days = check_days_against_village(data.days, data.village);
@@ -640,5 +655,7 @@ std::vector<std::string> check_all(const DataSet& data) {
     out.insert(out.end(), radio.begin(), radio.end());
     const std::vector<std::string> glyphs = check_glyphs(data.texts, data.fonts);
     out.insert(out.end(), glyphs.begin(), glyphs.end());
+    const std::vector<std::string> shipped = check_shipped_files(data.files);
+    out.insert(out.end(), shipped.begin(), shipped.end());
     return out;
 }

@@ -39,6 +39,7 @@ struct DataSet {
     SoundLength length_of;   // empty: the radio clips' lengths are not measured
     std::vector<TextFile> texts;   // the files whose strings the game shows
     std::vector<FontGlyphs> fonts; // empty: the glyphs are not looked for
+    std::vector<std::string> files; // every file of the tree by resource path (empty: not looked at)
 };
 
 // The map alone: streets on the grid, their lengths, connectivity, the home street, the
@@ -90,5 +91,10 @@ std::vector<std::string> check_evenings(const OrderedDict& evenings, const Order
 // aside) has a glyph in each font: one problem per font and character, naming the first file
 // and text that needs it. A font that is not there is one problem.
 std::vector<std::string> check_glyphs(const std::vector<TextFile>& texts, const std::vector<FontGlyphs>& fonts);
+
+// What the game's tree ships (resource paths): nothing of the tests' own, so no file in a
+// folder named "test", no "selftest_*" file and nothing under tools/ but the film list's
+// folder tools/film/ (the game reads its swear words there). One problem per such file.
+std::vector<std::string> check_shipped_files(const std::vector<std::string>& files);
 
 std::vector<std::string> check_all(const DataSet& data);

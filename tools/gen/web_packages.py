@@ -6,7 +6,7 @@ package fetched once the title shows.
 
 The rules file lists the resource paths of the later package as shell patterns ("later"), the
 ones kept in the core although a pattern takes them ("keep"), and the ones no package carries
-("omit": the tests' own fixtures, which the merged tree holds for the desktop test runs). CORE_DIR is made afresh:
+("omit"; the tests' fixtures are not in the tree at all). CORE_DIR is made afresh:
 hard links (else copies) of every core file, plus packages/later.json, the later package's index
 ({"data": basename of OUT.data, "bytes": N, "files": [[path, start, end], ...]}). OUT.data is
 the later files end to end. STAMP lists the core files with their sizes and times and changes

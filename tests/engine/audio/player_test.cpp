@@ -20,7 +20,7 @@ namespace {
 
 constexpr double frame_dt = 1.0 / 60.0;
 
-std::string fixture_ogg() { return test_res_dir() + "/audio/test/tone_stereo.ogg"; }
+std::string fixture_ogg() { return test_fixture_dir() + "/audio/test/tone_stereo.ogg"; }
 
 // Frames of 1/60 s through a null sink until the player stops; returns the seconds played.
 double play_time(AudioServer& server, AudioPlayerId id, double limit = 30.0) {

@@ -157,6 +157,35 @@ TEST(Resources, RootIsFoundFromFlagEnvironmentOrExeFolder) {
     EXPECT_EQ(log.warnings().size(), 1u);
 }
 
+// The tests' own files come from a second root: the first root wins where both hold a path, a
+// miss in both warns once, and the test binaries' process-wide resources keep theirs (the
+// fixtures) across a new default root while the game's tree holds none of them.
+TEST(Resources, ASecondRootGivesWhatTheFirstLacks) {
+    Fixture f;
+    const std::string second = f.tmp.str() + "/fixtures";
+    fs::create_directories(second + "/data");
+    write_text_file(second + "/data/days_1985.json", "{\"days\": [1]}");
+    write_text_file(second + "/data/selftest.json", "{");
+    Resources res(f.root, second + "/");
+    LogCapture log;
+    EXPECT_EQ(res.read_text("data/days_1985.json").value_or(""), "{\"days\": []}");
+    EXPECT_EQ(res.read_text("data/selftest.json").value_or(""), "{");
+    EXPECT_EQ(res.file_path("data/selftest.json"), second + "/data/selftest.json");
+    EXPECT_EQ(res.file_path("data/days_1985.json"), f.root + "/data/days_1985.json");
+    EXPECT_FALSE(res.read_text("../fixtures/data/selftest.json"));
+    EXPECT_FALSE(res.read_text("data/none.json"));
+    EXPECT_FALSE(res.read_text("data/none.json"));
+    EXPECT_EQ(log.count_containing("Resources: missing 'data/none.json' under '" + f.root + "'"), 1);
+    EXPECT_EQ(log.warnings().size(), 2u);  // the refused path and the miss
+
+    EXPECT_TRUE(Resources::get().exists("audio/test/tone_stereo.ogg"));
+    EXPECT_FALSE(fs::exists(test_res_dir() + "/audio/test/tone_stereo.ogg"));
+    Resources::set_default_root(f.root);
+    EXPECT_TRUE(Resources::get().exists("data/selftest_broken.json"));
+    EXPECT_EQ(Resources::get().read_text("data/days_1985.json").value_or(""), "{\"days\": []}");
+    Resources::set_default_root("");
+}
+
 // The loaders handed a full file path read through the same reader as resources: a folder in
 // the file's place or a missing file is a miss with the loader's own warning and fallback,
 // and a real file next to it still loads.

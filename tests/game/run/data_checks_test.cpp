@@ -285,3 +285,17 @@ TEST(DataChecks, NamesEachCharacterAFontLacks) {
     EXPECT_NE(out[2].find("U+2116, which data/b.json"), std::string::npos);
     EXPECT_EQ(out[3], "fonts/gone.ttf: the font is missing or not a font");
 }
+
+// The game's tree ships none of the tests' files; the film list's folder is the game's own.
+TEST(DataChecks, NamesEachTestFileInTheShippedTree) {
+    const std::vector<std::string> files = {
+        "data/days_1985.json",         "tools/film/stars.json",    "audio/sfx/testament_1.ogg",
+        "audio/test/tone_stereo.ogg",  "data/selftest_broken.json", "tools/gen/notes.json",
+        "test/a.json",                 "art/face/idle.jpg",
+    };
+    const std::vector<std::string> out = check_shipped_files(files);
+    ASSERT_EQ(out.size(), 4u) << ::testing::PrintToString(out);
+    for (const char* bad : {"audio/test/tone_stereo.ogg", "data/selftest_broken.json", "tools/gen/notes.json", "test/a.json"})
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& p) { return p.rfind(std::string(bad) + ":", 0) == 0; }), 1)
+            << bad;
+}
