@@ -1,9 +1,11 @@
 // A natural swipe on a slow phone: the phone-sized page (touch) with its frames held to about
 // 10 a second, day 1 started from the title, and strokes as a finger makes them (eight moves
-// over 0.15 s across 40 % of the screen, the moves sent together as a slow frame would get
-// them, each with its own time). Each drag is timed by the event's own time, so the stroke
-// keeps its speed: the first grass tuft and then the tutorial's first nettle fall within a
-// few strokes each, where a frame-timed stroke read as weak again and again.
+// over 0.15 s across 40 % of the screen). A slow phone hands the page its moves late: here one
+// move a page frame, about 0.1 s apart, each stamped with the time the finger was there. Timed
+// by those stamps the stroke keeps the finger's speed, and the first grass tuft and then the
+// tutorial's first nettle fall within a few strokes each (at the first, as a rule); timed by
+// the frame that handles each move, the same stroke reads five times slower and even the tuft
+// only cracks («Сильнее надо.») stroke after stroke.
 // Usage: node swipe_speed_test.mjs --site build/web --serve web/serve.py
 import kit from './support/web_test_kit.cjs';
 
@@ -59,23 +61,29 @@ try {
     const to = await pagePoint(page, d, d.window[0] * 0.7, d.window[1] * (y0 + 0.06));
     const t0 = Date.now() / 1000;
     const point = (s) => ({ x: from.x + (to.x - from.x) * s, y: from.y + (to.y - from.y) * s });
-    // Sent without waiting for the page, so a busy frame takes several moves at once.
-    const sent = [finger.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(0)], timestamp: t0 })];
+    const touch = (type, touchPoints, at) => finger.send('Input.dispatchTouchEvent', { type, touchPoints, timestamp: at });
+    // Each send resolves once the page has handled the move; the pause puts the next one in a
+    // later frame (two that meet in one frame merge, stamps and all, as a phone's would).
+    await touch('touchStart', [point(0)], t0);
     for (let i = 1; i <= 8; ++i) {
-      await sleep(150 / 8);
-      sent.push(finger.send('Input.dispatchTouchEvent',
-                            { type: 'touchMove', touchPoints: [point(i / 8)], timestamp: t0 + 0.15 * i / 8 }));
+      await sleep(100);
+      await touch('touchMove', [point(i / 8)], t0 + 0.15 * i / 8);
     }
-    sent.push(finger.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [], timestamp: t0 + 0.16 }));
-    await Promise.all(sent);
+    await sleep(100);
+    await touch('touchEnd', [], t0 + 0.16);
     await sleep(1500);
-    return dump(page);
+    const after = await dump(page);
+    console.log(`stroke ${k}: ${after.run.cuts} cuts at ${after.director.distance.toFixed(1)} m, ` +
+                `says ${after.voice && after.voice.event}`);
+    return after;
   };
   // The first tuft holds the walk until it is cut; then the first nettle holds it again.
   const cutsOf = (d) => (d && d.run && d.run.cuts) || 0;
   let strokes = 0, last = day;
   while (strokes < 8 && cutsOf(last) < 1) last = await stroke(strokes++);
-  check(cutsOf(last) >= 1, `the first tuft still stands after ${strokes} natural strokes`);
+  if (!check(cutsOf(last) >= 1, `the first tuft still stands after ${strokes} natural strokes at about 10 fps`)) {
+    throw new Error('the walk never started');
+  }
   last = await waitFor(page, (d) => d.director.distance > 6.0, 30) || last;
   let atNettle = 0;
   const before = cutsOf(last);
