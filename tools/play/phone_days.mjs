@@ -102,7 +102,7 @@ try {
   // What each day heard: the voice lines by id, for the repeated-talk check.
   const heard = { 1: [], 2: [] };
   let last = {}, phase = 'title', day2At = null, titleSeen = 0, lastShotAt = 0, evenShots = 0;
-  let fpsAt = 0, fpsFrames = 0, stuckNoted = false, forkVoiceAt = null, day2Met = false, day2Done = null;
+  let fpsAt = 0, fpsFrames = 0, stuckNoted = false, forkVoiceAt = null, day2Met = false, day2Done = null, retries = 0;
   let forkSeen = false, forkShot = false, encounterShot = false, lastStroke = 0, lastTap = 0, lastVoice = '';
   const eveningOrder = ['Дальше', 'Дурь', 'Дальше: карманы', 'StickCard', 'Спать'];
   const eveningTapped = new Set();
@@ -191,24 +191,36 @@ try {
         }
       }
     } else if (d.screen === 'DAY_OVER') {
-      // Lost to burns: the tutorial day must not be; day 2 may be, once it has started.
-      note(`day ${dayNow} lost at ${lastDistance.toFixed(1)} m`);
-      check(dayNow >= 2, `day ${dayNow} ended on the day-over page`);
-      await shot('day_over');
-      break;
+      // Lost to burns: the tutorial day must not be; day 2 may be, and is tried again from the
+      // morning (twice at most) until its first neighbour has been met.
+      if (phase === 'to_day2' && now() - lastTap < 10) { await sleep(250); continue; }
+      if (phase !== 'lost') {
+        phase = 'lost';
+        note(`day ${dayNow} lost at ${lastDistance.toFixed(1)} m`);
+        await shot('day_over');
+      }
+      if (!check(dayNow >= 2, `day ${dayNow} ended on the day-over page`)) break;
+      if (day2Met || retries >= 2) break;
+      if (now() - lastTap > 2.5 && findButton(d, 'Ещё раз')) {
+        ++retries;
+        await tapButton(d, 'Ещё раз');
+        lastTap = now();
+        phase = 'to_day2';
+      }
     }
     await sleep(250);
   }
   // What went wrong, as a player or the log would say it.
   check(titleSeen > 0, 'the title never became ready');
   check(forkSeen, 'day 1 never stood at a fork nor said its fork lesson');
-    check(phase === 'day2' || eveningTapped.has('Спать'), 'the evening was never reached or never ended');
+  check(phase === 'day2' || eveningTapped.has('Спать'), 'the evening was never reached or never ended');
   check(day2At !== null, 'day 2 never started');
   const talks = (ids) => new Set(ids.filter((id) => /^enc_.*_t\d+_\d+$/.test(id)));
   const again = [...talks(heard[2])].filter((id) => talks(heard[1]).has(id));
   check(again.length === 0, `day 2 repeated day 1's talk lines: ${again.join(', ')}`);
   check(queueing.length <= 1, `«deferred calls keep queueing» ${queueing.length} times: ` +
                               queueing.map((q) => `${q.t.toFixed(0)} s (day ${q.day})`).join(', '));
+  if (!day2Met) console.log('note: day 2 met no neighbour, so the repeated-talk check saw nothing');
   console.log(`day 1 heard: ${heard[1].join(' ')}`);
   console.log(`day 2 heard: ${heard[2].join(' ')}`);
   console.log(`warnings (${warnings.length}):\n  ` + warnings.slice(0, 40).join('\n  '));
