@@ -1,9 +1,11 @@
 // A natural swipe on a slow phone: the phone-sized page (touch) with its frames held to about
 // 10 a second, day 1 started from the title, and strokes as a finger makes them (eight moves
-// over 0.15 s across 40 % of the screen, the moves sent together as a slow frame would get
-// them, each with its own time). Each drag is timed by the event's own time, so the stroke
-// keeps its speed: the first grass tuft and then the tutorial's first nettle fall within a
-// few strokes each, where a frame-timed stroke read as weak again and again.
+// over 0.15 s across 40 % of the screen). A slow phone hands the page its moves late: here one
+// move a page frame, each stamped with the time the finger was there. Timed by those stamps the
+// stroke keeps the finger's speed, and the first grass tuft and then the tutorial's first
+// nettle fall within a few strokes each (at the first, as a rule); timed by the clock when
+// each move is handled, the same stroke reads five times slower or more, and even the tuft
+// only cracks («Сильнее надо.») stroke after stroke.
 // Usage: node swipe_speed_test.mjs --site build/web --serve web/serve.py
 import kit from './support/web_test_kit.cjs';
 
@@ -46,10 +48,16 @@ try {
   let day = await waitFor(page, (d) => d.screen === 'DAY', 20);
   if (!check(day && day.director.day === 1, 'Play did not start day 1')) throw new Error('no day');
 
-  // About 10 frames a second: every animation frame of the page also spends 95 ms busy.
+  // About 10 frames a second: each animation frame of the page is held until 0.1 s after the
+  // last (a page already slower than that is left as it is).
   await page.evaluate(() => {
-    const burn = () => { const t = performance.now(); while (performance.now() - t < 95) {} requestAnimationFrame(burn); };
-    requestAnimationFrame(burn);
+    let last = performance.now();
+    const hold = () => {
+      while (performance.now() - last < 95) {}
+      last = performance.now();
+      requestAnimationFrame(hold);
+    };
+    requestAnimationFrame(hold);
   });
   const finger = await context.newCDPSession(page);
   const stroke = async (k) => {
@@ -59,23 +67,26 @@ try {
     const to = await pagePoint(page, d, d.window[0] * 0.7, d.window[1] * (y0 + 0.06));
     const t0 = Date.now() / 1000;
     const point = (s) => ({ x: from.x + (to.x - from.x) * s, y: from.y + (to.y - from.y) * s });
-    // Sent without waiting for the page, so a busy frame takes several moves at once.
-    const sent = [finger.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(0)], timestamp: t0 })];
-    for (let i = 1; i <= 8; ++i) {
-      await sleep(150 / 8);
-      sent.push(finger.send('Input.dispatchTouchEvent',
-                            { type: 'touchMove', touchPoints: [point(i / 8)], timestamp: t0 + 0.15 * i / 8 }));
-    }
-    sent.push(finger.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [], timestamp: t0 + 0.16 }));
-    await Promise.all(sent);
+    const touch = (type, touchPoints, at) => finger.send('Input.dispatchTouchEvent', { type, touchPoints, timestamp: at });
+    // Each send resolves once the page has handled the move, so the next one reaches a later
+    // frame: one move a frame, 0.1 s or more apart, stamped 19 ms apart.
+    await touch('touchStart', [point(0)], t0);
+    for (let i = 1; i <= 8; ++i) await touch('touchMove', [point(i / 8)], t0 + 0.15 * i / 8);
+    await touch('touchEnd', [], t0 + 0.16);
+    console.log(`stroke ${k}: handed over in ${(Date.now() / 1000 - t0).toFixed(2)} s`);
     await sleep(1500);
-    return dump(page);
+    const after = await dump(page);
+    console.log(`stroke ${k}: ${after.run.cuts} cuts at ${after.director.distance.toFixed(1)} m, ` +
+                `says ${after.voice && after.voice.event}`);
+    return after;
   };
   // The first tuft holds the walk until it is cut; then the first nettle holds it again.
   const cutsOf = (d) => (d && d.run && d.run.cuts) || 0;
   let strokes = 0, last = day;
   while (strokes < 8 && cutsOf(last) < 1) last = await stroke(strokes++);
-  check(cutsOf(last) >= 1, `the first tuft still stands after ${strokes} natural strokes`);
+  if (!check(cutsOf(last) >= 1, `the first tuft still stands after ${strokes} natural strokes at about 10 fps`)) {
+    throw new Error('the walk never started');
+  }
   last = await waitFor(page, (d) => d.director.distance > 6.0, 30) || last;
   let atNettle = 0;
   const before = cutsOf(last);
