@@ -17,6 +17,7 @@
 #include "engine/platform/engine_services.h"
 #include "engine/platform/environment.h"
 #include "engine/platform/features.h"
+#include "engine/render/render_server.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/testing/state_dump.h"
 #include "engine/scene/node_3d.h"
@@ -171,6 +172,10 @@ void Prewarm::show_note_() {
     note_label_ = Handle<Label>(label);
     note_ = Handle<CanvasLayer>(add_child(std::move(layer)));
     fit_note_();
+    if (RenderServer* rs = engine_services().render) {
+        scale_before_ = rs->get_render_scale();
+        rs->set_render_scale(DRAW_SCALE);
+    }
 }
 
 void Prewarm::fit_note_() {
@@ -315,6 +320,9 @@ void Prewarm::finish_() {
     relight(get_tree()->get_root());
     if (CanvasLayer* note = note_.get()) note->queue_free();
     note_ = nullptr;
+    RenderServer* rs = engine_services().render;
+    if (rs && scale_before_ >= 0.0f && rs->get_render_scale() == DRAW_SCALE) rs->set_render_scale(scale_before_);
+    scale_before_ = -1.0f;
     stalks_.clear();
     done = true;
     set_process(false);

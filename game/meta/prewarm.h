@@ -13,6 +13,10 @@
 // The main screen reads `done` and makes its title camera current only after it. At the end every
 // day world still in the tree applies its light again (DaySky::apply_now): the sample world's sun
 // leaving switches the shared light off, and its sky had set `ground_shade`.
+// While the note covers the screen the 3D is drawn at DRAW_SCALE of the window: the samples still
+// reach the GPU whole (every program, mesh and texture), but a software rasteriser spends no
+// second filling a view the shade hides; the scale before it comes back at the end, unless the
+// main screen set another meanwhile.
 // In the browser build it sets the App's frame cap (frame_cap()). The dump's section "prewarm"
 // holds done, built and note.
 #pragma once
@@ -39,6 +43,7 @@ public:
     static constexpr int ACT_AT = 7;  // the life left in the update the samples are acted on
     static constexpr int NOTE_LAYER = 100;
     static constexpr float SET_DEPTH = -400.0f;
+    static constexpr float DRAW_SCALE = 0.25f;
     static constexpr std::array<const char*, 6> WEEDS = {"nettle", "burdock", "thistle", "dandelion", "reed", "grass_tuft"};
     static constexpr std::array<const char*, 4> HAZARDS = {"stone", "rebar", "flowers", "gnome"};
     static constexpr std::array<const char*, 5> PICKUPS = {"tar", "soda", "kvass", "apple", "plantain"};
@@ -100,6 +105,7 @@ private:
     Handle<CanvasLayer> note_;
     Handle<Label> note_label_;
     float note_scale_ = 0.0f;
+    float scale_before_ = -1.0f;  // the 3D's render scale before the note; < 0: not changed
     Handle<WalkRig> walker_;
     Handle<StrikeFx> strike_fx_;
     Handle<HogweedBoss> boss_;

@@ -3,6 +3,7 @@
 // camera waits for it, and the title's light afterwards is a fresh world's. The frame cap table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -181,6 +182,25 @@ TEST(PrewarmScenario, NoteBuildActAndEndComeOnTheirUpdates) {
     const Dict after = g.h.dump();
     for (const Dict& b : after["buttons"]) play |= b["text"].get<std::string>().rfind("Играть", 0) == 0;
     EXPECT_TRUE(play) << "the title's Play is not free once the note is gone: " << g.h.dump()["buttons"].dump();
+}
+
+TEST(PrewarmScenario, TheShaded3DIsDrawnSmallAndTheTitleAtItsOwnScale) {
+    for (const bool resized : {false, true}) {
+        WarmGame g(true, true);
+        ASSERT_TRUE(g.h.ok() && g.warm);
+        RenderServer* rs = engine_services().render;
+        ASSERT_NE(rs, nullptr);
+        const float scale = rs->get_render_scale();
+        g.h.step(2);
+        ASSERT_TRUE(g.warm->is_note_shown());
+        EXPECT_FLOAT_EQ(rs->get_render_scale(), Prewarm::DRAW_SCALE) << "the shaded 3D is drawn at full size";
+        EXPECT_EQ(rs->get_stats().width, std::lround(g.h.app().get_window_size().x * Prewarm::DRAW_SCALE));
+        // A resize under the note picks the scale again: that one stays.
+        if (resized) rs->set_render_scale(0.5f);
+        g.h.step(Prewarm::WAIT + Prewarm::FRAMES);
+        ASSERT_TRUE(g.warm->done);
+        EXPECT_FLOAT_EQ(rs->get_render_scale(), resized ? 0.5f : scale) << resized;
+    }
 }
 
 TEST(PrewarmScenario, TheNoteReadsAsLargeAsThePagesTextsInBothOrientations) {

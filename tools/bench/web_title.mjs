@@ -11,14 +11,23 @@
 // warm-up's set built, and the title. The wasm heap at the title
 // ("web_title/<view>/heap", window.buryanoboyHeap(), bytes) and the page's wasm memory
 // ("web_title/<view>/memory").
+// Whether the page's WebGL offers KHR_parallel_shader_compile ("web_title/<view>/parallel_compile",
+// 1 or 0; the renderer it runs on goes to stderr).
 // Prints one JSON line {"bench": ..., "value": ms, "unit": "ms"} per figure.
-// Usage: NODE_PATH=tests/web/node_modules node web_title.mjs --site build/web --serve web/serve.py
+// Usage: NODE_PATH=tests/web/node_modules node web_title.mjs --site build/web --serve web/serve.py [--gl GL]
+// GL is the browser's WebGL underneath: swiftshader (the default, Chromium's own software
+// rasteriser: what every headless machine has, so the figures compare from machine to machine)
+// or llvmpipe (ANGLE over the system's EGL, here Mesa's llvmpipe: faster, and with parallel
+// shader compiles, but only where Mesa is installed).
 import { createRequire } from 'module';
 const require = createRequire(import.meta.url);
 const kit = require('../../tests/web/support/web_test_kit.cjs');
 
 const site = kit.arg('--site', 'build/web');
 const serveScript = kit.arg('--serve', 'web/serve.py');
+const glFlags = { swiftshader: [], llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'] };
+const gl = kit.arg('--gl', 'swiftshader');
+if (!glFlags[gl]) { console.error(`web_title: --gl is swiftshader or llvmpipe, not ${gl}`); process.exit(2); }
 const dump = (page) => page.evaluate(() => (window.buryanoboyDump ? JSON.parse(window.buryanoboyDump()) : null)).catch(() => null);
 const print = (bench, value, unit = 'ms') => console.log(JSON.stringify({ bench: `web_title/${bench}`, value, unit }));
 
@@ -76,6 +85,18 @@ async function load(browser, url, name, viewport) {
                             ['first_answer', first], ['warm_up_built', built]])
     if (ms !== undefined && ms >= 0) print(`${name}/at/${step}`, Math.round(ms));
   if (heap >= 0) print(`${name}/heap`, heap, 'bytes');
+  const glInfo = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const ctx = c && c.getContext('webgl2');  // the game's own context
+    if (!ctx) return null;
+    const d = ctx.getExtension('WEBGL_debug_renderer_info');
+    return { parallel: ctx.getExtension('KHR_parallel_shader_compile') ? 1 : 0,
+             renderer: d ? ctx.getParameter(d.UNMASKED_RENDERER_WEBGL) : ctx.getParameter(ctx.RENDERER) };
+  }).catch(() => null);
+  if (glInfo) {
+    print(`${name}/parallel_compile`, glInfo.parallel, 'bool');
+    console.error(`web_title: ${name}: ${glInfo.renderer}`);
+  }
   if (memory >= 0) print(`${name}/memory`, memory, 'bytes');
   if (d && d.packages) {
     if (later < 0) { console.error(`web_title: ${name}: the later package never came (${d.packages.state})`); ok = false; }
@@ -103,7 +124,7 @@ let status = 0;
 let browser;
 const servers = [];
 try {
-  browser = await kit.launchChromium();
+  browser = await kit.launchChromium(glFlags[gl]);
   const fast = await kit.startSite(serveScript, site);
   servers.push(fast.server);
   for (const [name, viewport] of [['desktop', { width: 1280, height: 720 }], ['phone', { width: 360, height: 640 }]])

@@ -15,8 +15,8 @@ function chromiumPath() {
   try { return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim(); } catch { return '/usr/bin/chromium'; }
 }
 
-function launchChromium() {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000 });
+function launchChromium(args = []) {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, timeout: 30000, args });
 }
 
 // Starts web/serve.py on a free 127.0.0.1 port over `site` (with the server's `extra` flags,
