@@ -600,10 +600,17 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
             f.settle();
             const std::vector<std::string> faults = screen_fit::text_faults(*f.scene, view);
             EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
-            if (page == 0) {
-                const Node* remark = f.scene->find_child("Remark", true);
-                ASSERT_NE(remark, nullptr);
+            // A remark's text keeps the narration's inset from the rims of its backing.
+            const auto* remark = dynamic_cast<const Label*>(f.scene->find_child("Remark", true));
+            const auto* narration = dynamic_cast<const Label*>(f.scene->find_child("Narration", true));
+            ASSERT_NE(remark, nullptr);
+            ASSERT_NE(narration, nullptr);
+            if (remark->is_visible_in_tree()) {
                 EXPECT_TRUE(screen_fit::is_panel(remark->get_parent())) << "the remark stands on a backing";
+                const float inset = screen_fit::text_inset(*narration, *narration->get_parent_control());
+                EXPECT_GE(screen_fit::text_inset(*remark, *remark->get_parent_control()), inset - 1.0f);
+            }
+            if (page == 0) {
                 // On a wide view the narration card leaves the picture's middle third free.
                 const auto* card = dynamic_cast<const Control*>(f.scene->find_child("Card", true));
                 ASSERT_NE(card, nullptr);

@@ -39,6 +39,14 @@ inline CanvasRect text_rect(const Label& label) {
     return bounds_of(label.get_global_transform(), {{lo, y}, {hi - lo, l.height}});
 }
 
+// The least distance from a label's drawn lines to the rims of a panel round it (negative
+// once they leave it): how tight the backing sits.
+inline float text_inset(const Label& label, const Control& panel) {
+    const CanvasRect t = text_rect(label), p = panel.get_global_rect();
+    return std::min({t.position.x - p.position.x, t.position.y - p.position.y,
+                     p.position.x + p.size.x - t.position.x - t.size.x, p.position.y + p.size.y - t.position.y - t.size.y});
+}
+
 inline bool inside(CanvasRect inner, CanvasRect outer, float slack = 1.0f) {
     return inner.position.x >= outer.position.x - slack && inner.position.y >= outer.position.y - slack &&
            inner.position.x + inner.size.x <= outer.position.x + outer.size.x + slack &&
