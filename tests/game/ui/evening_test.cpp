@@ -587,10 +587,18 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
                                     glm::ivec2{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         EveningFixture f(true, window);
-        DaySummary s = f.day(1);
+        // The fullest summary: skills offered, points to spend, a level gained, stars; day 6
+        // shows the first day's pictures, remarks included.
+        DaySummary s = f.day(1 + EveningScene::VARIANTS);
         s.score = 123456;
         s.skill_picks = 1;
         s.stat_points = 2;
+        s.levels_gained = 1;
+        s.level = 3;
+        s.stars = 7;
+        s.stars_max = 9;
+        f.run->stat_points = 2;
+        f.run->skill_picks = 1;
         f.scene->play(s);
         const glm::vec2 view = f.ui.ui->get_view_size();
         ASSERT_FALSE(f.scene->background_text().empty()) << "the first page has a remark";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_root.h"
@@ -72,22 +73,26 @@ inline bool is_panel(const Node* n) {
 }
 
 // Every visible label with text under `root`: inside the view, and inside its nearest panel
-// ancestor when it has one. Labels in a pop of their own (scale not 1) are left out, and in
-// a ScrollBox only the panel counts.
+// ancestor when it has one; every visible button with text inside the view. Labels in a pop
+// of their own (scale not 1) are left out, and in a ScrollBox only the panel counts.
 inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view) {
     std::vector<std::string> faults;
     const CanvasRect screen{{0.0f, 0.0f}, view};
     auto walk = [&](auto&& self, const Node& n) -> void {
         const auto* c = dynamic_cast<const Control*>(&n);
         if (c && !c->is_visible_in_tree()) return;
+        // Inside a scrolling box a text may lie past the view: the player scrolls to it.
+        bool scrolled = false;
+        for (const Node* up = n.get_parent(); up && !scrolled; up = up->get_parent())
+            scrolled = std::string(up->get_class_name()) == "ScrollBox";
+        if (const auto* button = dynamic_cast<const Button*>(&n);
+            button && !button->get_text().empty() && !scrolled && !inside(button->get_global_rect(), screen))
+            faults.push_back("button '" + button->get_text() + "' " + describe(button->get_global_rect()) +
+                             " leaves the view");
         // A label scaled on its own is in a pop or a slam; its resting place is what is read.
         if (const auto* label = dynamic_cast<const Label*>(&n);
             label && !label->get_text().empty() && label->get_scale() == glm::vec2(1.0f)) {
             const CanvasRect t = text_rect(*label);
-            // Inside a scrolling box the text may lie past the view: the player scrolls to it.
-            bool scrolled = false;
-            for (const Node* up = n.get_parent(); up && !scrolled; up = up->get_parent())
-                scrolled = std::string(up->get_class_name()) == "ScrollBox";
             if (!scrolled && !inside(t, screen))
                 faults.push_back("'" + label->get_text() + "' " + describe(t) + " leaves the view");
             for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
