@@ -608,6 +608,8 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
             f.settle();
             const std::vector<std::string> faults = screen_fit::text_faults(*f.scene, view);
             EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
+            const std::vector<std::string> tight = screen_fit::tight_faults(*f.scene, 24.0f);
+            EXPECT_TRUE(tight.empty()) << screen_fit::joined(tight);
             // A remark's text keeps the narration's inset from the rims of its backing.
             const auto* remark = dynamic_cast<const Label*>(f.scene->find_child("Remark", true));
             const auto* narration = dynamic_cast<const Label*>(f.scene->find_child("Narration", true));

@@ -110,6 +110,31 @@ inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view)
     return faults;
 }
 
+// Every visible label with text under `root` whose drawn lines come nearer than `least` to
+// the rims of its nearest panel: a backing too tight (a text off its panel is text_faults').
+inline std::vector<std::string> tight_faults(const Control& root, float least) {
+    std::vector<std::string> faults;
+    auto walk = [&](auto&& self, const Node& n) -> void {
+        const auto* c = dynamic_cast<const Control*>(&n);
+        if (c && !c->is_visible_in_tree()) return;
+        if (const auto* label = dynamic_cast<const Label*>(&n);
+            label && !label->get_text().empty() && label->get_scale() == glm::vec2(1.0f)) {
+            for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
+                if (!is_panel(up)) continue;
+                const float inset = text_inset(*label, *static_cast<const Control*>(up));
+                if (inset >= 0.0f && inset < least)
+                    faults.push_back("'" + label->get_text() + "' " + describe(text_rect(*label)) + " lies " +
+                                     std::to_string(static_cast<int>(inset)) + " from the rim of " + up->get_name() +
+                                     " " + describe(static_cast<const Control*>(up)->get_global_rect()));
+                break;
+            }
+        }
+        for (int i = 0; i < n.get_child_count(); ++i) self(self, *n.get_child(i));
+    };
+    walk(walk, root);
+    return faults;
+}
+
 struct Named {
     std::string name;
     CanvasRect rect;
