@@ -211,7 +211,12 @@ public:
     static constexpr double SIGN_BACK = 1.1;
     static constexpr double SIGN_LINE_M = 0.104;
     static constexpr double SIGN_TOP = 1.04;
-    static constexpr double SIGN_IN = 0.06;
+    // At 0.06 two long boards 0.74 wide met at the lane's middle; at 0.02 they keep 6 cm apart.
+    static constexpr double SIGN_IN = 0.02;
+    // On a wide view a top at SIGN_TOP stood under the HUD's buff row (the seconds under the
+    // chips reach the horizon there): the signpost stands this much lower.
+    static constexpr double SIGN_WIDE_DROP = 0.08;
+    static double sign_top(bool portrait) { return portrait ? SIGN_TOP : SIGN_TOP - SIGN_WIDE_DROP; }
     static constexpr double SIGN_SPACING = -10.0;
     // At 0.78 two boards filled a portrait view past its left edge and under the stick in
     // hand; at 0.7, the right one moved a further SIGN_PORTRAIT_STICK left, both show whole.

@@ -196,7 +196,7 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
     text->set_text(label);
     text->set_modulate(glm::vec4(SIGN_TEXT, 1.0f));
     text->set_outline_size(0);
-    // Every board stands as a long one does, behind the bush with its top at SIGN_TOP: a short
+    // Every board stands as a long one does, behind the bush with its top at sign_top: a short
     // one beside the bush 1.42 m up would stand 2 m ahead well above the eye's line, under the
     // HUD's top strip on a wide view and past both screen edges on a portrait one. A long board
     // is shifted toward the lane's centre; a short one stays over its bush, as wide as its
@@ -223,7 +223,8 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
         }
         text->set_pixel_size(pixel);
     }
-    const float board_mid = static_cast<float>(SIGN_TOP) - board_h * 0.5f;
+    const bool portrait = view_is_portrait_();
+    const float board_mid = static_cast<float>(sign_top(portrait)) - board_h * 0.5f;
     const glm::vec3 post(0.0f, 0.0f, static_cast<float>(-SIGN_BACK));
     const float bottom = board_mid - board_h * 0.5f;
     PrimKit::add(sign.get(), PrimKit::box(), SIGN_WOOD,
@@ -234,7 +235,7 @@ std::unique_ptr<WeedStalk> DayDirector::make_bush(int side, const std::string& l
     sign->add_child(std::move(text));
     // In a portrait view the signpost shrinks round its foot, its top kept, and moves left,
     // the right one further, off the stick the hands hold on the right, so both boards fit.
-    if (view_is_portrait_()) {
+    if (portrait) {
         const float k = static_cast<float>(SIGN_PORTRAIT_SCALE);
         sign->set_scale(glm::vec3(k));
         sign->set_position(glm::vec3(static_cast<float>(-SIGN_PORTRAIT_LEFT - (side > 0 ? SIGN_PORTRAIT_STICK : 0.0)),

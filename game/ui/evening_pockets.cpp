@@ -64,7 +64,8 @@ void EveningScene::build_pockets_layer_() {
 
     auto* table = sides[0]->make_child<PanelContainer>();
     table->set_name("Table");
-    table->add_theme_stylebox_override("panel", UiKit::box(TABLE_BROWN, 30.0f, 6.0f, 22.0f));
+    // The summary sheet's pad: at 22 the lines sat tight on the rim.
+    table->add_theme_stylebox_override("panel", UiKit::box(TABLE_BROWN, 30.0f, 6.0f, 28.0f));
     table->set_mouse_filter(MouseFilter::Ignore);
     auto* inside = table->make_child<VBoxContainer>();
     inside->set_mouse_filter(MouseFilter::Ignore);

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr float CARD_PAD = 28.0f;
+
 // Takes every touch press on its way to the controls below (it passes them on).
 class PressCatcher : public Control {
 public:
@@ -116,15 +118,16 @@ void EveningScene::build_picture_layer_() {
     col->add_child(UiKit::spacer(0.0f, true));
     auto* card = col->make_child<PanelContainer>();
     card->set_name("Card");
-    card->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 30.0f, 6.0f, 28.0f));
+    card->add_theme_stylebox_override("panel", UiKit::box(UiKit::PAPER, 30.0f, 6.0f, CARD_PAD));
     card->set_mouse_filter(MouseFilter::Ignore);
     narration_ = card->add_child(UiKit::label("", 48.0f, UiKit::INK));
     narration_->set_name("Narration");
     // The remark stands on a dark backing of its own: over a bright cloth or a lamp the shade
-    // of the picture is too thin for white letters, outline or not.
+    // of the picture is too thin for white letters, outline or not. Its text keeps the card's
+    // inset, under the card's text: at 18 it sat 12 px from the backing's rim on a phone.
     remark_back_ = col->make_child<PanelContainer>();
     remark_back_->set_name("RemarkBack");
-    remark_back_->add_theme_stylebox_override("panel", UiKit::box(REMARK_BACK, 22.0f, 0.0f, 18.0f));
+    remark_back_->add_theme_stylebox_override("panel", UiKit::box(REMARK_BACK, 22.0f, 0.0f, CARD_PAD));
     remark_back_->set_mouse_filter(MouseFilter::Ignore);
     remark_back_->hide();
     remark_ = remark_back_->add_child(UiKit::label("", UiKit::SMALL_PX, REMARK));

@@ -209,7 +209,9 @@ void EveningScene::refresh_skills_() {
     for (TapButton* b : stat_buttons_) {
         b->set_custom_minimum_size({0.0f, skills_on_ ? 106.0f : 140.0f});
         b->add_theme_font_size_override("font_size", skills_on_ ? 38.0f : 42.0f);
-        UiKit::paint_button(*b, UiKit::PAPER, skills_on_ ? 12.0f : 24.0f);
+        // Lower when the skills share the page, but the text keeps its side inset: at 12 the
+        // left-aligned lines sat on the rim.
+        UiKit::paint_button(*b, UiKit::PAPER, 24.0f, skills_on_ ? 12.0f : 24.0f);
     }
     if (!skills_on_) return;
     if (r->stat_points > 0)

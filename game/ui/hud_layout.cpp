@@ -210,13 +210,14 @@ void Hud::place_news_band_() {
 float Hud::fork_boards_bottom() const {
     const glm::vec2 view = get_parent_area().size;
     if (!is_inside_tree() || view.y <= 0.0f) return 0.0f;
-    // The lowest board: four lines of a long sign under SIGN_TOP, seen from the stop; the
-    // signpost shrinks round its foot on a portrait view.
+    // The lowest board: four lines of a long sign under its top, seen from the stop; the
+    // signpost shrinks round its foot on a portrait view and stands lower on a wide one.
     constexpr double TALLEST_BOARD = 0.45;
     constexpr double DEG = 3.14159265358979323846 / 180.0;
-    const double k = view.x < view.y ? DayDirector::SIGN_PORTRAIT_SCALE : 1.0;
+    const bool portrait = view.x < view.y;
+    const double k = portrait ? DayDirector::SIGN_PORTRAIT_SCALE : 1.0;
     const double ahead = DayDirector::FORK_STOP + DayDirector::SIGN_BACK * k;
-    const double drop = DayDirector::SIGN_TOP - TALLEST_BOARD * k - WalkRig::EYE_HEIGHT;
+    const double drop = DayDirector::sign_top(portrait) - TALLEST_BOARD * k - WalkRig::EYE_HEIGHT;
     const double above = std::atan2(drop, ahead) - WalkRig::PITCH_DEG * DEG;  // over the view's centre
     const double half = std::tan(0.5 * WalkRig::fov_for(view.x / view.y) * DEG);
     const float view_y = static_cast<float>(0.5 * view.y * (1.0 - std::tan(above) / half));

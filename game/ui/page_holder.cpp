@@ -57,8 +57,11 @@ PageHolder::Room PageHolder::room_() const {
 float PageHolder::best_scale_(const Room& room) const {
     const float low = UiKit::wide_scale(room.view);
     const float high = UiKit::wide_scale_max(room.view);
-    if (!(high > low + 0.001f)) return low;
     const float need = get_combined_minimum_size().y;
+    // A column taller than the room shrinks to fit it rather than run off the bottom (the
+    // evening's summary with skills on a phone held upright), never below MIN_SCALE.
+    if (need > 1.0f && room.size.y / need < low) return std::max(MIN_SCALE * low, room.size.y / need);
+    if (!(high > low + 0.001f)) return low;
     if (need <= 1.0f) return high;
     return std::clamp(room.size.y / need, low, high);
 }

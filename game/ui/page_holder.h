@@ -1,6 +1,7 @@
 // page_holder.h: PageHolder, the container that carries a full-screen page's content
 // column. It scales the column for wide screens and phones (UiKit::wide_scale, up to
-// wide_scale_max on phones as far as the content still fits), centres it across the part of
+// wide_scale_max on phones as far as the content still fits, and down to MIN_SCALE of it
+// when the content is taller than the view), centres it across the part of
 // the view the safe area leaves free, flush with its top, and announces switches between
 // the narrow and the wide layout with `wide_changed`.
 // Contract: fitted on entering the tree, when the parent control or the view changes size,
@@ -25,6 +26,7 @@ public:
     // The page switched to its wide (true) or narrow (false) layout.
     Signal<bool> wide_changed;
 
+    static constexpr float MIN_SCALE = 0.8f;  // of UiKit::wide_scale, for a column too tall
     int margin = 48;  // set with the four margins by UiKit::column
     float max_width = UiKit::WIDE_COLUMN_W;  // the widest the column may grow, unscaled
     // Where a column narrower than the room stands across it: 0 at the left, 0.5 centred, 1 at

@@ -202,7 +202,7 @@ std::unique_ptr<TapButton> UiKit::button(std::string text, glm::vec4 bg, float p
 
 bool UiKit::is_light(glm::vec4 bg) { return 0.2126f * bg.r + 0.7152f * bg.g + 0.0722f * bg.b > 0.6f; }
 
-void UiKit::paint_button(BaseButton& b, glm::vec4 bg, float pad) {
+void UiKit::paint_button(BaseButton& b, glm::vec4 bg, float pad, float pad_y) {
     const glm::vec4 text = is_light(bg) ? INK : WHITE;
     glm::vec4 faded = text;
     faded.a *= 0.45f;
@@ -210,6 +210,12 @@ void UiKit::paint_button(BaseButton& b, glm::vec4 bg, float pad) {
     auto hover = box(mix(bg, WHITE, 0.1f), 30.0f, 8.0f, pad);
     auto pressed = box(mix(bg, glm::vec4(0, 0, 0, 1), 0.18f), 30.0f, 6.0f, pad);
     auto disabled = box(mix(bg, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f), 0.6f), 30.0f, 6.0f, pad);
+    if (pad_y >= 0.0f) {
+        for (const auto& s : {normal, hover, pressed, disabled}) {
+            s->set_content_margin(Side::Top, pad_y);
+            s->set_content_margin(Side::Bottom, pad_y);
+        }
+    }
     b.add_theme_stylebox_override("normal", normal);
     b.add_theme_stylebox_override("hover", hover);
     b.add_theme_stylebox_override("pressed", pressed);

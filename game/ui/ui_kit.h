@@ -122,8 +122,9 @@ public:
     static std::unique_ptr<TapButton> button(std::string text, glm::vec4 bg = ACCENT, float px = BUTTON_PX,
                                              float min_h = 150.0f);
     // Restyles any button: normal, hover, pressed and disabled looks of `bg`, no focus frame,
-    // INK text on light colours (BT.709 luminance above 0.6), white otherwise.
-    static void paint_button(BaseButton& b, glm::vec4 bg, float pad = 24.0f);
+    // INK text on light colours (BT.709 luminance above 0.6), white otherwise; the text inset
+    // `pad`, above and below `pad_y` when that is not negative.
+    static void paint_button(BaseButton& b, glm::vec4 bg, float pad = 24.0f, float pad_y = -1.0f);
     static bool is_light(glm::vec4 bg);
     // A rectangle over the whole parent that blocks the pointer; added to the parent.
     static ColorRect* backdrop(Node* parent, glm::vec4 color);

@@ -633,13 +633,13 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
         ASSERT_NE(text, nullptr) << c.label;
         EXPECT_EQ(text->get_text(), c.label);
         const double line_m = DayDirector::SIGN_LINE_M;
-        // Every board stands behind its bush, its top at SIGN_TOP; a long one shifted toward
-        // the lane, a short one over its bush.
+        // Every board stands behind its bush, its top at the wide view's board line; a long
+        // one shifted toward the lane, a short one over its bush.
         EXPECT_FLOAT_EQ(text->get_position().z, static_cast<float>(-DayDirector::SIGN_BACK + 0.06));
         EXPECT_FLOAT_EQ(text->get_position().x, c.tall ? static_cast<float>(-c.side * DayDirector::SIGN_IN) : 0.0f);
         if (!c.tall) {
             EXPECT_EQ(text->get_font_size(), 56);
-            EXPECT_NEAR(text->get_position().y, DayDirector::SIGN_TOP - 0.15, 1e-5);
+            EXPECT_NEAR(text->get_position().y, DayDirector::sign_top(false) - 0.15, 1e-5);
             continue;
         }
         EXPECT_EQ(text->get_font_size(), 40);
@@ -647,7 +647,7 @@ TEST(DayDirectorForks, ShortAndLongSignposts) {
         // A line of the font at 40 px (about 46.6 px) less the spacing, at 0.0026 m a pixel.
         const double h = DayDirector::sign_height(c.label);
         EXPECT_NEAR(h, c.lines * 36.6 * line_m / 40.0, 0.01) << c.label;
-        EXPECT_NEAR(text->get_position().y, DayDirector::SIGN_TOP - (h + 0.07) / 2.0, 1e-5) << c.label;
+        EXPECT_NEAR(text->get_position().y, DayDirector::sign_top(false) - (h + 0.07) / 2.0, 1e-5) << c.label;
     }
     // In a portrait view both signs shrink, their tops kept.
     dir->view_size = glm::vec2(1080.0f, 1920.0f);

@@ -587,10 +587,18 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
                                     glm::ivec2{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         EveningFixture f(true, window);
-        DaySummary s = f.day(1);
+        // The fullest summary: skills offered, points to spend, a level gained, stars; day 6
+        // shows the first day's pictures, remarks included.
+        DaySummary s = f.day(1 + EveningScene::VARIANTS);
         s.score = 123456;
         s.skill_picks = 1;
         s.stat_points = 2;
+        s.levels_gained = 1;
+        s.level = 3;
+        s.stars = 7;
+        s.stars_max = 9;
+        f.run->stat_points = 2;
+        f.run->skill_picks = 1;
         f.scene->play(s);
         const glm::vec2 view = f.ui.ui->get_view_size();
         ASSERT_FALSE(f.scene->background_text().empty()) << "the first page has a remark";
@@ -600,10 +608,19 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
             f.settle();
             const std::vector<std::string> faults = screen_fit::text_faults(*f.scene, view);
             EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
-            if (page == 0) {
-                const Node* remark = f.scene->find_child("Remark", true);
-                ASSERT_NE(remark, nullptr);
+            const std::vector<std::string> tight = screen_fit::tight_faults(*f.scene, 24.0f);
+            EXPECT_TRUE(tight.empty()) << screen_fit::joined(tight);
+            // A remark's text keeps the narration's inset from the rims of its backing.
+            const auto* remark = dynamic_cast<const Label*>(f.scene->find_child("Remark", true));
+            const auto* narration = dynamic_cast<const Label*>(f.scene->find_child("Narration", true));
+            ASSERT_NE(remark, nullptr);
+            ASSERT_NE(narration, nullptr);
+            if (remark->is_visible_in_tree()) {
                 EXPECT_TRUE(screen_fit::is_panel(remark->get_parent())) << "the remark stands on a backing";
+                const float inset = screen_fit::text_inset(*narration, *narration->get_parent_control());
+                EXPECT_GE(screen_fit::text_inset(*remark, *remark->get_parent_control()), inset - 1.0f);
+            }
+            if (page == 0) {
                 // On a wide view the narration card leaves the picture's middle third free.
                 const auto* card = dynamic_cast<const Control*>(f.scene->find_child("Card", true));
                 ASSERT_NE(card, nullptr);

@@ -88,8 +88,8 @@ std::pair<float, float> x_extent(UiFixture& ui, glm::vec4 rgb, const Control* ro
 
 // The two signpost boards a walker standing at a fork sees, as rectangles of the view: short
 // ones over their bushes or long ones shifted toward the lane, each as wide as a long board
-// and four lines tall, behind the bushes with their tops at SIGN_TOP, shrunk on a portrait
-// view, projected through the walker's camera.
+// and four lines tall, behind the bushes with their tops at the board line, shrunk on a
+// portrait view, projected through the walker's camera.
 std::vector<screen_fit::Named> fork_boards(glm::vec2 view, bool long_boards) {
     using D = DayDirector;
     constexpr double DEG = 3.14159265358979323846 / 180.0;
@@ -107,7 +107,8 @@ std::vector<screen_fit::Named> fork_boards(glm::vec2 view, bool long_boards) {
     for (const int side : {-1, 1}) {
         const double foot = side * D::BUSH_X - (portrait ? D::SIGN_PORTRAIT_LEFT + (side > 0 ? D::SIGN_PORTRAIT_STICK : 0.0) : 0.0);
         const double cx = foot - (long_boards ? side * k * D::SIGN_IN : 0.0);
-        const glm::vec2 a = at(cx - 0.5 * w, D::SIGN_TOP), b = at(cx + 0.5 * w, D::SIGN_TOP - h);
+        const double top = D::sign_top(portrait);
+        const glm::vec2 a = at(cx - 0.5 * w, top), b = at(cx + 0.5 * w, top - h);
         boards.push_back({side < 0 ? "LeftBoard" : "RightBoard", {glm::min(a, b), glm::abs(b - a)}});
     }
     return boards;
@@ -944,10 +945,6 @@ TEST(HudFit, EveryModeReadsInsideTheViewAtEverySize) {
                 // swell over the strip's other lines.
                 const auto own = [popping](const std::string& a, const std::string& b) {
                     const bool centre = b == "CentreBack" || b == "Streak" || (popping && b == "Chips");
-                    // TODO: on a wide view two long boards meet at the lane's middle, and the
-                    // buff chips' seconds reach the boards' top edge; both are left for now.
-                    const bool board = b == "LeftBoard" || b == "RightBoard";
-                    if (board && (a == "Chips" || a == "LeftBoard" || a == "RightBoard")) return true;
                     return (a == "Mult" || a == "Streak") && centre;
                 };
                 const std::vector<std::string> covered = overlap_faults(panels, 0.0f, own);
@@ -965,10 +962,12 @@ TEST(HudFit, EveryModeReadsInsideTheViewAtEverySize) {
             f.run->combo_changed.emit(0, 1);
             f.seconds(0.6);
             check("the streak ended");
-            // Standing at a fork, buffs running, the hero asks which way: both boards stay clear.
+            // Standing at a fork, buffs running, the hero asks which way: both boards stay clear
+            // of each other, of the buff row's seconds and of the rest.
             f.hud->get_bubble()->show_line("fork", "Развилка. Руби куст с той стороны, куда идти.", 6.0);
             f.hud->hold_news("fork", true);
             f.seconds(0.3);
+            ASSERT_TRUE(f.run->has_buff("soda") && f.run->has_buff("tar"));
             check("at a fork, short boards", false, fork_boards(view, false));
             check("at a fork, long boards", false, fork_boards(view, true));
             f.hud->hold_news("fork", false);

@@ -94,7 +94,7 @@ TEST(PageHolder, TurningTheViewAnnouncesEachSwitchOnce) {
     EXPECT_NEAR(f.holder->get_size().x, f.ui->get_view_size().x / f.holder->page_scale(), 0.5f);
 }
 
-TEST(PageHolder, APhonePageGrowsOnlyAsFarAsItsContentFits) {
+TEST(PageHolder, APhonePageGrowsOnlyAsFarAsItsContentFitsAndShrinksToFit) {
     UiKit::set_handheld_override(1);
     // A view 1920 units high (scale 1.5, phone maximum 1920 / 1140); the default design size
     // keeps landscape views 1080 high, where the phone maximum never passes 1.5.
@@ -103,8 +103,10 @@ TEST(PageHolder, APhonePageGrowsOnlyAsFarAsItsContentFits) {
     struct Case {
         float content_h, scale;
     };
-    // Content plus the margins (96) against the room's height of 1920.
-    const Case cases[] = {{1100, 1920.0f / 1196.0f}, {1300, 1.5f}, {0, 1920.0f / 1140.0f}, {1000, 1920.0f / 1140.0f}};
+    // Content plus the margins (96) against the room's height of 1920: taller than the room at
+    // 1.5, it shrinks to fit, down to 0.8 of 1.5.
+    const Case cases[] = {{1100, 1920.0f / 1196.0f}, {1300, 1920.0f / 1396.0f}, {3000, 1.2f},
+                          {0, 1920.0f / 1140.0f},    {1000, 1920.0f / 1140.0f}};
     for (const Case& c : cases) {
         content->set_custom_minimum_size({0, c.content_h});
         f.frames(1);  // the refit runs once at the end of the frame

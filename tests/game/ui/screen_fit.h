@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_root.h"
@@ -39,6 +40,14 @@ inline CanvasRect text_rect(const Label& label) {
     return bounds_of(label.get_global_transform(), {{lo, y}, {hi - lo, l.height}});
 }
 
+// The least distance from a label's drawn lines to the rims of a panel round it (negative
+// once they leave it): how tight the backing sits.
+inline float text_inset(const Label& label, const Control& panel) {
+    const CanvasRect t = text_rect(label), p = panel.get_global_rect();
+    return std::min({t.position.x - p.position.x, t.position.y - p.position.y,
+                     p.position.x + p.size.x - t.position.x - t.size.x, p.position.y + p.size.y - t.position.y - t.size.y});
+}
+
 inline bool inside(CanvasRect inner, CanvasRect outer, float slack = 1.0f) {
     return inner.position.x >= outer.position.x - slack && inner.position.y >= outer.position.y - slack &&
            inner.position.x + inner.size.x <= outer.position.x + outer.size.x + slack &&
@@ -64,22 +73,26 @@ inline bool is_panel(const Node* n) {
 }
 
 // Every visible label with text under `root`: inside the view, and inside its nearest panel
-// ancestor when it has one. Labels in a pop of their own (scale not 1) are left out, and in
-// a ScrollBox only the panel counts.
+// ancestor when it has one; every visible button with text inside the view. Labels in a pop
+// of their own (scale not 1) are left out, and in a ScrollBox only the panel counts.
 inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view) {
     std::vector<std::string> faults;
     const CanvasRect screen{{0.0f, 0.0f}, view};
     auto walk = [&](auto&& self, const Node& n) -> void {
         const auto* c = dynamic_cast<const Control*>(&n);
         if (c && !c->is_visible_in_tree()) return;
+        // Inside a scrolling box a text may lie past the view: the player scrolls to it.
+        bool scrolled = false;
+        for (const Node* up = n.get_parent(); up && !scrolled; up = up->get_parent())
+            scrolled = std::string(up->get_class_name()) == "ScrollBox";
+        if (const auto* button = dynamic_cast<const Button*>(&n);
+            button && !button->get_text().empty() && !scrolled && !inside(button->get_global_rect(), screen))
+            faults.push_back("button '" + button->get_text() + "' " + describe(button->get_global_rect()) +
+                             " leaves the view");
         // A label scaled on its own is in a pop or a slam; its resting place is what is read.
         if (const auto* label = dynamic_cast<const Label*>(&n);
             label && !label->get_text().empty() && label->get_scale() == glm::vec2(1.0f)) {
             const CanvasRect t = text_rect(*label);
-            // Inside a scrolling box the text may lie past the view: the player scrolls to it.
-            bool scrolled = false;
-            for (const Node* up = n.get_parent(); up && !scrolled; up = up->get_parent())
-                scrolled = std::string(up->get_class_name()) == "ScrollBox";
             if (!scrolled && !inside(t, screen))
                 faults.push_back("'" + label->get_text() + "' " + describe(t) + " leaves the view");
             for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
@@ -88,6 +101,31 @@ inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view)
                 if (!inside(t, p))
                     faults.push_back("'" + label->get_text() + "' " + describe(t) + " leaves its panel " +
                                      up->get_name() + " " + describe(p));
+                break;
+            }
+        }
+        for (int i = 0; i < n.get_child_count(); ++i) self(self, *n.get_child(i));
+    };
+    walk(walk, root);
+    return faults;
+}
+
+// Every visible label with text under `root` whose drawn lines come nearer than `least` to
+// the rims of its nearest panel: a backing too tight (a text off its panel is text_faults').
+inline std::vector<std::string> tight_faults(const Control& root, float least) {
+    std::vector<std::string> faults;
+    auto walk = [&](auto&& self, const Node& n) -> void {
+        const auto* c = dynamic_cast<const Control*>(&n);
+        if (c && !c->is_visible_in_tree()) return;
+        if (const auto* label = dynamic_cast<const Label*>(&n);
+            label && !label->get_text().empty() && label->get_scale() == glm::vec2(1.0f)) {
+            for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
+                if (!is_panel(up)) continue;
+                const float inset = text_inset(*label, *static_cast<const Control*>(up));
+                if (inset >= 0.0f && inset < least)
+                    faults.push_back("'" + label->get_text() + "' " + describe(text_rect(*label)) + " lies " +
+                                     std::to_string(static_cast<int>(inset)) + " from the rim of " + up->get_name() +
+                                     " " + describe(static_cast<const Control*>(up)->get_global_rect()));
                 break;
             }
         }

@@ -1,8 +1,8 @@
 // The shed: which tab shows by how it was opened, the morning choice and its buttons, the
 // shop's buttons at the edges of the purse and the limits, purchases that refresh both purses,
 // a tapped stick card that becomes the carried one and is saved, the hero tab's texts (level
-// note, stats, skills, best days in day order with the plural of очко), and a page without
-// a run state.
+// note, stats, skills, best days in day order with the plural of очко), a page without a run
+// state, and every tab read inside the view at four sizes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "game/ui/stick_card.h"
 #include "game/ui/tap_button.h"
 #include "tests/game/ui/page_fixture.h"
+#include "tests/game/ui/screen_fit.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct ShedRig : PageFixture {
     UserFiles folder{user.str()};
     ShedPanel* page = nullptr;
     int starts = 0, maps = 0, closes = 0;
-    explicit ShedRig(bool with_run = true) : PageFixture({1080, 1920}, with_run) {
+    explicit ShedRig(bool with_run = true, glm::ivec2 window = {1080, 1920}) : PageFixture(window, with_run) {
         if (run) {
             run->files = &folder;
             run->load_profile();
@@ -293,4 +294,38 @@ TEST(ShedPanel, WithoutARunStateShowsOnlyItsHeadsAndTapsDoNothing) {
     rig.frames(2);  // the bar draws nothing
     p.back();
     EXPECT_EQ(rig.closes, 1);
+}
+
+// Every tab of a full shed (three sticks, the shop's stick and both goods, a skill waiting),
+// at two phone and two desktop sizes: each text inside the view and its panel, none on a rim.
+TEST(ShedPanel, EveryTabReadsInsideTheViewAtEverySize) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1080, 1920}, glm::ivec2{1280, 720},
+                                    glm::ivec2{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        ShedRig rig(true, window);
+        RunState& r = *rig.run;
+        r.level = 7;
+        r.stat_points = 1;
+        r.skills = {"spin"};
+        r.skill_picks = 1;
+        r.coins = 57;
+        r.best_scores = {{"1", 212}, {"2", 344}, {"9", 401}, {"10", 521}};
+        r.shed = {std::string(RunState::DEFAULT_STICK)};
+        for (const std::string& id : r.stick_ids())
+            if (id != RunState::DEFAULT_STICK && r.shed.size() < 3) r.shed.push_back(id);
+        r.carry = r.shed.back();
+        const glm::vec2 view = rig.ui->get_view_size();
+        for (const int tab : {ShedPanel::TAB_HERO, ShedPanel::TAB_STICKS, ShedPanel::TAB_SHOP}) {
+            SCOPED_TRACE("tab " + std::to_string(tab));
+            rig.page->open_view();
+            rig.page->show_tab(tab);
+            rig.frames(2);
+            rig.ui->layout();
+            const std::vector<std::string> faults = screen_fit::text_faults(*rig.page, view);
+            EXPECT_TRUE(faults.empty()) << screen_fit::joined(faults);
+            const std::vector<std::string> tight = screen_fit::tight_faults(*rig.page, 24.0f);
+            EXPECT_TRUE(tight.empty()) << screen_fit::joined(tight);
+            rig.page->back();
+        }
+    }
 }
