@@ -10,9 +10,9 @@
 // release_pictures(), and a picture no page holds any more is freed (a missing file is
 // remembered as missing and falls back to the expression's own picture, then `idle`, then an
 // empty framed square). Of the pictures it holds, a face keeps only the GPU_PICTURES it drew
-// last uploaded; the others keep their pixels and go up again when drawn. Times are the scaled frame time; the
-// face draws in the largest square centred in its rectangle (200 × 200 asked when nothing
-// sets a size), ignores the pointer and clips to itself. Main thread only.
+// last uploaded; the others keep their pixels and go up again when drawn. Times are the scaled
+// frame time; the face draws in the largest square centred in its rectangle (200 × 200 asked
+// when nothing sets a size), ignores the pointer and clips to itself. Main thread only.
 #pragma once
 #include <array>
 #include <functional>
@@ -136,7 +136,7 @@ private:
     // The pictures this face has drawn, by name (at most the 12 faces, a quarter MiB each).
     std::map<std::string, std::shared_ptr<CanvasTexture>, std::less<>> held_;
     std::shared_ptr<CanvasTexture> held(const std::string& picture_name);
-    // Held pictures drawn last, the newest first; the ones pushed past GPU_PICTURES release their GL copy.
+    // Held pictures drawn last, the newest first; one pushed past GPU_PICTURES lets its GL copy go.
     std::vector<CanvasTexture*> uploaded_;
     void drawn(CanvasTexture* tex);
     Random rng_;
