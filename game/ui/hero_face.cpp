@@ -117,6 +117,12 @@ CanvasRect HeroFace::picture_window(glm::vec2 size) const {
 
 void HeroFace::on_process(double delta) {
     clock_ += delta;
+    // A face on a hidden page lets its GL copies go; its pixels stay, so showing it again uploads
+    // rather than decodes.
+    if (!uploaded_.empty() && !is_visible_in_tree()) {
+        for (CanvasTexture* tex : uploaded_) tex->release_gl();
+        uploaded_.clear();
+    }
     if (!timed_.empty()) {
         timed_left_ -= delta;
         if (timed_left_ <= 0.0) {

@@ -152,6 +152,15 @@ TEST_F(FacesRender, AFaceKeepsItsLastPicturesUploadedAndShowsEachRightAgain) {
         unlike += most > 12.0f;
     }
     EXPECT_GE(unlike, 6);
+    // Hidden, it keeps the pixels and nothing on the GPU; shown again, what it draws goes up.
+    const size_t held = HeroFace::held_picture_bytes();
+    f->hide();
+    tree.process_frame(1.0 / 60.0);
+    EXPECT_EQ(HeroFace::uploaded_picture_bytes(), 0u);
+    EXPECT_EQ(HeroFace::held_picture_bytes(), held);
+    f->show();
+    sample();
+    EXPECT_EQ(HeroFace::uploaded_picture_bytes(), one + one / 3);
     f->release_pictures();
     f->queue_free();
     tree.process_frame(1.0 / 60.0);
