@@ -8,11 +8,43 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/internal/gl_driver_pin.h"
 
 namespace {
+
+// The mip levels of a power-of-two RGBA8 picture, each a box of four of the one above, sent
+// level by level: glGenerateMipmap is a render pass on some drivers (about 2 ms for a 256²
+// face on llvmpipe), halving on the CPU a tenth of a millisecond. False for other sizes.
+bool upload_halved_levels(int w, int h, const uint8_t* rgba) {
+    if ((w & (w - 1)) != 0 || (h & (h - 1)) != 0) return false;
+    std::vector<uint8_t> above, level;
+    const uint8_t* src = rgba;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        level.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            const size_t r0 = static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w) * 4;
+            const size_t r1 = static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w) * 4;
+            for (int x = 0; x < nw; ++x) {
+                const size_t c0 = static_cast<size_t>(std::min(2 * x, w - 1)) * 4;
+                const size_t c1 = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+                uint8_t* out = &level[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+                for (size_t c = 0; c < 4; ++c)
+                    out[c] = static_cast<uint8_t>((src[r0 + c0 + c] + src[r0 + c1 + c] + src[r1 + c0 + c] +
+                                                   src[r1 + c1 + c] + 2) >> 2);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        src = above.data();
+        w = nw;
+        h = nh;
+    }
+    return true;
+}
 
 const char* const vertex_src = R"(#version 300 es
 precision highp float;
@@ -188,7 +220,8 @@ void CanvasRenderer::upload(const CanvasTexture* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, w, h, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, data);
     // Pictures get mipmaps so shrunk ones stay smooth; distance fields must not be averaged.
     const bool mips = !r8 && tex->is_filter_linear() && w * h > 1;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mips && (data == blank || !upload_halved_levels(w, h, static_cast<const uint8_t*>(data))))
+        glGenerateMipmap(GL_TEXTURE_2D);
     const GLint mag = tex->is_filter_linear() ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);

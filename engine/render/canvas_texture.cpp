@@ -13,6 +13,12 @@ CanvasTexture::~CanvasTexture() {
     if (gl_name != 0 && gl_context == canvas_gl_context()) glDeleteTextures(1, &gl_name);
 }
 
+void CanvasTexture::release_gl() {
+    if (gl_name != 0 && gl_context == canvas_gl_context()) glDeleteTextures(1, &gl_name);
+    gl_name = 0;
+    gl_version = 0;
+}
+
 uint32_t& canvas_gl_context() {
     static uint32_t context = 0;
     return context;

@@ -48,6 +48,8 @@ public:
     unsigned gl_name = 0;
     uint32_t gl_version = 0;
     uint32_t gl_context = 0;
+    // Frees the GL copy and keeps the pixels: the next draw uploads them again (GL current).
+    void release_gl();
     // The version a GL copy must have been made at (or after) to take a part; the part
     // changed since the last upload (x0, y0, x1, y1; empty when x1 <= x0). take_changed_rect()
     // hands it over and forgets it.

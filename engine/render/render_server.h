@@ -92,6 +92,9 @@ public:
     // Cached by path, misses remembered (one warning per path); a miss gives the checker texture.
     TextureHandle texture_load(std::string_view path, TextureRepeat repeat = TextureRepeat::Repeat);
     bool texture_exists(std::string_view path);  // same cache; no warning
+    // A picture whose red and green hold data, not colour: kept as two linear channels (RG8,
+    // half of RGBA8), mipmapped, cached and failing as texture_load.
+    TextureHandle texture_load_rg(std::string_view path, TextureRepeat repeat = TextureRepeat::Repeat);
     TextureHandle texture_create_rgba8(int width, int height, const uint8_t* rgba, bool mipmaps,
                                        TextureRepeat repeat = TextureRepeat::Clamp, bool srgb = true);
     // One channel (shaders read .r; linear, never sRGB, no mipmaps): distance fields, masks.
@@ -204,6 +207,7 @@ public:
     unsigned take_gl_error_count();
 
 private:
+    TextureHandle load_texture_(std::string_view path, TextureRepeat repeat, bool rg);
     static uint64_t next_serial();
 
     struct Impl;

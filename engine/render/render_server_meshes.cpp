@@ -28,6 +28,31 @@ TextureHandle RenderServer::Impl::make_texture(int w, int h, const uint8_t* rgba
     return textures.add(t);
 }
 
+TextureHandle RenderServer::Impl::make_texture_rg(int w, int h, const std::vector<uint8_t>& rgba, TextureRepeat repeat) {
+    std::vector<uint8_t> rg(static_cast<size_t>(w) * static_cast<size_t>(h) * 2);
+    for (size_t i = 0, n = rg.size() / 2; i < n; ++i) {
+        rg[2 * i] = rgba[4 * i];
+        rg[2 * i + 1] = rgba[4 * i + 1];
+    }
+    Texture t;
+    t.width = w;
+    t.height = h;
+    t.channels = 2;
+    t.srgb = false;
+    t.mipmaps = true;
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
+    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    return textures.add(t);
+}
+
 TextureHandle RenderServer::Impl::make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat) {
     Texture t;
     t.width = w;
@@ -339,8 +364,16 @@ int RenderServer::get_primitive_cache_size() const { return static_cast<int>(imp
 // ---- textures
 
 TextureHandle RenderServer::texture_load(std::string_view path, TextureRepeat repeat) {
+    return load_texture_(path, repeat, false);
+}
+
+TextureHandle RenderServer::texture_load_rg(std::string_view path, TextureRepeat repeat) {
+    return load_texture_(path, repeat, true);
+}
+
+TextureHandle RenderServer::load_texture_(std::string_view path, TextureRepeat repeat, bool rg) {
     Impl& d = *impl_;
-    const std::string key = std::string(path) + (repeat == TextureRepeat::Repeat ? "#r" : "#c");
+    const std::string key = std::string(path) + (rg ? "#g" : "#") + (repeat == TextureRepeat::Repeat ? "r" : "c");
     auto it = d.texture_cache.find(key);
     if (it != d.texture_cache.end()) return it->second.handle ? it->second.handle : d.checker;
     TextureHandle handle;
@@ -356,6 +389,8 @@ TextureHandle RenderServer::texture_load(std::string_view path, TextureRepeat re
         if (!image.ok())
             log_warning(str_printf("RenderServer: cannot decode texture '%.*s' (%s)", static_cast<int>(path.size()),
                                    path.data(), error.c_str()));
+        else if (d.ready && rg)
+            handle = d.make_texture_rg(image.width, image.height, image.rgba, repeat);
         else if (d.ready)
             handle = d.make_texture(image.width, image.height, image.rgba.data(), true, repeat, true);
     }
@@ -365,7 +400,7 @@ TextureHandle RenderServer::texture_load(std::string_view path, TextureRepeat re
 
 bool RenderServer::texture_exists(std::string_view path) {
     Impl& d = *impl_;
-    for (const char* suffix : {"#r", "#c"}) {
+    for (const char* suffix : {"#r", "#c", "#gr", "#gc"}) {
         auto it = d.texture_cache.find(std::string(path) + suffix);
         if (it != d.texture_cache.end()) return it->second.handle.is_valid();
     }
@@ -396,7 +431,7 @@ void RenderServer::texture_update_rect(TextureHandle texture, int x, int y, int 
     }
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t->channels == 1 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t->channels == 1 ? GL_RED : t->channels == 2 ? GL_RG : GL_RGBA, GL_UNSIGNED_BYTE,
                     texels);
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }

@@ -117,6 +117,12 @@ CanvasRect HeroFace::picture_window(glm::vec2 size) const {
 
 void HeroFace::on_process(double delta) {
     clock_ += delta;
+    // A face on a hidden page lets its GL copies go; its pixels stay, so showing it again uploads
+    // rather than decodes.
+    if (!uploaded_.empty() && !is_visible_in_tree()) {
+        for (CanvasTexture* tex : uploaded_) tex->release_gl();
+        uploaded_.clear();
+    }
     if (!timed_.empty()) {
         timed_left_ -= delta;
         if (timed_left_ <= 0.0) {
@@ -160,7 +166,10 @@ void HeroFace::on_draw(Canvas& cv) {
     std::shared_ptr<CanvasTexture> tex = held(show);
     if (!tex) tex = held(current());
     if (!tex) tex = held("idle");
-    if (tex) cv.draw_texture_rect_region(tex.get(), area, picture_window(tex->get_size()));
+    if (tex) {
+        cv.draw_texture_rect_region(tex.get(), area, picture_window(tex->get_size()));
+        drawn(tex.get());
+    }
 
     const float w = area.size.x;
     auto at = [&](const Mark& m) { return area.position + glm::vec2(m.x, m.y) * w; };
@@ -194,6 +203,34 @@ std::shared_ptr<CanvasTexture> HeroFace::held(const std::string& picture_name) {
     return tex;
 }
 
+void HeroFace::drawn(CanvasTexture* tex) {
+    if (!uploaded_.empty() && uploaded_.front() == tex) return;
+    auto it = std::find(uploaded_.begin(), uploaded_.end(), tex);
+    if (it != uploaded_.end()) uploaded_.erase(it);
+    uploaded_.insert(uploaded_.begin(), tex);
+    while (uploaded_.size() > GPU_PICTURES) {
+        CanvasTexture* old = uploaded_.back();
+        uploaded_.pop_back();
+        // The bubble shows the face's current picture, so no one else draws this one now.
+        old->release_gl();
+    }
+}
+
+void HeroFace::hold_every_picture() {
+    auto hold = [this](const char* name) {
+        if (held_.count(name) && held_.find(name)->second) return;
+        // A miss is not kept: the draw asks again (in the browser the picture may come later).
+        if (std::shared_ptr<CanvasTexture> tex = texture_of(name)) held_[name] = std::move(tex);
+    };
+    for (const char* name : EXPRESSIONS) hold(name);
+    for (const char* name : EXTRA_PICTURES) hold(name);
+}
+
+void HeroFace::release_pictures() {
+    uploaded_.clear();
+    held_.clear();
+}
+
 std::shared_ptr<CanvasTexture> HeroFace::texture_of(const std::string& picture_name) {
     return cached_picture("art/face/" + picture_name + ".jpg", false, FACE_PX);
 }
@@ -225,6 +262,14 @@ std::shared_ptr<CanvasTexture> HeroFace::cached_picture(const std::string& path,
 }
 
 void HeroFace::clear_cache_for_testing() { picture_cache().clear(); }
+
+size_t HeroFace::uploaded_picture_bytes() {
+    size_t bytes = 0;
+    for (const auto& [key, entry] : picture_cache())
+        if (auto tex = entry.tex.lock(); tex && tex->gl_name != 0)
+            bytes += tex->get_pixels().size() + tex->get_pixels().size() / 3;  // mip levels a third more
+    return bytes;
+}
 
 size_t HeroFace::held_picture_bytes() {
     size_t bytes = 0;

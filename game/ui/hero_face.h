@@ -4,13 +4,15 @@
 // chewing, red burn blotches from 3 burns on, and green antiseptic dabs (zelenka) on the
 // day-over page. The HUD shows one in its corner, the title a big grinning one, the day-over
 // page a sad one with dabs; the speech bubble shows its picture for the hero's lines.
-// Contract: a picture is decoded when first drawn, halved down to FACE_PX (the most a face is
-// drawn at), and shared by every face and the bubble that show it while any of them holds it;
-// a face holds the pictures it has drawn while it lives, and a picture no page holds any more
-// is freed (a missing file is remembered as missing and falls back to the expression's own
-// picture, then `idle`, then an empty framed square). Times are the scaled frame time; the
-// face draws in the largest square centred in its rectangle (200 × 200 asked when nothing
-// sets a size), ignores the pointer and clips to itself. Main thread only.
+// Contract: a picture is decoded when first drawn (or when hold_every_picture() asks), halved
+// down to FACE_PX (the most a face is drawn at), and shared by every face and the bubble that
+// show it while any of them holds it; a face holds the pictures it has drawn until it dies or
+// release_pictures(), and a picture no page holds any more is freed (a missing file is
+// remembered as missing and falls back to the expression's own picture, then `idle`, then an
+// empty framed square). Of the pictures it holds, a face keeps only the GPU_PICTURES it drew
+// last uploaded, and none while hidden; the others keep their pixels and go up again when drawn. Times are the scaled
+// frame time; the face draws in the largest square centred in its rectangle (200 × 200 asked
+// when nothing sets a size), ignores the pointer and clips to itself. Main thread only.
 #pragma once
 #include <array>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -103,6 +106,19 @@ public:
     static void clear_cache_for_testing();
     // Bytes of decoded pictures held now (pixels of every picture some page still shows).
     static size_t held_picture_bytes();
+    // GPU bytes of the pictures uploaded now (mip levels included).
+    static size_t uploaded_picture_bytes();
+
+    // Pictures a face keeps uploaded: the one shown and the last two before it (an idle glance
+    // turns between three); a change to one of the others uploads its kept pixels again.
+    static constexpr size_t GPU_PICTURES = 3;
+    // Decodes now every picture the face can show, so none is decoded on the frame it first
+    // shows (a decode takes several milliseconds; an upload of kept pixels a fraction of one).
+    void hold_every_picture();
+    // Lets go of every picture held (freed unless another page shows it).
+    void release_pictures();
+    // The pictures this face keeps uploaded, the one drawn last first.
+    const std::vector<CanvasTexture*>& get_uploaded() const { return uploaded_; }
 
 protected:
     void on_process(double delta) override;
@@ -117,8 +133,11 @@ private:
     double pop_left_ = 0.0;
     std::string last_drawn_;
     bool drawn_once_ = false;
-    // The pictures this face has drawn, by name (at most the 13 faces, a quarter MiB each).
+    // The pictures this face has drawn, by name (at most the 12 faces, a quarter MiB each).
     std::map<std::string, std::shared_ptr<CanvasTexture>, std::less<>> held_;
     std::shared_ptr<CanvasTexture> held(const std::string& picture_name);
+    // Held pictures drawn last, the newest first; one pushed past GPU_PICTURES lets its GL copy go.
+    std::vector<CanvasTexture*> uploaded_;
+    void drawn(CanvasTexture* tex);
     Random rng_;
 };

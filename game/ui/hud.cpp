@@ -84,6 +84,16 @@ void Hud::on_exit_tree() {
 
 void Hud::on_resized() { layout_(); }
 
+// The face's pictures are decoded as the HUD opens (a decode mid-day would stall a frame) and
+// let go when it closes.
+void Hud::on_visibility_changed() {
+    if (!face_) return;
+    if (is_visible())
+        face_->hold_every_picture();
+    else
+        face_->release_pictures();
+}
+
 // ---- Building ----------------------------------------------------------------------------
 
 void Hud::build_() {

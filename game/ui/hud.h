@@ -12,7 +12,8 @@
 // screen hands it the day director (set_minimap_source) and writes minimap_hidden every step.
 // Sizes are HUD units: view units divided by the wide-screen fit's scale (1 on narrow views);
 // times are the scaled frame time (slowed by hitstop and the rage slow motion). The HUD
-// updates while hidden, so its timers run on behind other pages. Main thread only.
+// updates while hidden, so its timers run on behind other pages. Showing it decodes every face
+// picture (HeroFace::hold_every_picture), hiding it lets them go. Main thread only.
 // The class is split by concern: hud.cpp (life and building, modes and exit arming, the
 // run-state links and the readouts they set, queries, the per-frame step), hud_layout.cpp
 // (the safe top, the wide-screen fit, the layout for either hand, the centre backing, the fit
@@ -289,6 +290,7 @@ protected:
     void on_exit_tree() override;
     void on_process(double delta) override;
     void on_resized() override;
+    void on_visibility_changed() override;
 
 private:
     // -- building, modes, run links (hud.cpp), layout (hud_layout.cpp), gauges (hud_gauges.cpp)

@@ -208,7 +208,7 @@ void DaySky::find_or_make() {
         sky_serial_ = rs->get_serial();
         // A missing cloud picture leaves the sky clear rather than chequered.
         if (rs->texture_exists(CLOUD_TEXTURE))
-            rs->material_set_param(sky_material_, "cloud_tex", rs->texture_load(CLOUD_TEXTURE));
+            rs->material_set_param(sky_material_, "cloud_tex", rs->texture_load_rg(CLOUD_TEXTURE));
         else
             log_warning(str_printf("DaySky: no %s, the sky stays clear", CLOUD_TEXTURE));
     }

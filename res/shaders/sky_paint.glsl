@@ -1,6 +1,6 @@
 // The painted sky: a gradient from the horizon to the top, a darker band below the horizon,
 // the sun's glow and disc around the light's direction, and soft cumulus from cloud_tex
-// (textures/clouds.png: red = cover, green = thickness of the core) on a flat layer overhead.
+// (textures/clouds.png: red = cover, green = thickness of the core, kept as RG8) on a flat layer overhead.
 // Colour parameters are sRGB. The gradient and the clouds turn with the sky yaw
 // (u_sky_rotation); the glow follows the sun, which the day's light turns by the same yaw.
 uniform vec3 sky_top_color = vec3(0.2, 0.42, 0.82);
@@ -42,7 +42,10 @@ void main() {
     if (h > -0.02) {
         // The layer's uv: where the direction meets a flat plane overhead, drifting slowly.
         vec2 uv = d.xz / (h + 0.16) * cloud_scale + vec2(u_time * cloud_speed, u_time * cloud_speed * 0.4);
-        vec2 tex = texture(cloud_tex, uv).rg;
+        // Two linear channels holding the picture's sRGB-coded values: decoded to what the
+        // shapes below were tuned on.
+        vec2 raw = texture(cloud_tex, uv).rg;
+        vec2 tex = vec2(bury_srgb_to_linear(raw.r), bury_srgb_to_linear(raw.g));
         // A firmer edge than the picture's own: heaps, not haze.
         float cover = smoothstep(0.03, 0.75, tex.r) * smoothstep(0.01, 0.24, h);
         float thick = tex.g;

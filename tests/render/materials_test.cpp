@@ -142,6 +142,22 @@ TEST_F(Materials, PicturesLoadOnceAndBrokenOnesFallBackToTheChecker) {
     GrabbedFrame f{160, 120, rs.read_window_pixels(160, 120)};
     EXPECT_GT(f.mean(0.1f, 0.4f, 0.2f, 0.6f).r, 240);
     EXPECT_GT(f.mean(0.8f, 0.4f, 0.9f, 0.6f).g, 240);
+
+    // Its red and green alone, as data: a texture of its own, failing the same way.
+    const TextureHandle rg = rs.texture_load_rg("textures/flag.png");
+    EXPECT_NE(rg, flag);
+    EXPECT_EQ(rs.texture_get_size(rg), glm::ivec2(4, 2));
+    EXPECT_EQ(rs.texture_load_rg("textures/flag.png"), rg);
+    EXPECT_EQ(rs.texture_load_rg("textures/broken.png"), rs.get_checker_texture());
+    EXPECT_EQ(log.count_containing("textures/broken.png"), 2);
+    d.albedo_texture = rg;
+    rs.instance_set_material_override(q, rs.material_create_standard(d));
+    rs.render_frame(160, 120);
+    GrabbedFrame g{160, 120, rs.read_window_pixels(160, 120)};
+    EXPECT_GT(g.mean(0.1f, 0.4f, 0.2f, 0.6f).r, 240);
+    EXPECT_LT(g.mean(0.1f, 0.4f, 0.2f, 0.6f).g, 15);
+    EXPECT_GT(g.mean(0.8f, 0.4f, 0.9f, 0.6f).g, 240);
+    EXPECT_LT(g.mean(0.8f, 0.4f, 0.9f, 0.6f).b, 15);
     EXPECT_EQ(rs.take_gl_error_count(), 0u);
     rs.shutdown();
 }

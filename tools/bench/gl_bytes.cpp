@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -15,9 +16,14 @@ struct Texture {
     int width = 0, height = 0;
     GLenum internal = 0;
     int64_t base = 0;  // level 0
-    int64_t levels = 0;  // the other levels given one by one
+    std::array<int64_t, 16> levels{};  // the other levels given one by one (each replaces its own)
     bool mipmapped = false;
-    int64_t bytes() const { return mipmapped ? base + base / 3 : base + levels; }
+    int64_t given() const {
+        int64_t n = 0;
+        for (int64_t b : levels) n += b;
+        return n;
+    }
+    int64_t bytes() const { return mipmapped ? base + base / 3 : base + given(); }
 };
 
 struct State {
@@ -71,7 +77,7 @@ Totals now() {
 std::vector<TextureInfo> textures() {
     std::vector<TextureInfo> out;
     for (const auto& [name, tex] : state().textures)
-        out.push_back({name, tex.width, tex.height, tex.internal, tex.mipmapped, tex.bytes()});
+        out.push_back({name, tex.width, tex.height, tex.internal, tex.mipmapped || tex.given() > 0, tex.bytes()});
     std::sort(out.begin(), out.end(), [](const TextureInfo& a, const TextureInfo& b) {
         return a.bytes != b.bytes ? a.bytes > b.bytes : a.name < b.name;
     });
@@ -152,8 +158,8 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLs
         t.internal = static_cast<GLenum>(internal);
         t.base = bytes;
         t.mipmapped = false;
-    } else {
-        t.levels += bytes;
+    } else if (level < static_cast<GLint>(t.levels.size())) {
+        t.levels[static_cast<size_t>(level)] = bytes;
     }
     if (pixels) s.uploaded += bytes;
     f(target, level, internal, width, height, border, format, type, pixels);

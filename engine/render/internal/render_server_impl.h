@@ -118,7 +118,7 @@ struct Material {
 struct Texture {
     GLuint name = 0;
     int width = 0, height = 0;
-    int channels = 4;  // 4: RGBA8 (sRGB or not), 1: R8
+    int channels = 4;  // 4: RGBA8 (sRGB or not), 2: RG8, 1: R8
     bool srgb = true;
     bool mipmaps = false;
 };
@@ -327,6 +327,8 @@ struct RenderServer::Impl {
     TextureHandle make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb);
     // One channel, linear, no mipmaps; null texels are zeros.
     TextureHandle make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat);
+    // Red and green of RGBA8 texels, as linear RG8 with mipmaps.
+    TextureHandle make_texture_rg(int w, int h, const std::vector<uint8_t>& rgba, TextureRepeat repeat);
 
     void free_surface(Surface& s);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,5 +138,38 @@ TEST(CanvasRender, ChangedPartsOfAPictureReachTheScreen) {
         for (size_t i = 0; i < 64; ++i) all[i * channels] = c.after;
         tex.set_pixels(8, 8, c.format, all);
         EXPECT_NEAR(frame().get_pixel(4, 60).r * 255.0f, want_after, 3.0f);
+    }
+}
+
+// A picture drawn far smaller than it is reads its mip levels: fine red and blue stripes come
+// out an even purple, whether the levels are halved on our side (power-of-two sizes) or by GL.
+TEST(CanvasRender, ShrunkPicturesAverageTheirTexels) {
+    GlFixture gl(64, 64);
+    if (!gl.ok()) GTEST_SKIP() << "no GLES 3.0 context";
+    CanvasRenderer renderer;
+    ASSERT_TRUE(renderer.init());
+    for (glm::ivec2 size : {glm::ivec2{256, 256}, glm::ivec2{256, 64}, glm::ivec2{250, 250}}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        std::vector<uint8_t> px(static_cast<size_t>(size.x * size.y) * 4, 255);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                uint8_t* p = &px[static_cast<size_t>(y * size.x + x) * 4];
+                p[0] = x % 2 ? 0 : 255;
+                p[1] = 0;
+                p[2] = x % 2 ? 255 : 0;
+            }
+        CanvasTexture tex(size.x, size.y, CanvasTextureFormat::Rgba8, px);
+        CanvasDrawList list;
+        Canvas canvas(list, Transform2D{});
+        canvas.draw_texture_rect(&tex, {{0, 0}, {16, 16}});
+        gl.clear(0, 0, 0);
+        renderer.draw(list, {64, 64});
+        const Image img = gl.read();
+        for (auto [x, y] : {std::pair{3, 3}, {8, 8}, {12, 5}}) {
+            const glm::vec4 c = img.get_pixel(x, y) * 255.0f;
+            EXPECT_NEAR(c.r, 128.0f, 12.0f) << x << "," << y;
+            EXPECT_NEAR(c.b, 128.0f, 12.0f) << x << "," << y;
+            EXPECT_LT(c.g, 6.0f);
+        }
     }
 }

@@ -627,6 +627,25 @@ TEST(HudFace, RageAndMultiplierFromOneCutAndTheBaseFace) {
     EXPECT_EQ(f.hud->get_face()->base, "chew");
 }
 
+// The face's pictures are all decoded as the HUD opens, none on the frame a face first
+// shows, and let go when it closes.
+TEST(HudFace, OpeningDecodesEveryFacePictureAndClosingLetsThemGo) {
+    HeroFace::clear_cache_for_testing();
+    HudFixture f;
+    f.hud->hide();
+    EXPECT_EQ(HeroFace::held_picture_bytes(), 0u);
+    f.hud->show();
+    const size_t all = HeroFace::EXPRESSIONS.size() + HeroFace::EXTRA_PICTURES.size();
+    const size_t one = static_cast<size_t>(HeroFace::FACE_PX) * HeroFace::FACE_PX * 4;
+    EXPECT_EQ(HeroFace::held_picture_bytes(), all * one);
+    f.run->apply_find("tar");
+    f.seconds(0.5);
+    EXPECT_EQ(HeroFace::held_picture_bytes(), all * one) << "nothing more decoded for a new face";
+    f.hud->hide();
+    EXPECT_EQ(HeroFace::held_picture_bytes(), 0u);
+    HeroFace::clear_cache_for_testing();
+}
+
 TEST(HudFace, BurnsHurtsAndFindsReact) {
     HudFixture f;
     f.run->add_burn();
