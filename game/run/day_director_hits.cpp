@@ -117,7 +117,7 @@ void DayDirector::fire_cues_() {
         LiveThing& entry = *live_[i];
         if (entry.item.type != "cue" || entry.burned || entry.d > distance || talking) continue;
         entry.burned = true;
-        if (distance - entry.d > CUE_LATE_M) continue;  // its moment passed during the meeting
+        if (distance - entry.d > CUE_LATE_M) continue;  // left behind: its moment has passed
         if (!entry.item.silent) say(entry.item.kind, true);
         if (entry.item.spring) spring_nettle_();
         if (entry.item.hint) hint_start_();

@@ -49,7 +49,7 @@ public:
 
     const std::string& name_text() const;
     const std::string& note_text() const;
-    const std::string& numbers_shown() const;
+    const std::string& numbers_shown() const;  // the figures as fitted to the card's width
     const std::string& blurb_text() const;
     bool is_note_shown() const;
     // The note label's rectangle relative to the card (after layout), for where it stands.
