@@ -178,6 +178,8 @@ public:
     static constexpr int LANE_KEEP_POINTS = 64;
     static constexpr double MEET_AHEAD = 2.3;       // a neighbour stops the hero this far past a stretch end
     static constexpr double CLEAR_PAST_STOP = 5.5;  // an encounter clears weeds this far past its stop
+    // A cue passed during a meeting waits for its end; one left further behind by then is dropped.
+    static constexpr double CUE_LATE_M = 6.0;
     static constexpr double GEESE_AHEAD = 5.0;      // the geese's pond stands this far past a stretch end
     // The bet at the fence.
     static constexpr int BET_WAVES = 3;

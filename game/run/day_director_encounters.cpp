@@ -183,7 +183,8 @@ void DayDirector::swap_stick_() {
 
 void DayDirector::clear_strip(double from_d, double to_d, double beyond_x) {
     auto in_strip = [&](const StretchItem& it) {
-        if (it.type != "weed" && it.type != "hazard") return false;
+        // The tutorial's own weeds and flowers are its lessons: a meeting before them keeps them.
+        if ((it.type != "weed" && it.type != "hazard") || it.scripted) return false;
         if (it.d < from_d || it.d > to_d) return false;
         if (beyond_x > 0.0 && it.x < beyond_x) return false;
         if (beyond_x < 0.0 && it.x > beyond_x) return false;

@@ -111,10 +111,13 @@ std::string DayDirector::find_for_need(const std::string& kind, double d) const 
 }
 
 void DayDirector::fire_cues_() {
+    // A lesson said into a meeting would be queued between the neighbour's lines: it waits.
+    const bool talking = mode == Mode::Encounter || mode == Mode::Bet || mode == Mode::Garden;
     for (size_t i = 0; i < live_.size(); ++i) {
         LiveThing& entry = *live_[i];
-        if (entry.item.type != "cue" || entry.burned || entry.d > distance) continue;
+        if (entry.item.type != "cue" || entry.burned || entry.d > distance || talking) continue;
         entry.burned = true;
+        if (distance - entry.d > CUE_LATE_M) continue;  // left behind: its moment has passed
         if (!entry.item.silent) say(entry.item.kind, true);
         if (entry.item.spring) spring_nettle_();
         if (entry.item.hint) hint_start_();

@@ -7,6 +7,7 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/containers.h"
+#include "engine/ui/font.h"
 #include "engine/ui/label.h"
 #include "engine/ui/style_box.h"
 #include "game/ui/skill_art.h"
@@ -111,7 +112,8 @@ void StickCard::show_stick(const std::string& id, const StickStats& new_stats, S
     stats = new_stats;
     state_ = new_state;
     name_->set_text(stats.name_ru.empty() ? "Палка" : stats.name_ru);
-    numbers_->set_text(numbers_text(stats));
+    numbers_full_ = numbers_text(stats);
+    numbers_->set_text(numbers_full_);
     blurb_->set_text(stats.blurb);
     blurb_->set_visible(!stats.blurb.empty());
     note_->set_text(note);
@@ -124,6 +126,33 @@ void StickCard::show_stick(const std::string& id, const StickStats& new_stats, S
 std::string StickCard::numbers_text(const StickStats& s) {
     return "Сила " + one_decimal(s.power) + " · дальность " + one_decimal(s.reach) + " · прочность " +
            std::to_string(s.durability) + "\n" + swing_text(s.wind_up_m.value_or(0.0));
+}
+
+std::string StickCard::fit_figures(const Font* font, float px, const std::string& text, float width) {
+    if (!font || !(width > 0.0f)) return text;
+    const size_t end = text.find('\n');
+    const std::string first = text.substr(0, end);
+    const std::string rest = end == std::string::npos ? "" : text.substr(end);
+    static const std::string dot = " · ";
+    if (font->measure(first, px) <= width) return text;
+    // Too narrow for one line: break between the figures, never inside one, and drop the dot
+    // at each break, so no number is left alone on a line.
+    std::string out, line;
+    size_t from = 0;
+    while (from <= first.size()) {
+        const size_t at = first.find(dot, from);
+        const std::string part = first.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        const std::string longer = line.empty() ? part : line + dot + part;
+        if (line.empty() || font->measure(longer, px) <= width) {
+            line = longer;
+        } else {
+            out += line + "\n";
+            line = part;
+        }
+        if (at == std::string::npos) break;
+        from = at + dot.size();
+    }
+    return out + line + rest;
 }
 
 std::string StickCard::swing_text(double wind_up_m) {
@@ -148,8 +177,10 @@ CanvasRect StickCard::name_rect() const {
     return {p, name_->get_size()};
 }
 
+float StickCard::words_width() const { return std::max(200.0f, get_size().x - 2.0f * PAD_X - PICTURE_W - 10.0f); }
+
 float StickCard::needed_height() const {
-    const float width = std::max(200.0f, get_size().x - 2.0f * PAD_X - PICTURE_W - 10.0f);
+    const float width = words_width();
     float sum = 0.0f;
     for (const Label* l : {name_, numbers_, blurb_}) {
         if (l->get_text().empty()) continue;
@@ -165,6 +196,9 @@ void StickCard::on_resized() {
 
 void StickCard::refit() {
     if (!name_) return;
+    if (get_size().x > 0.0f)
+        numbers_->set_text(fit_figures(numbers_->get_theme_font(), numbers_->get_theme_font_size(), numbers_full_,
+                                       words_width() - 1.0f));
     const float h = needed_height();
     if (std::fabs(h - get_custom_minimum_size().y) > 0.5f) set_custom_minimum_size({get_custom_minimum_size().x, h});
 }

@@ -13,6 +13,7 @@
 #include "game/ui/tap_button.h"
 
 class Control;
+class Font;
 class Label;
 
 class StickCard : public TapButton {
@@ -42,10 +43,13 @@ public:
     // "Сила %s · дальность %s · прочность %d", a line break, then swing_text(wind_up_m).
     static std::string numbers_text(const StickStats& s);
     static std::string swing_text(double wind_up_m);
+    // The figures as shown in `width`: their first line, when too wide, broken between the
+    // figures with the dot dropped at each break ("Сила 1,0 · дальность 1,8\nпрочность 3").
+    static std::string fit_figures(const Font* font, float px, const std::string& text, float width);
 
     const std::string& name_text() const;
     const std::string& note_text() const;
-    const std::string& numbers_shown() const;
+    const std::string& numbers_shown() const;  // the figures as fitted to the card's width
     const std::string& blurb_text() const;
     bool is_note_shown() const;
     // The note label's rectangle relative to the card (after layout), for where it stands.
@@ -61,11 +65,13 @@ protected:
 private:
     void restyle();
     void refit();
+    float words_width() const;
 
     State state_ = State::PLAIN;
     Label* name_ = nullptr;
     Label* note_ = nullptr;
     Label* numbers_ = nullptr;
+    std::string numbers_full_;
     Label* blurb_ = nullptr;
     Control* picture_ = nullptr;
 };

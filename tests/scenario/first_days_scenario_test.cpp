@@ -1,7 +1,7 @@
 // A new player's first three story days through the main screen, with seeded strokes as a
 // player makes them, and the game closed and opened again on the same profile after day 1:
-// the walk's eye never enters a fence, a gate, a wall, a neighbour or a drawn plant, and no
-// neighbour is introduced twice.
+// the walk's eye never enters a fence, a gate, a wall, a neighbour or a drawn plant, no
+// neighbour is introduced twice, and the tutorial's lessons are never said into a meeting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "game/ui/encounter_panel.h"
 #include "game/ui/evening_scene.h"
 #include "game/ui/village_map_page.h"
+#include "game/voice/voice_director.h"
 #include "game/world/day_world.h"
 #include "game/world/mesh_kit.h"
 #include "game/world/npc.h"
@@ -130,6 +131,8 @@ struct Walk {
     std::map<std::string, int> meetings;       // encounter id -> dialogues opened
     int frames_checked = 0;
     int plants_passed = 0;  // plants the eye came within a metre of
+    std::map<std::string, int> lessons;        // tutorial cue -> lines started
+    std::vector<std::string> lessons_in_talk;  // "day N: cue" said while a meeting was open
 };
 
 struct Days {
@@ -245,6 +248,17 @@ struct Days {
             if (auto it = first_lines.find(line); it != first_lines.end()) ++walk.introductions[it->second];
         });
         const auto shown = main->director->encounter_shown.connect(nullptr, [this](std::string id) { ++walk.meetings[id]; });
+        auto* voice = h.find_as<VoiceDirector>("/root/Voice");
+        ASSERT_NE(voice, nullptr);
+        DayDirector* dir = main->director;
+        const auto spoken = voice->line_started.connect(nullptr, [this, voice, dir, day](std::string, std::string, double) {
+            const std::string event = voice->current.event;
+            if (event.rfind("tut_", 0) != 0) return;
+            ++walk.lessons[event];
+            using Mode = DayDirector::Mode;
+            if (dir->mode == Mode::Encounter || dir->mode == Mode::Bet || dir->mode == Mode::Garden)
+                walk.lessons_in_talk.push_back("day " + std::to_string(day) + ": " + event);
+        });
         main->start_day(day);
         glm::vec3 was(0.0f);
         const double until = h.time() + 900.0;
@@ -274,6 +288,7 @@ struct Days {
         EXPECT_EQ(main->state, State::Title) << MainScreen::state_name(main->state);
         panel->line_said.disconnect(heard);
         main->director->encounter_shown.disconnect(shown);
+        voice->line_started.disconnect(spoken);
     }
 };
 
@@ -310,4 +325,10 @@ TEST(FirstDaysScenario, NoNeighbourIsIntroducedTwice) {
     for (const auto& [id, n] : walk.meetings) again += n > 1 ? 1 : 0;
     EXPECT_GT(again, 0) << "nobody was met twice: the days showed no repeat";
     for (const auto& [id, n] : walk.introductions) EXPECT_EQ(n, 1) << id;
+}
+
+TEST(FirstDaysScenario, TheTutorialsLessonsWaitForTheMeetingsEnd) {
+    const Walk& walk = first_days();
+    for (const char* cue : {"tut_tuft", "tut_flowers", "tut_stick"}) EXPECT_GT(walk.lessons.count(cue), 0u) << cue;
+    EXPECT_TRUE(walk.lessons_in_talk.empty()) << ::testing::PrintToString(walk.lessons_in_talk);
 }

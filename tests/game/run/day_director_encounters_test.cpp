@@ -380,3 +380,47 @@ TEST(EncounterStage, AFarNeighbourIsPlacedAgainBeforeTheHero) {
     EXPECT_EQ(f.dir->mode, DayDirector::Mode::Walk);
     EXPECT_EQ(f.started, (std::vector<int>{0}));
 }
+
+// A tutorial cue the walk-up passes is said after the answer, not between the neighbour's
+// lines, and the lesson's own flowers survive the meeting's cleared strip.
+TEST(DayDirectorEncounters, ALessonWaitsForTheMeetingAndKeepsItsFlowers) {
+    Fixture f;
+    f.dir->config_override["fixed_encounters"] = OrderedDict{{"1", "grandpa"}};
+    f.dir->start_day(1);
+    auto scripted = [](const std::string& type, const std::string& kind, double d, double x, bool mark) {
+        StretchItem it;
+        it.type = type;
+        it.kind = kind;
+        it.d = d;
+        it.x = x;
+        it.cluster = 101;
+        it.scripted = mark;
+        return it;
+    };
+    // The meeting stops the hero at 10.3; the cue lies on the walk-up, the flowers past the stop.
+    f.dir->add_items({scripted("cue", "tut_flowers", 9.0, 0.0, true), scripted("hazard", "flowers", 14.1, 0.02, true),
+                      scripted("weed", "nettle", 13.9, -0.34, true), scripted("weed", "nettle", 12.5, 0.4, false)});
+    ASSERT_TRUE(f.until([&] { return f.dir->mode == DayDirector::Mode::Encounter; }));
+    auto standing = [&](const std::string& kind) {
+        int n = 0;
+        for (const auto& e : f.dir->live())
+            if (e->item.kind == kind && e->node.get()) ++n;
+        for (const StretchItem& it : f.dir->planned_items()) n += it.kind == kind;
+        return n;
+    };
+    EXPECT_EQ(standing("flowers"), 1);
+    EXPECT_EQ(standing("nettle"), 1);  // the scripted one; the plain one in the strip is gone
+    ASSERT_TRUE(f.until([&] { return f.page->count("arrive") > 0; }));
+    EXPECT_GT(f.dir->distance, 9.0);
+    f.seconds(2.0);
+    EXPECT_EQ(f.count("tut_flowers"), 0);
+    // One whose moment passed long before the meeting ends is dropped.
+    f.dir->add_items({scripted("cue", "tut_stick", f.dir->distance - DayDirector::CUE_LATE_M - 1.0, 0.0, true)});
+    f.frames(1);
+    f.page->choose("bonus_clean");
+    f.frames(1);
+    EXPECT_EQ(f.count("tut_flowers"), 1);
+    f.seconds(2.0);
+    EXPECT_EQ(f.count("tut_flowers"), 1);
+    EXPECT_EQ(f.count("tut_stick"), 0);
+}

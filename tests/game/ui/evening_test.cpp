@@ -4,6 +4,7 @@
 // picture frame's cover, wide and crop rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -466,6 +467,33 @@ TEST(EveningPockets, FindsCoinsAndThePurse) {
     EXPECT_EQ(f.scene->keep_text(), "Новых палок сегодня не было.");
 }
 
+// On a phone held upright the figures break between figure and figure, never before a number.
+TEST(EveningPockets, AStickCardKeepsEachFigureWithItsWord) {
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        EveningFixture f(true, window);
+        f.run->start_day(2);
+        f.run->give_stick("wooden_sword");
+        f.scene->play(f.run->end_day(true));
+        for (int i = 0; i < 4; ++i) f.scene->advance();
+        f.settle();
+        f.settle();
+        StickCard* card = f.scene->get_keep_card("wooden_sword");
+        ASSERT_NE(card, nullptr);
+        const auto* numbers = dynamic_cast<const Label*>(card->find_child("Numbers", true));
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_EQ(screen_fit::lone_figure(*numbers), "") << numbers->get_text();
+        const std::string full = StickCard::numbers_text(f.run->stick_stats("wooden_sword"));
+        const std::vector<TextLine>& lines = numbers->get_layout().lines;
+        // Every shown line is a whole figure line of the Part's text, split only at its dots.
+        const size_t breaks = static_cast<size_t>(std::count(numbers->get_text().begin(), numbers->get_text().end(), '\n'));
+        EXPECT_EQ(lines.size(), breaks + 1) << "no line wraps by itself: " << numbers->get_text();
+        if (window.x > window.y) {
+            EXPECT_EQ(numbers->get_text(), full) << "a wide card keeps one line";
+        }
+    }
+}
+
 TEST(EveningPockets, TheKeptStickCanBeSwappedAndIsSavedAtOnce) {
     EveningFixture f;
     f.run->start_day(2);
@@ -588,7 +616,12 @@ TEST(EveningScene, EveryPageReadsInsideTheViewAtEverySize) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         EveningFixture f(true, window);
         // The fullest summary: skills offered, points to spend, a level gained, stars; day 6
-        // shows the first day's pictures, remarks included.
+        // shows the first day's pictures, remarks included. Two sticks to keep: their cards'
+        // figures wrap on a narrow view.
+        f.run->start_day(2);
+        f.run->give_stick("ski_pole");
+        f.run->give_stick("wooden_sword");
+        f.run->end_day(true);
         DaySummary s = f.day(1 + EveningScene::VARIANTS);
         s.score = 123456;
         s.skill_picks = 1;

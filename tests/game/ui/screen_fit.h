@@ -72,9 +72,24 @@ inline bool is_panel(const Node* n) {
     return dynamic_cast<const PanelContainer*>(n) != nullptr || dynamic_cast<const Panel*>(n) != nullptr;
 }
 
+// A wrapped line that holds only a number, torn from the word it belongs to ("прочность" / "3");
+// empty when there is none. A label of one line may be a number alone.
+inline std::string lone_figure(const Label& label) {
+    const std::vector<TextLine>& lines = label.get_layout().lines;
+    if (lines.size() < 2) return {};
+    for (const TextLine& line : lines) {
+        const std::string& t = line.text;
+        if (!t.empty() && t.find_first_not_of("0123456789,.%+-") == std::string::npos &&
+            t.find_first_of("0123456789") != std::string::npos)
+            return t;
+    }
+    return {};
+}
+
 // Every visible label with text under `root`: inside the view, and inside its nearest panel
-// ancestor when it has one; every visible button with text inside the view. Labels in a pop
-// of their own (scale not 1) are left out, and in a ScrollBox only the panel counts.
+// ancestor when it has one, with no figure left alone on a line; every visible button with text
+// inside the view. Labels in a pop of their own (scale not 1) are left out, and in a ScrollBox
+// only the panel counts.
 inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view) {
     std::vector<std::string> faults;
     const CanvasRect screen{{0.0f, 0.0f}, view};
@@ -95,6 +110,8 @@ inline std::vector<std::string> text_faults(const Control& root, glm::vec2 view)
             const CanvasRect t = text_rect(*label);
             if (!scrolled && !inside(t, screen))
                 faults.push_back("'" + label->get_text() + "' " + describe(t) + " leaves the view");
+            if (const std::string lone = lone_figure(*label); !lone.empty())
+                faults.push_back("'" + label->get_text() + "' wraps its figure '" + lone + "' onto a line alone");
             for (const Node* up = n.get_parent(); up; up = up->get_parent()) {
                 if (!is_panel(up)) continue;
                 const CanvasRect p = static_cast<const Control*>(up)->get_global_rect();
