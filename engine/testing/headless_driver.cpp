@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -227,10 +225,7 @@ int run_headless(const DriverOptions& options, const std::function<std::unique_p
                 for (const auto& w : snapshot["warnings"]) all.push_back(w);
                 snapshot["warnings"] = std::move(all);
             }
-            std::ofstream file(options.dump_path, std::ios::binary | std::ios::trunc);
-            file << dict::dump(snapshot) << '\n';
-            file.flush();
-            dump_ok = static_cast<bool>(file);
+            dump_ok = write_dump_text(snapshot, options.dump_path);
             if (!dump_ok) log_warning(str_printf("Driver: cannot write the dump %s", options.dump_path.c_str()));
         }
     }

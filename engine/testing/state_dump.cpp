@@ -1,6 +1,6 @@
 #include "engine/testing/state_dump.h"
 
-#include <fstream>
+#include <cstdio>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -56,15 +56,17 @@ Dict StateDump::build(App& app) const {
     return out;
 }
 
+bool write_dump_text(const Dict& snapshot, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const std::string text = dict::dump(snapshot) + '\n';
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0) ok = false;
+    return ok;
+}
+
 bool StateDump::write(App& app, const std::string& path) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        log_warning(str_printf("StateDump: cannot write %s", path.c_str()));
-        return false;
-    }
-    file << dict::dump(build(app)) << '\n';
-    file.flush();
-    if (!file) {
+    if (!write_dump_text(build(app), path)) {
         log_warning(str_printf("StateDump: cannot write %s", path.c_str()));
         return false;
     }

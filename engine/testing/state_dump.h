@@ -45,3 +45,7 @@ private:
     int next_id_ = 1;
     int watcher_ = 0;
 };
+
+// Writes a snapshot as 2-space JSON and a newline; false when the file cannot be written.
+bool write_dump_text(const Dict& snapshot, const std::string& path);
+

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/render/internal/image_decode.h"
@@ -136,9 +136,10 @@ bool Image::save_png(const std::string& path) const {
         out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     };
     if (!stbi_write_png_to_func(sink, &bytes, width_, height_, 4, data_.data(), width_ * 4)) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
         log_warning(str_printf("Image: cannot write %s", path.c_str()));
         return false;
     }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -2,12 +2,35 @@
 #include "engine/render/internal/shader_program.h"
 
 
+#include <cctype>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
 constexpr GLenum completion_status = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+
+// Splits as std::getline does: no empty piece after a final separator.
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find(sep, start);
+        if (end == std::string::npos) end = s.size();
+        out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The next whitespace-separated word from `pos` on, as `>>` reads it.
+std::string next_word(const std::string& s, size_t* pos) {
+    size_t a = *pos;
+    while (a < s.size() && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    size_t b = a;
+    while (b < s.size() && !std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    *pos = b;
+    return s.substr(a, b - a);
+}
 
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -33,9 +56,7 @@ std::vector<float> numbers_of(const std::string& text) {
     std::string inner = i == std::string::npos ? text : text.substr(i + 1);
     const size_t close = inner.find(')');
     if (close != std::string::npos) inner = inner.substr(0, close);
-    std::stringstream ss(inner);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
+    for (const std::string& item : split(inner, ',')) {
         char* end = nullptr;
         const std::string t = trim(item);
         const float v = std::strtof(t.c_str(), &end);
@@ -83,17 +104,15 @@ bool compiled(GLuint shader, const char* stage, std::string* error) {
 
 ParsedShaderSource parse_shader_source(const std::string& source) {
     ParsedShaderSource out;
-    std::stringstream in(source);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::string line : split(source, '\n')) {
         const std::string t = trim(line);
         if (t.rfind("uniform ", 0) == 0) {
             // uniform <type> <name> [= <value>];  (one per line; precision words skipped)
-            std::stringstream words(t.substr(8));
-            std::string type, name;
-            words >> type;
-            if (type == "highp" || type == "mediump" || type == "lowp") words >> type;
-            words >> name;
+            const std::string words = t.substr(8);
+            size_t at = 0;
+            std::string type = next_word(words, &at);
+            if (type == "highp" || type == "mediump" || type == "lowp") type = next_word(words, &at);
+            std::string name = next_word(words, &at);
             while (!name.empty() && (name.back() == ';')) name.pop_back();
             const size_t eq = t.find('=');
             std::vector<float> nums;
@@ -126,9 +145,7 @@ namespace {
 
 bool expand_into(const std::string& source, const ShaderFileReader& read, int depth, std::string* out,
                  std::string* error) {
-    std::stringstream in(source);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : split(source, '\n')) {
         const std::string t = trim(line);
         if (t.rfind("#include", 0) != 0) {
             *out += line;
