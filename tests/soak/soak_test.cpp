@@ -55,6 +55,10 @@
 #ifdef BURY_SOAK_ASAN
 extern "C" void __sanitizer_purge_allocator();
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// A small quarantine: asan's default 256 MB of freed memory walks the allocator through fresh
+// pages, and what a day's churn touched stays resident, asan's own memory that the resident
+// check would count as the game's. 16 MB still holds a day's recent frees for use-after-free.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 #endif
 
 namespace {
