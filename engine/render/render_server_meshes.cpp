@@ -5,27 +5,31 @@
 
 // ---------------------------------------------------------------- Impl: buffers
 
+// Every texture the server makes: the level 0 texels, its wrap, linear filters and, if asked,
+// mipmaps. Rows of one or two bytes a texel are not 4-byte aligned for odd widths.
+TextureHandle RenderServer::Impl::make_texture_of(Texture t, GLenum internal, GLenum format, const void* texels,
+                                                  TextureRepeat repeat) {
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.width, t.height, 0, format, GL_UNSIGNED_BYTE,
+                 texels);
+    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    return textures.add(t);
+}
+
 TextureHandle RenderServer::Impl::make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb) {
     Texture t;
     t.width = w;
     t.height = h;
     t.srgb = srgb;
     t.mipmaps = mipmaps;
-    glGenTextures(1, &t.name);
-    glBindTexture(GL_TEXTURE_2D, t.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    }
-    return textures.add(t);
+    return make_texture_of(t, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, GL_RGBA, rgba, repeat);
 }
 
 TextureHandle RenderServer::Impl::make_texture_rg(int w, int h, const std::vector<uint8_t>& rgba, TextureRepeat repeat) {
@@ -40,17 +44,7 @@ TextureHandle RenderServer::Impl::make_texture_rg(int w, int h, const std::vecto
     t.channels = 2;
     t.srgb = false;
     t.mipmaps = true;
-    glGenTextures(1, &t.name);
-    glBindTexture(GL_TEXTURE_2D, t.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
-    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    return textures.add(t);
+    return make_texture_of(t, GL_RG8, GL_RG, rg.data(), repeat);
 }
 
 TextureHandle RenderServer::Impl::make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat) {
@@ -59,20 +53,10 @@ TextureHandle RenderServer::Impl::make_texture_r8(int w, int h, const uint8_t* t
     t.height = h;
     t.channels = 1;
     t.srgb = false;
-    glGenTextures(1, &t.name);
-    glBindTexture(GL_TEXTURE_2D, t.name);
-    // Rows of one byte a texel are not 4-byte aligned for odd widths.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // GLES leaves a texture made from null undefined; filtering at a glyph's edge reads its gap.
     std::vector<uint8_t> zeros;
     if (!texels) zeros.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, texels ? texels : zeros.data());
-    const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    return textures.add(t);
+    return make_texture_of(t, GL_R8, GL_RED, texels ? texels : zeros.data(), repeat);
 }
 
 void RenderServer::Impl::free_surface(Surface& s) {
@@ -431,8 +415,8 @@ void RenderServer::texture_update_rect(TextureHandle texture, int x, int y, int 
     }
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t->channels == 1 ? GL_RED : t->channels == 2 ? GL_RG : GL_RGBA, GL_UNSIGNED_BYTE,
-                    texels);
+    const GLenum format = t->channels == 1 ? GL_RED : t->channels == 2 ? GL_RG : GL_RGBA;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format, GL_UNSIGNED_BYTE, texels);
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }
 

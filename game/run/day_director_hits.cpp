@@ -113,9 +113,9 @@ std::string DayDirector::find_for_need(const std::string& kind, double d) const 
 void DayDirector::fire_cues_() {
     // A lesson said into a meeting would be queued between the neighbour's lines: it waits.
     const bool talking = mode == Mode::Encounter || mode == Mode::Bet || mode == Mode::Garden;
-    for (size_t i = 0; i < live_.size(); ++i) {
+    for (size_t i = 0; i < live_.size() && !talking; ++i) {
         LiveThing& entry = *live_[i];
-        if (entry.item.type != "cue" || entry.burned || entry.d > distance || talking) continue;
+        if (entry.item.type != "cue" || entry.burned || entry.d > distance) continue;
         entry.burned = true;
         if (distance - entry.d > CUE_LATE_M) continue;  // left behind: its moment has passed
         if (!entry.item.silent) say(entry.item.kind, true);

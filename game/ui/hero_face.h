@@ -10,9 +10,10 @@
 // release_pictures(), and a picture no page holds any more is freed (a missing file is
 // remembered as missing and falls back to the expression's own picture, then `idle`, then an
 // empty framed square). Of the pictures it holds, a face keeps only the GPU_PICTURES it drew
-// last uploaded, and none while hidden; the others keep their pixels and go up again when drawn. Times are the scaled
-// frame time; the face draws in the largest square centred in its rectangle (200 × 200 asked
-// when nothing sets a size), ignores the pointer and clips to itself. Main thread only.
+// last uploaded, and none while hidden; the others keep their pixels and go up again when
+// drawn. Times are the scaled frame time; the face draws in the largest square centred in its
+// rectangle (200 × 200 asked when nothing sets a size), ignores the pointer and clips to
+// itself. Main thread only.
 #pragma once
 #include <array>
 #include <functional>

@@ -323,6 +323,8 @@ struct RenderServer::Impl {
     // The program index of a shader path, loading and parsing its file the first time (-1: a miss).
     int program_for_path(const std::string& shader_path);
 
+    // Makes t's GL texture from level 0 texels (its size, channels and mipmaps set by the caller).
+    TextureHandle make_texture_of(Texture t, GLenum internal, GLenum format, const void* texels, TextureRepeat repeat);
     TextureHandle make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb);
     // One channel, linear, no mipmaps; null texels are zeros.
     TextureHandle make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat);
