@@ -2,8 +2,12 @@
 // its names (the game finds tagged nodes by name) and each mesh's surfaces as our vertex arrays.
 // Any thread. glTF's counter-clockwise front faces are turned to our clockwise ones here, once;
 // vertex colours and base colour factors, linear in glTF, are turned to our sRGB.
-// A missing or broken file logs one warning "GlbModel: ..." and gives an empty model.
-// Left out: textures, skins, animations, morph targets, cameras and lights in the file.
+// The container and its JSON (through Dict) are read here, every offset checked against the file.
+// A missing or broken file logs one warning "GlbModel: ..." and gives an empty model; broken parts
+// (an accessor past its view, an index past the vertices, a cycle in the tree) are left out, with
+// one warning for the file.
+// Left out: textures, skins, animations, morph targets, sparse accessors, buffers outside the
+// file (uri), cameras and lights.
 #pragma once
 #include <string>
 #include <vector>

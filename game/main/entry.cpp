@@ -43,6 +43,9 @@ std::unique_ptr<Node> make_main_scene() {
         make_app_objects(app->get_tree());
         SceneRegistry& scenes = app->get_tree().get_scenes();
         register_game_scenes(scenes);
+#ifndef BURY_WEB
+        // The page passes no arguments: the previews below are the desktop's tools for frame
+        // grabs, and the browser's download goes without them.
         // The interface layer's example page instead of the game (for frame grabs).
         for (const std::string& a : app->get_config().user_args)
             if (a == "--ui-gallery") return make_ui_gallery(app->get_res_root());
@@ -116,6 +119,7 @@ std::unique_ptr<Node> make_main_scene() {
         for (size_t i = 0; i < user_args.size(); ++i)
             if (user_args[i] == "--hud-preview")
                 return std::make_unique<HudPreview>(i + 1 < user_args.size() ? user_args[i + 1] : "day");
+#endif
         return make_main_screen(app->get_tree());
     }
     log_error("MainScreen: no app to start in");
@@ -140,7 +144,9 @@ int main(int argc, char** argv) {
         log_error("buryanoboy: unknown flag " + *flag + " (see --help)");
         return 2;
     }
+#ifndef BURY_WEB
     if (options.headless) return run_headless(options, make_main_scene);
+#endif
 
     AppConfig config;
     config.user_dir = options.user_dir;

@@ -82,9 +82,6 @@ std::vector<LicenceNotice> make_notices() {
                  true, true});
     n.push_back({"nlohmann/json", "файлы данных и профиль (MIT)", mit("JSON for Modern C++\nCopyright (c) 2013-2022 Niels Lohmann"),
                  true, true});
-    n.push_back({"tinygltf", "чтение моделей (MIT)",
-                 mit("TinyGLTF\nCopyright (c) 2015-2022 Syoyo Fujita, Aurélien Chatelain and many contributors"), true,
-                 true});
     n.push_back({"libcurl", "отправка анонимной статистики на компьютере (curl)",
                  std::string("curl and libcurl\nCopyright (c) 1996-2022, Daniel Stenberg, <daniel@haxx.se>, and many "
                              "contributors. All rights reserved.\n\nCOPYRIGHT AND PERMISSION NOTICE\n\n") +

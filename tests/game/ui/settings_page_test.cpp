@@ -275,7 +275,7 @@ TEST(SettingsPage, AboutCreditsWhatTheBuildShipsAndTheTitleFollowsBleep) {
         f.page->open_about();
         const std::string text = f.page->get_about_text();
         for (const char* want : {"Бурьянобой", "Mirrowen", SettingsPage::ABOUT_TEXT, "Чужое в игре", "SDL2", "stb",
-                                 "glm", "nlohmann/json", "tinygltf", "libcurl", "DejaVu", SettingsPage::OWN_CREDIT})
+                                 "glm", "nlohmann/json", "libcurl", "DejaVu", SettingsPage::OWN_CREDIT})
             EXPECT_NE(text.find(want), std::string::npos) << want;
         EXPECT_EQ(text.find("Emscripten"), std::string::npos) << "desktop build";
         EXPECT_EQ(text.find("MIT License\n\nPermission"), text.find("MIT License\n\nPermission"));
@@ -292,7 +292,7 @@ TEST(SettingsPage, AboutCreditsWhatTheBuildShipsAndTheTitleFollowsBleep) {
         // One notice at a time, wrapping around, each with its copyright line first.
         f.page->open_licence();
         const int n = f.page->get_notice_count();
-        EXPECT_EQ(n, 7);
+        EXPECT_EQ(n, 6);
         for (int i = 0; i < n; ++i) {
             f.page->show_notice(i);
             const std::string& t = f.page->get_licence_label()->get_text();
