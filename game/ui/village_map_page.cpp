@@ -215,6 +215,7 @@ TownDrawOptions VillageMapPage::map_options(float k) const {
 TownDrawOptions VillageMapPage::map_options(const Transform2D& xf) const {
     TownDrawOptions opt = map_options(MapArt::scale_of(xf));
     opt.marks = mark_boxes(xf);
+    if (map_) opt.room = std::array<glm::vec2, 2>{glm::vec2(0.0f), map_->get_size()};
     return opt;
 }
 
