@@ -151,30 +151,34 @@ struct Disc {
     float r;
 };
 
-// One place a street name may take.
+// One place a street name may take: a label's geometry, the fields that clash reads first.
 struct Spot {
-    StreetLabel label;
-    glm::vec2 local_lo{0.0f}, local_hi{0.0f};  // the label's room in its turned frame
-    glm::vec2 u{1.0f, 0.0f};                   // its reading direction on the canvas
-    glm::vec2 lo{0.0f}, hi{0.0f};              // the bounds of its box
+    glm::vec2 lo{0.0f}, hi{0.0f};  // the bounds of its box
+    glm::vec2 u{1.0f, 0.0f};       // its reading direction on the canvas
     float em = 0.0f;
-    float cost = 0.0f;
     bool upright = false;  // along a canvas axis
+    float cost = 0.0f;
+    std::array<glm::vec2, 4> box{};
+    glm::vec2 local_lo{0.0f}, local_hi{0.0f};  // the label's room in its turned frame
+    glm::vec2 origin{0.0f}, baseline{0.0f};
+    float angle = 0.0f;
+    float size = 0.0f;
+    const VillageStreet* street = nullptr;
 
     // Sets the box from the origin, the angle and the local room.
     void place() {
-        const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(label.angle);
-        label.box = {at.xform(local_lo), at.xform({local_hi.x, local_lo.y}), at.xform(local_hi),
-                     at.xform({local_lo.x, local_hi.y})};
-        lo = hi = label.box[0];
-        for (glm::vec2 p : label.box) {
+        const Transform2D at = Transform2D::translation(origin) * Transform2D::rotation(angle);
+        box = {at.xform(local_lo), at.xform({local_hi.x, local_lo.y}), at.xform(local_hi),
+               at.xform({local_lo.x, local_hi.y})};
+        lo = hi = box[0];
+        for (glm::vec2 p : box) {
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
     }
     bool covers(const Disc& d) const {
         if (d.c.x + d.r <= lo.x || d.c.x - d.r >= hi.x || d.c.y + d.r <= lo.y || d.c.y - d.r >= hi.y) return false;
-        const glm::vec2 p = d.c - label.origin;
+        const glm::vec2 p = d.c - origin;
         const glm::vec2 l{glm::dot(p, u), glm::dot(p, glm::vec2(-u.y, u.x))};
         return glm::length(l - glm::clamp(l, local_lo, local_hi)) < d.r;
     }
@@ -183,14 +187,17 @@ struct Spot {
 // Two names clash when their boxes overlap, or when they lie on one line (parallel, their
 // bands across it overlapping) with less than NAME_GAP_EM of the larger size between their
 // ends: names end to end read as one.
+// The planning of street names (MapArt::street_labels).
+constexpr float NAME_STEP_EM = 0.5f;       // between the places a name is tried at along its piece
+constexpr float NAME_PAST_COST = 0.5f;     // a place's cost per em the name hangs past its piece's ends
 constexpr float NAME_WORTH = 10.0f;        // a name written
 constexpr float NAME_KNOWN_WORTH = 10.0f;  // more for a street drawn full
 constexpr double NAME_WORTH_PER_M = 24.0;  // and one more per this much street
 constexpr float NAME_FIRST_WORTH = 4.0f;   // and up to this much more the earlier it comes in the file
 constexpr float NAME_COST_WORTH = 0.2f;    // less this share of its place's cost
-constexpr int NAME_MOVES_PER_NAME = 150;
-constexpr float NAME_PAST_COST = 0.5f;  // per em a name hangs past its piece's ends
-constexpr float NAME_STEP_EM = 0.5f;  // between the places a name is tried at along its piece
+constexpr int NAME_MOVES_PER_NAME = 60;    // moves of one search run, per name
+constexpr int NAME_RUNS = 3;               // search runs, each from the first pass
+constexpr size_t NAME_CHAIN_TRIES = 48;    // places tried per name in the last chains
 
 bool clash(const Spot& a, const Spot& b) {
     const float gap = MapArt::NAME_GAP_EM * std::max(a.em, b.em);
@@ -203,13 +210,13 @@ bool clash(const Spot& a, const Spot& b) {
         return a.lo.x - grow.x < b.hi.x - eps && b.lo.x < a.hi.x + grow.x - eps && a.lo.y - grow.y < b.hi.y - eps &&
                b.lo.y < a.hi.y + grow.y - eps;
     }
-    if (!parallel) return boxes_overlap(a.label.box, b.label.box);
-    std::array<glm::vec2, 4> longer = a.label.box;
+    if (!parallel) return boxes_overlap(a.box, b.box);
+    std::array<glm::vec2, 4> longer = a.box;
     longer[0] -= a.u * gap;
     longer[3] -= a.u * gap;
     longer[1] += a.u * gap;
     longer[2] += a.u * gap;
-    return boxes_overlap(longer, b.label.box);
+    return boxes_overlap(longer, b.box);
 }
 
 // A name and direction with the street pieces that may carry it, and the place it took.
@@ -425,7 +432,7 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         for (const Disc& d : discs)
             if (s.covers(d)) return true;
         for (const auto& m : opt.marks)
-            if (boxes_overlap(s.label.box, m)) return true;
+            if (boxes_overlap(s.box, m)) return true;
         return false;
     };
 
@@ -487,11 +494,12 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
                 for (int side = 0; side < 6; ++side) {
                     if (side >= 2 && std::fabs(offsets[side] - offsets[side - 2]) < 0.5f) continue;
                     Spot s;
-                    s.label = StreetLabel{.street = st->id, .text = *st->name, .known = !opt.known || known_set.count(st->id) > 0,
-                                          .angle = angle, .size = size};
-                    s.label.baseline = {-0.5f * tw, offsets[side]};
-                    s.local_lo = s.label.baseline + glm::vec2(-pad, -ascent - pad);
-                    s.local_hi = s.label.baseline + glm::vec2(tw + pad, descent + pad);
+                    s.street = st;
+                    s.angle = angle;
+                    s.size = size;
+                    s.baseline = {-0.5f * tw, offsets[side]};
+                    s.local_lo = s.baseline + glm::vec2(-pad, -ascent - pad);
+                    s.local_hi = s.baseline + glm::vec2(tw + pad, descent + pad);
                     s.u = {std::cos(angle), std::sin(angle)};
                     s.upright = std::fabs(s.u.x * s.u.y) < 1e-5f;
                     s.em = size;
@@ -499,7 +507,7 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
                     for (int i = 0; i <= 2 * steps; ++i) {
                         const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
                         const float t = step * static_cast<float>(k);
-                        s.label.origin = (a + b) * 0.5f + along * t;
+                        s.origin = (a + b) * 0.5f + along * t;
                         s.place();
                         if (k == 0) middle_out = sticks_out(s);
                         if (!in_room(s, middle_out) || blocked(s)) continue;
@@ -532,17 +540,25 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
                 jobs[j].near.push_back(o);
 
     // Each name takes its cheapest place clear of the names already placed, in street order.
-    auto free_for = [&](const Spot& s, size_t self) {
-        for (size_t o : jobs[self].near)
-            if (jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)])) return false;
-        return true;
+    auto clashes = [&](const Spot& s, size_t o) {
+        return jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)]);
     };
     auto take_cheapest = [&](size_t j) {
-        for (size_t n = 0; n < jobs[j].spots.size(); ++n)
-            if (free_for(jobs[j].spots[n], j)) {
-                jobs[j].at = static_cast<int>(n);
-                return true;
-            }
+        // The name that stopped one place mostly stops the next: it is asked first.
+        size_t last = jobs.size();
+        for (size_t n = 0; n < jobs[j].spots.size(); ++n) {
+            const Spot& s = jobs[j].spots[n];
+            if (last < jobs.size() && clashes(s, last)) continue;
+            last = jobs.size();
+            for (size_t o : jobs[j].near)
+                if (clashes(s, o)) {
+                    last = o;
+                    break;
+                }
+            if (last < jobs.size()) continue;
+            jobs[j].at = static_cast<int>(n);
+            return true;
+        }
         return false;
     };
     for (size_t j = 0; j < jobs.size(); ++j) jobs[j].first = take_cheapest(j);
@@ -573,8 +589,13 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
     const int moves = any_left ? NAME_MOVES_PER_NAME * static_cast<int>(jobs.size()) : 0;
     std::vector<size_t> lifted, left, around;
     std::vector<int> before;
-    for (int move = 0; move < moves; ++move) {
-        const float temperature = 4.0f * std::pow(0.002f, static_cast<float>(move) / static_cast<float>(moves));
+    const std::vector<int> start = best;
+    for (int move = 0; move < NAME_RUNS * moves; ++move) {
+        if (move % moves == 0) {  // each run from the first pass again, on the seed's next numbers
+            for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = start[o];
+            now = total();
+        }
+        const float temperature = 4.0f * std::pow(0.002f, static_cast<float>(move % moves) / static_cast<float>(moves));
         // Half the moves go to a name left out, the others to its neighbours: moves far from
         // any name left out win nothing.
         left.clear();
@@ -584,7 +605,7 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
                 left.push_back(o);
                 around.insert(around.end(), jobs[o].near.begin(), jobs[o].near.end());
             }
-        if (left.empty()) break;
+        if (left.empty()) break;  // all written: nothing left to win
         const std::vector<size_t>& pool = random01() < 0.5f || around.empty() ? left : around;
         const size_t j = pool[std::min(pool.size() - 1, static_cast<size_t>(random01() * static_cast<float>(pool.size())))];
         if (jobs[j].spots.empty()) continue;
@@ -618,11 +639,61 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         }
     }
     for (size_t j = 0; j < jobs.size(); ++j) jobs[j].at = best[j];
-    for (size_t j = 0; j < jobs.size(); ++j)
-        if (jobs[j].at < 0) take_cheapest(j);
 
-    for (NameJob& job : jobs)
-        if (job.at >= 0) placed.push_back(job.spots[static_cast<size_t>(job.at)].label);
+    // Last, each name still left out tries its places once more, moving the one or two names
+    // in the way, each of which may in turn move one more: chains the search rarely walks.
+    auto reinsert = [&](size_t o, size_t keep) {
+        if (take_cheapest(o)) return true;
+        const size_t tries = std::min<size_t>(jobs[o].spots.size(), NAME_CHAIN_TRIES);
+        for (size_t n = 0; n < tries; ++n) {
+            size_t in_way = jobs.size(), count = 0;
+            for (size_t c : jobs[o].near)
+                if (jobs[c].at >= 0 && clash(jobs[o].spots[n], jobs[c].spots[static_cast<size_t>(jobs[c].at)])) {
+                    in_way = c;
+                    ++count;
+                }
+            if (count != 1 || in_way == keep) continue;
+            const int was = jobs[in_way].at;
+            jobs[in_way].at = -1;
+            jobs[o].at = static_cast<int>(n);
+            if (take_cheapest(in_way)) return true;
+            jobs[o].at = -1;
+            jobs[in_way].at = was;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (jobs[j].at >= 0 || take_cheapest(j)) continue;
+        const size_t tries = std::min<size_t>(jobs[j].spots.size(), NAME_CHAIN_TRIES);
+        for (size_t n = 0; n < tries && jobs[j].at < 0; ++n) {
+            lifted.clear();
+            for (size_t o : jobs[j].near)
+                if (jobs[o].at >= 0 && clash(jobs[j].spots[n], jobs[o].spots[static_cast<size_t>(jobs[o].at)]))
+                    lifted.push_back(o);
+            if (lifted.empty() || lifted.size() > 2) continue;
+            before.clear();
+            for (const NameJob& job : jobs) before.push_back(job.at);
+            for (size_t o : lifted) jobs[o].at = -1;
+            jobs[j].at = static_cast<int>(n);
+            bool all = true;
+            for (size_t o : lifted) all = all && reinsert(o, j);
+            if (!all)
+                for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = before[o];
+        }
+    }
+
+    for (NameJob& job : jobs) {
+        if (job.at < 0) continue;
+        const Spot& s = job.spots[static_cast<size_t>(job.at)];
+        placed.push_back({.street = s.street->id,
+                          .text = *s.street->name,
+                          .known = !opt.known || known_set.count(s.street->id) > 0,
+                          .origin = s.origin,
+                          .angle = s.angle,
+                          .size = s.size,
+                          .baseline = s.baseline,
+                          .box = s.box});
+    }
     return placed;
 }
 
