@@ -184,9 +184,6 @@ struct Spot {
     }
 };
 
-// Two names clash when their boxes overlap, or when they lie on one line (parallel, their
-// bands across it overlapping) with less than NAME_GAP_EM of the larger size between their
-// ends: names end to end read as one.
 // The planning of street names (MapArt::street_labels).
 constexpr float NAME_STEP_EM = 0.5f;       // between the places a name is tried at along its piece
 constexpr float NAME_PAST_COST = 0.5f;     // a place's cost per em the name hangs past its piece's ends
@@ -199,6 +196,9 @@ constexpr int NAME_MOVES_PER_NAME = 60;    // moves of one search run, per name
 constexpr int NAME_RUNS = 3;               // search runs, each from the first pass
 constexpr size_t NAME_CHAIN_TRIES = 48;    // places tried per name in the last chains
 
+// Two names clash when their boxes overlap, or when they lie on one line (parallel, their
+// bands across it overlapping) with less than NAME_GAP_EM of the larger size between their
+// ends: names end to end read as one.
 bool clash(const Spot& a, const Spot& b) {
     const float gap = MapArt::NAME_GAP_EM * std::max(a.em, b.em);
     if (a.hi.x + gap <= b.lo.x || b.hi.x + gap <= a.lo.x || a.hi.y + gap <= b.lo.y || b.hi.y + gap <= a.lo.y)
