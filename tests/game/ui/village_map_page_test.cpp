@@ -433,3 +433,25 @@ TEST(VillageMapPage, NamesOnTheShippedMapReadApartInTheOpenAndNoneIsLeftOutWithR
             }
         }
 }
+
+// Side by side the village, taller than wide, fills the page's height: the card narrows to
+// the map and its names (fitted as ever) and leaves the rest of the width to the legend.
+TEST(VillageMapPage, SideBySideTheCardHoldsItsMapWithoutBarePaper) {
+    const VillageMap& village = VillageMap::shared();
+    ASSERT_FALSE(village.is_empty());
+    const MapBounds b = village.bounds();
+    const float map_w = static_cast<float>(b.size.x + 2.0 * VillageMapPage::MARGIN_M);
+    const float map_h = static_cast<float>(b.size.y + 2.0 * VillageMapPage::MARGIN_M + VillageMapPage::TOP_EXTRA_M);
+    PageFixture f({1280, 720});
+    auto* page = f.add<VillageMapPage>();
+    page->open_profile(f.run);
+    f.ui->layout();  // the card narrows in the first layout, the rest follows in the second
+    f.ui->layout();
+    const glm::vec2 canvas = page->get_map()->get_size();
+    const float k = MapArt::scale_of(VillageMapPage::page_xform(village, canvas));
+    EXPECT_NEAR(k, canvas.y / map_h, 1e-3f) << "the height still fits the map";
+    EXPECT_GT(map_w * k, 0.85f * canvas.x) << "little bare paper beside it";
+    const CanvasRect card = page->get_card()->get_global_rect();
+    const CanvasRect legend = page->get_button()->get_global_rect();
+    EXPECT_GT(legend.size.x, 0.8f * card.size.x) << "the legend side takes what the card leaves";
+}
