@@ -251,6 +251,17 @@ void VillageMapPage::fit_card_() {
     float ratio = SPLIT_RATIO;
     const glm::vec2 canvas = map_->get_size();
     const float free = row->get_size().x - SPLIT_GAP;
+    // Its own narrowing resizes the canvas again: the same page and height need no new plan.
+    const std::array<double, 7> key{free,
+                                    canvas.y,
+                                    static_cast<double>(kind_),
+                                    source_ ? source_->distance() : -1.0,
+                                    row->is_vertical() ? 1.0 : 0.0,
+                                    run ? static_cast<double>(run->map_streets.size()) : -1.0,
+                                    run ? static_cast<double>(run->map_places.size()) : -1.0};
+    if (key == fit_key_ && fit_source_ == source_.get()) return;
+    fit_key_ = key;
+    fit_source_ = source_.get();
     if (!row->is_vertical() && canvas.y > 0.0f && free > 0.0f) {
         const float chrome = card_->get_size().x - canvas.x;
         const float share = free * SPLIT_RATIO / (SPLIT_RATIO + 1.0f);

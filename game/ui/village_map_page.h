@@ -114,4 +114,6 @@ private:
     MapCanvas* map_ = nullptr;
     TapButton* button_ = nullptr;
     Control* map_side_ = nullptr;
+    std::array<double, 7> fit_key_{};  // what the card's width was last fitted to
+    const DayMapSource* fit_source_ = nullptr;
 };
