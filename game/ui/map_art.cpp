@@ -192,8 +192,8 @@ constexpr float NAME_KNOWN_WORTH = 10.0f;  // more for a street drawn full
 constexpr double NAME_WORTH_PER_M = 24.0;  // and one more per this much street
 constexpr float NAME_FIRST_WORTH = 4.0f;   // and up to this much more the earlier it comes in the file
 constexpr float NAME_COST_WORTH = 0.2f;    // less this share of its place's cost
-constexpr int NAME_MOVES_PER_NAME = 60;    // moves of one search run, per name
-constexpr int NAME_RUNS = 3;               // search runs, each from the first pass
+constexpr int NAME_MOVES_PER_NAME = 30;    // moves of one search run, per name
+constexpr int NAME_RUNS = 1;               // search runs, each from the first pass
 constexpr size_t NAME_CHAIN_TRIES = 48;    // places tried per name in the last chains
 
 // Two names clash when their boxes overlap, or when they lie on one line (parallel, their
