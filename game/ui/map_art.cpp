@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -144,6 +145,91 @@ bool boxes_overlap(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2
     return true;
 }
 
+// A disc drawn over the names (or under one, where a name would hide it), canvas pixels.
+struct Disc {
+    glm::vec2 c;
+    float r;
+};
+
+// One place a street name may take: a label's geometry, the fields that clash reads first.
+struct Spot {
+    glm::vec2 lo{0.0f}, hi{0.0f};  // the bounds of its box
+    glm::vec2 u{1.0f, 0.0f};       // its reading direction on the canvas
+    float em = 0.0f;
+    bool upright = false;  // along a canvas axis
+    float cost = 0.0f;
+    std::array<glm::vec2, 4> box{};
+    glm::vec2 local_lo{0.0f}, local_hi{0.0f};  // the label's room in its turned frame
+    glm::vec2 origin{0.0f}, baseline{0.0f};
+    float angle = 0.0f;
+    float size = 0.0f;
+    const VillageStreet* street = nullptr;
+
+    // Sets the box from the origin, the angle and the local room.
+    void place() {
+        const Transform2D at = Transform2D::translation(origin) * Transform2D::rotation(angle);
+        box = {at.xform(local_lo), at.xform({local_hi.x, local_lo.y}), at.xform(local_hi),
+               at.xform({local_lo.x, local_hi.y})};
+        lo = hi = box[0];
+        for (glm::vec2 p : box) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    bool covers(const Disc& d) const {
+        if (d.c.x + d.r <= lo.x || d.c.x - d.r >= hi.x || d.c.y + d.r <= lo.y || d.c.y - d.r >= hi.y) return false;
+        const glm::vec2 p = d.c - origin;
+        const glm::vec2 l{glm::dot(p, u), glm::dot(p, glm::vec2(-u.y, u.x))};
+        return glm::length(l - glm::clamp(l, local_lo, local_hi)) < d.r;
+    }
+};
+
+// The planning of street names (MapArt::street_labels).
+constexpr float NAME_STEP_EM = 0.5f;       // between the places a name is tried at along its piece
+constexpr float NAME_PAST_COST = 0.5f;     // a place's cost per em the name hangs past its piece's ends
+constexpr float NAME_WORTH = 10.0f;        // a name written
+constexpr float NAME_KNOWN_WORTH = 10.0f;  // more for a street drawn full
+constexpr double NAME_WORTH_PER_M = 24.0;  // and one more per this much street
+constexpr float NAME_FIRST_WORTH = 4.0f;   // and up to this much more the earlier it comes in the file
+constexpr float NAME_COST_WORTH = 0.2f;    // less this share of its place's cost
+constexpr int NAME_MOVES_PER_NAME = 30;    // moves of one search run, per name
+constexpr int NAME_RUNS = 1;               // search runs, each from the first pass
+constexpr size_t NAME_CHAIN_TRIES = 48;    // places tried per name in the last chains
+
+// Two names clash when their boxes overlap, or when they lie on one line (parallel, their
+// bands across it overlapping) with less than NAME_GAP_EM of the larger size between their
+// ends: names end to end read as one.
+bool clash(const Spot& a, const Spot& b) {
+    const float gap = MapArt::NAME_GAP_EM * std::max(a.em, b.em);
+    if (a.hi.x + gap <= b.lo.x || b.hi.x + gap <= a.lo.x || a.hi.y + gap <= b.lo.y || b.hi.y + gap <= a.lo.y)
+        return false;
+    const bool parallel = std::fabs(a.u.x * b.u.y - a.u.y * b.u.x) <= 1e-3f;
+    if (a.upright && b.upright) {  // on a north-up map the bounds are the boxes
+        const glm::vec2 grow = parallel ? glm::abs(a.u) * gap : glm::vec2(0.0f);
+        constexpr float eps = 1e-3f;
+        return a.lo.x - grow.x < b.hi.x - eps && b.lo.x < a.hi.x + grow.x - eps && a.lo.y - grow.y < b.hi.y - eps &&
+               b.lo.y < a.hi.y + grow.y - eps;
+    }
+    if (!parallel) return boxes_overlap(a.box, b.box);
+    std::array<glm::vec2, 4> longer = a.box;
+    longer[0] -= a.u * gap;
+    longer[3] -= a.u * gap;
+    longer[1] += a.u * gap;
+    longer[2] += a.u * gap;
+    return boxes_overlap(longer, b.box);
+}
+
+// A name and direction with the street pieces that may carry it, and the place it took.
+struct NameJob {
+    std::vector<const VillageStreet*> pieces;
+    std::vector<Spot> spots;
+    float weight = 0.0f;  // what writing it is worth
+    glm::vec2 lo{0.0f}, hi{0.0f};  // where its places reach, grown by the gap
+    std::vector<size_t> near;      // the names whose places may clash with its own
+    bool first = false;            // placed by the first pass in street order: kept from then on
+    int at = -1;
+};
+
 }  // namespace
 
 // ---- The canvas pen -----------------------------------------------------------------------
@@ -281,10 +367,9 @@ void MapArt::draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf
     }
 
     // 10. Street names.
-    const float outline = static_cast<float>(std::max(8, opt.px / 3));
     for (const StreetLabel& l : street_labels(map, xf, opt))
-        pen.text(opt.font, l.origin, l.angle, l.baseline, l.text, static_cast<float>(opt.px),
-                 with_alpha(INK, l.known ? 1.0f : 0.62f), outline, PAPER);
+        pen.text(opt.font, l.origin, l.angle, l.baseline, l.text, l.size, with_alpha(INK, l.known ? 1.0f : 0.62f),
+                 static_cast<float>(std::max(8, static_cast<int>(l.size) / 3)), PAPER);
 
     // 11. Place icons, in file order.
     for (const std::string& id : map.place_ids) {
@@ -302,100 +387,312 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
                                                const TownDrawOptions& opt) {
     std::vector<StreetLabel> placed;
     if (!opt.names || !opt.font) return placed;
+    const Font& font = *opt.font;
     const float w = street_width(scale_of(xf));
-    const float size = static_cast<float>(opt.px);
-    const float pad = 0.5f * static_cast<float>(std::max(8, opt.px / 3));
-    const float ascent = opt.font->get_ascent(size), descent = opt.font->get_descent(size);
     const std::set<std::string> known_set =
         opt.known ? std::set<std::string>(opt.known->begin(), opt.known->end()) : std::set<std::string>{};
-    // The village's nodes on the canvas: a slid label sticks out past them no further than
-    // NAME_REACH_M (or its middle place, if that is further), or names drift off the map.
+
+    // What is drawn over the names, or is hidden under one: place icons, people, choice marks
+    // as their discs, the caller's marks as boxes.
+    std::vector<Disc> discs;
+    for (const std::string& pid : map.place_ids) {
+        const auto it = map.places.find(pid);
+        if (it == map.places.end()) continue;
+        if (opt.places && !listed(*opt.places, pid) && !opt.faint_places) continue;
+        discs.push_back({xf.xform(to_f(it->second.pos)), opt.icon_px + 2.0f});
+    }
+    for (const MetMark& m : opt.met) discs.push_back({xf.xform(to_f(m.pos)), 0.8f * opt.icon_px + 2.5f});
+    for (const MapPoint& q : opt.choices) discs.push_back({xf.xform(to_f(q)), 0.95f * w});
+
+    // How far across a street the widest disc reaches from its centre line, and the widest
+    // of the caller's marks too.
+    float pin = 0.0f;
+    for (const Disc& d : discs) pin = std::max(pin, d.r);
+    float mark = pin;
+    for (const auto& m : opt.marks)
+        mark = std::max(mark, 0.5f * std::min(glm::length(m[1] - m[0]), glm::length(m[3] - m[0])));
+
+    // Without a room, a name sticks out past the village's nodes no further than NAME_REACH_M
+    // (or its middle place, if that is further), or slid names drift off the map.
     glm::vec2 village_lo{INFINITY}, village_hi{-INFINITY};
     for (const auto& [node, p] : map.nodes) {
         village_lo = glm::min(village_lo, xf.xform(to_f(p)));
         village_hi = glm::max(village_hi, xf.xform(to_f(p)));
     }
-    auto sticks_out = [&](const std::array<glm::vec2, 4>& box) {
-        glm::vec2 out{0.0f};
-        for (glm::vec2 c : box) out = glm::max(out, glm::max(village_lo - c, c - village_hi));
-        return out;
+    auto sticks_out = [&](const Spot& s) {
+        return glm::max(glm::max(village_lo - s.lo, s.hi - village_hi), glm::vec2(0.0f));
     };
     const float reach = static_cast<float>(NAME_REACH_M) * scale_of(xf);
-    // The place icons, the people met and the caller's marks drawn over the names: a name keeps clear of them
-    // where its street has a free place, and only a name with none may lie over one.
-    std::vector<std::array<glm::vec2, 4>> icons = opt.marks;
-    for (const std::string& pid : map.place_ids) {
-        const auto it = map.places.find(pid);
-        if (it == map.places.end()) continue;
-        if (opt.places && !listed(*opt.places, pid) && !opt.faint_places) continue;
-        const glm::vec2 c = xf.xform(to_f(it->second.pos));
-        const float r = opt.icon_px;
-        icons.push_back({c + glm::vec2(-r, -r), c + glm::vec2(r, -r), c + glm::vec2(r, r), c + glm::vec2(-r, r)});
-    }
-    for (const MetMark& m : opt.met) {  // as draw_person rims them
-        const glm::vec2 c = xf.xform(to_f(m.pos));
-        const float r = 0.8f * opt.icon_px + 2.5f;
-        icons.push_back({c + glm::vec2(-r, -r), c + glm::vec2(r, -r), c + glm::vec2(r, r), c + glm::vec2(-r, r)});
-    }
-    std::set<std::tuple<std::string, int, int>> written;
+    auto in_room = [&](const Spot& s, glm::vec2 middle_out) {
+        if (opt.room) return glm::all(glm::greaterThanEqual(s.lo, (*opt.room)[0])) &&
+                             glm::all(glm::lessThanEqual(s.hi, (*opt.room)[1]));
+        return !glm::any(glm::greaterThan(sticks_out(s), glm::max(middle_out, glm::vec2(reach)) + 0.5f));
+    };
+    auto blocked = [&](const Spot& s) {
+        for (const Disc& d : discs)
+            if (s.covers(d)) return true;
+        for (const auto& m : opt.marks)
+            if (boxes_overlap(s.box, m)) return true;
+        return false;
+    };
+
+    // Every name and direction once, in street order; its pieces in street order too.
+    std::vector<NameJob> jobs;
+    std::map<std::tuple<std::string, int, int>, size_t> job_of;
     for (const std::string& id : map.street_ids) {
         const VillageStreet* st = map.find_street(id);
         if (!st || !st->name || st->name->empty()) continue;
-        if (written.count({*st->name, st->dir.x, st->dir.y})) continue;
-        const glm::vec2 a = xf.xform(to_f(map.node_pos(st->from))), b = xf.xform(to_f(map.node_pos(st->to)));
-        const float len = glm::length(b - a);
-        if (!(len > 1e-4f)) continue;
-        const glm::vec2 u = (b - a) / len;
-        float angle = std::atan2(u.y, u.x);
-        // A street along the screen's y axis sits at a quarter turn exactly and keeps it.
-        constexpr float HALF = 3.14159265f;
-        constexpr float QUARTER = 0.5f * HALF + 1e-4f;
-        if (angle > QUARTER) angle -= HALF;
-        else if (angle < -QUARTER) angle += HALF;
-        const float tw = opt.font->measure(*st->name, size);
-        StreetLabel label{.street = id,
-                          .text = *st->name,
-                          .known = !opt.known || known_set.count(id) > 0,
-                          .angle = angle};
-        // Slide along the piece in even steps, its centre kept off the joints at the ends, on
-        // the usual side of the street and then on the other.
-        constexpr int STEPS = 6;
-        const float slack = std::max(0.0f, 0.5f * len - w);
-        const float above = -(0.5f * w + 6.0f), below = 0.5f * w + 6.0f + ascent;
-        bool fits = false;
-        // Clear of icons and marks; then clear of the marks only: a name under the walker or
-        // "Дом" would be hidden, so it waits for its next piece instead.
-        for (int pass = 0; pass < 2 && !fits; ++pass) {
-            for (const float side_y : {above, below}) {
-                if (fits) break;
-                label.baseline = {-0.5f * tw, side_y};
-                const glm::vec2 lo = label.baseline + glm::vec2(-pad, -ascent - pad);
-                const glm::vec2 hi = label.baseline + glm::vec2(tw + pad, descent + pad);
-                glm::vec2 middle_out{0.0f};
-                for (int i = 0; i <= 2 * STEPS && !fits; ++i) {
-                    const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
-                    if (k != 0 && slack <= 0.0f) break;
-                    label.origin = (a + b) * 0.5f + u * (slack * static_cast<float>(k) / STEPS);
-                    const Transform2D at = Transform2D::translation(label.origin) * Transform2D::rotation(angle);
-                    label.box = {at.xform(lo), at.xform({hi.x, lo.y}), at.xform(hi), at.xform({lo.x, hi.y})};
-                    if (k == 0) middle_out = sticks_out(label.box);
-                    else if (glm::any(glm::greaterThan(sticks_out(label.box), glm::max(middle_out, glm::vec2(reach)) + 0.5f)))
-                        continue;
-                    fits = std::none_of(placed.begin(), placed.end(),
-                                        [&](const StreetLabel& other) { return boxes_overlap(label.box, other.box); });
-                    auto clear_of = [&](size_t from, size_t to) {
-                        for (size_t n = from; n < to; ++n)
-                            if (boxes_overlap(label.box, icons[n])) return false;
-                        return true;
-                    };
-                    if (fits && pass == 0) fits = clear_of(0, icons.size());
-                    if (fits && pass == 1) fits = clear_of(0, opt.marks.size());
+        const auto key = std::make_tuple(*st->name, st->dir.x, st->dir.y);
+        auto [it, fresh] = job_of.try_emplace(key, jobs.size());
+        if (fresh) jobs.emplace_back();
+        NameJob& job = jobs[it->second];
+        job.pieces.push_back(st);
+        const bool known = !opt.known || known_set.count(id) > 0;
+        job.weight = std::max(job.weight, NAME_WORTH + (known ? NAME_KNOWN_WORTH : 0.0f)) +
+                     static_cast<float>(st->length / NAME_WORTH_PER_M);
+    }
+    for (size_t j = 0; j < jobs.size(); ++j)
+        jobs[j].weight += NAME_FIRST_WORTH * (1.0f - static_cast<float>(j) / static_cast<float>(jobs.size()));
+
+    // The places each name may take, cheapest first: the middle of its first piece above the
+    // street; then slid along the piece, then its other side, then later pieces, and last a
+    // smaller size, never below NAME_MIN_PX.
+    constexpr float HALF = 3.14159265f;
+    constexpr float QUARTER = 0.5f * HALF + 1e-4f;  // a street along the screen's y axis keeps its quarter turn
+    std::vector<float> sizes{static_cast<float>(opt.px)};
+    for (int s = opt.px - 2; s > NAME_MIN_PX; s -= 2) sizes.push_back(static_cast<float>(s));
+    if (opt.px > NAME_MIN_PX) sizes.push_back(static_cast<float>(NAME_MIN_PX));
+    for (NameJob& job : jobs) {
+        for (size_t si = 0; si < sizes.size(); ++si) {
+            const float size = sizes[si];
+            const float pad = 0.5f * static_cast<float>(std::max(8, static_cast<int>(size) / 3));
+            const float ascent = font.get_ascent(size), descent = font.get_descent(size);
+            for (size_t pi = 0; pi < job.pieces.size(); ++pi) {
+                const VillageStreet* st = job.pieces[pi];
+                const glm::vec2 a = xf.xform(to_f(map.node_pos(st->from))), b = xf.xform(to_f(map.node_pos(st->to)));
+                const float len = glm::length(b - a);
+                if (!(len > 1e-4f)) continue;
+                const glm::vec2 along = (b - a) / len;
+                float angle = std::atan2(along.y, along.x);
+                if (angle > QUARTER) angle -= HALF;
+                else if (angle < -QUARTER) angle += HALF;
+                const float tw = font.measure(*st->name, size);
+                // Its centre stays on the piece.
+                const float slack = 0.5f * len;
+                const float step = std::max(2.0f, NAME_STEP_EM * size);
+                const int steps = static_cast<int>(slack / step);
+                // Beside the street as drawn, or a little further out, clear of a pin or of a
+                // mark on the street's line: a short street with a pin at its middle has no
+                // room otherwise. Above, below, then each further out.
+                const float beside = 0.5f * w + 6.0f;
+                const float offsets[6] = {-beside,
+                                          beside + ascent,
+                                          -std::max(beside, pin + descent + pad),
+                                          std::max(beside, pin + pad) + ascent,
+                                          -std::max(beside, mark + descent + pad),
+                                          std::max(beside, mark + pad) + ascent};
+                for (int side = 0; side < 6; ++side) {
+                    if (side >= 2 && std::fabs(offsets[side] - offsets[side - 2]) < 0.5f) continue;
+                    Spot s;
+                    s.street = st;
+                    s.angle = angle;
+                    s.size = size;
+                    s.baseline = {-0.5f * tw, offsets[side]};
+                    s.local_lo = s.baseline + glm::vec2(-pad, -ascent - pad);
+                    s.local_hi = s.baseline + glm::vec2(tw + pad, descent + pad);
+                    s.u = {std::cos(angle), std::sin(angle)};
+                    s.upright = std::fabs(s.u.x * s.u.y) < 1e-5f;
+                    s.em = size;
+                    glm::vec2 middle_out{0.0f};
+                    for (int i = 0; i <= 2 * steps; ++i) {
+                        const int k = (i + 1) / 2 * (i % 2 ? 1 : -1);  // 0, 1, -1, 2, -2, ...
+                        const float t = step * static_cast<float>(k);
+                        s.origin = (a + b) * 0.5f + along * t;
+                        s.place();
+                        if (k == 0) middle_out = sticks_out(s);
+                        if (!in_room(s, middle_out) || blocked(s)) continue;
+                        // A name hanging past its piece's ends lies across the junctions there.
+                        const float past = std::max(0.0f, 0.5f * tw + std::fabs(t) - 0.5f * len);
+                        s.cost = 2.0f * static_cast<float>(si) + 3.0f * static_cast<float>(pi) +
+                                 static_cast<float>(side) + (slack > 0.0f ? std::fabs(t) / slack : 0.0f) +
+                                 NAME_PAST_COST * past / size;
+                        job.spots.push_back(s);
+                    }
                 }
             }
         }
-        if (!fits) continue;
-        written.insert({*st->name, st->dir.x, st->dir.y});
-        placed.push_back(std::move(label));
+        std::stable_sort(job.spots.begin(), job.spots.end(),
+                         [](const Spot& p, const Spot& q) { return p.cost < q.cost; });
+    }
+
+    // The names whose places can clash at all: their places' bounds, grown by the gap, meet.
+    for (NameJob& job : jobs) {
+        job.lo = glm::vec2(INFINITY);
+        job.hi = glm::vec2(-INFINITY);
+        for (const Spot& s : job.spots) {
+            job.lo = glm::min(job.lo, s.lo - NAME_GAP_EM * s.em);
+            job.hi = glm::max(job.hi, s.hi + NAME_GAP_EM * s.em);
+        }
+    }
+    for (size_t j = 0; j < jobs.size(); ++j)
+        for (size_t o = 0; o < jobs.size(); ++o)
+            if (o != j && glm::all(glm::lessThan(jobs[j].lo, jobs[o].hi)) && glm::all(glm::lessThan(jobs[o].lo, jobs[j].hi)))
+                jobs[j].near.push_back(o);
+
+    // Each name takes its cheapest place clear of the names already placed, in street order.
+    auto clashes = [&](const Spot& s, size_t o) {
+        return jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)]);
+    };
+    auto take_cheapest = [&](size_t j) {
+        // The name that stopped one place mostly stops the next: it is asked first.
+        size_t last = jobs.size();
+        for (size_t n = 0; n < jobs[j].spots.size(); ++n) {
+            const Spot& s = jobs[j].spots[n];
+            if (last < jobs.size() && clashes(s, last)) continue;
+            last = jobs.size();
+            for (size_t o : jobs[j].near)
+                if (clashes(s, o)) {
+                    last = o;
+                    break;
+                }
+            if (last < jobs.size()) continue;
+            jobs[j].at = static_cast<int>(n);
+            return true;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < jobs.size(); ++j) jobs[j].first = take_cheapest(j);
+
+    // Then a seeded annealing search over the places, so a crowded map loses as few names as
+    // it can: a move puts one name on another of its places, lifts the names it clashes with
+    // and lets each of them take its cheapest free place again. A name is worth its weight (a
+    // known street's and a long street's more) less a little of its place's cost.
+    auto worth = [&](size_t j, int at) {
+        return at < 0 ? 0.0f : jobs[j].weight - NAME_COST_WORTH * jobs[j].spots[static_cast<size_t>(at)].cost;
+    };
+    auto total = [&] {
+        float sum = 0.0f;
+        for (size_t j = 0; j < jobs.size(); ++j) sum += worth(j, jobs[j].at);
+        return sum;
+    };
+    float now = total(), best_total = now;
+    std::vector<int> best;
+    for (const NameJob& job : jobs) best.push_back(job.at);
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto random01 = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<float>(seed >> 40) / static_cast<float>(1ull << 24);
+    };
+    const bool any_left = std::any_of(jobs.begin(), jobs.end(), [](const NameJob& job) { return job.at < 0; });
+    const int moves = any_left ? NAME_MOVES_PER_NAME * static_cast<int>(jobs.size()) : 0;
+    std::vector<size_t> lifted, left, around;
+    std::vector<int> before;
+    const std::vector<int> start = best;
+    for (int move = 0; move < NAME_RUNS * moves; ++move) {
+        if (move % moves == 0) {  // each run from the first pass again, on the seed's next numbers
+            for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = start[o];
+            now = total();
+        }
+        const float temperature = 4.0f * std::pow(0.002f, static_cast<float>(move % moves) / static_cast<float>(moves));
+        // Half the moves go to a name left out, the others to its neighbours: moves far from
+        // any name left out win nothing.
+        left.clear();
+        around.clear();
+        for (size_t o = 0; o < jobs.size(); ++o)
+            if (jobs[o].at < 0 && !jobs[o].spots.empty()) {
+                left.push_back(o);
+                around.insert(around.end(), jobs[o].near.begin(), jobs[o].near.end());
+            }
+        if (left.empty()) break;  // all written: nothing left to win
+        const std::vector<size_t>& pool = random01() < 0.5f || around.empty() ? left : around;
+        const size_t j = pool[std::min(pool.size() - 1, static_cast<size_t>(random01() * static_cast<float>(pool.size())))];
+        if (jobs[j].spots.empty()) continue;
+        // Cheap places are tried more often than dear ones.
+        const float r = random01();
+        const int n = static_cast<int>(std::min(jobs[j].spots.size() - 1,
+                                                static_cast<size_t>(r * r * static_cast<float>(jobs[j].spots.size()))));
+        if (n == jobs[j].at) continue;
+        before.clear();
+        for (const NameJob& job : jobs) before.push_back(job.at);
+        lifted.clear();
+        const Spot& s = jobs[j].spots[static_cast<size_t>(n)];
+        for (size_t o : jobs[j].near)
+            if (jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)])) {
+                lifted.push_back(o);
+                jobs[o].at = -1;
+            }
+        jobs[j].at = n;
+        for (size_t o : lifted) take_cheapest(o);
+        bool kept = true;
+        for (size_t o : lifted) kept = kept && (jobs[o].at >= 0 || !jobs[o].first);
+        const float next = total();
+        if (kept && (next >= now || random01() < std::exp((next - now) / temperature))) {
+            now = next;
+            if (now > best_total + 1e-4f) {
+                best_total = now;
+                for (size_t o = 0; o < jobs.size(); ++o) best[o] = jobs[o].at;
+            }
+        } else {
+            for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = before[o];
+        }
+    }
+    for (size_t j = 0; j < jobs.size(); ++j) jobs[j].at = best[j];
+
+    // Last, each name still left out tries its places once more, moving the one or two names
+    // in the way, each of which may in turn move one more: chains the search rarely walks.
+    auto reinsert = [&](size_t o, size_t keep) {
+        if (take_cheapest(o)) return true;
+        const size_t tries = std::min<size_t>(jobs[o].spots.size(), NAME_CHAIN_TRIES);
+        for (size_t n = 0; n < tries; ++n) {
+            size_t in_way = jobs.size(), count = 0;
+            for (size_t c : jobs[o].near)
+                if (jobs[c].at >= 0 && clash(jobs[o].spots[n], jobs[c].spots[static_cast<size_t>(jobs[c].at)])) {
+                    in_way = c;
+                    ++count;
+                }
+            if (count != 1 || in_way == keep) continue;
+            const int was = jobs[in_way].at;
+            jobs[in_way].at = -1;
+            jobs[o].at = static_cast<int>(n);
+            if (take_cheapest(in_way)) return true;
+            jobs[o].at = -1;
+            jobs[in_way].at = was;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (jobs[j].at >= 0 || take_cheapest(j)) continue;
+        const size_t tries = std::min<size_t>(jobs[j].spots.size(), NAME_CHAIN_TRIES);
+        for (size_t n = 0; n < tries && jobs[j].at < 0; ++n) {
+            lifted.clear();
+            for (size_t o : jobs[j].near)
+                if (jobs[o].at >= 0 && clash(jobs[j].spots[n], jobs[o].spots[static_cast<size_t>(jobs[o].at)]))
+                    lifted.push_back(o);
+            if (lifted.empty() || lifted.size() > 2) continue;
+            before.clear();
+            for (const NameJob& job : jobs) before.push_back(job.at);
+            for (size_t o : lifted) jobs[o].at = -1;
+            jobs[j].at = static_cast<int>(n);
+            bool all = true;
+            for (size_t o : lifted) all = all && reinsert(o, j);
+            if (!all)
+                for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = before[o];
+        }
+    }
+
+    for (NameJob& job : jobs) {
+        if (job.at < 0) continue;
+        const Spot& s = job.spots[static_cast<size_t>(job.at)];
+        placed.push_back({.street = s.street->id,
+                          .text = *s.street->name,
+                          .known = !opt.known || known_set.count(s.street->id) > 0,
+                          .origin = s.origin,
+                          .angle = s.angle,
+                          .size = s.size,
+                          .baseline = s.baseline,
+                          .box = s.box});
     }
     return placed;
 }

@@ -82,6 +82,9 @@ struct TownDrawOptions {
     // What the caller draws over the map (the map page's walker and its word "Дом"), as boxes
     // in canvas pixels: the names keep clear of them as they do of the place icons.
     std::vector<std::array<glm::vec2, 4>> marks;
+    // The canvas rectangle (top left, bottom right, pixels) the names stay inside; without it
+    // they reach no further than NAME_REACH_M past the village's nodes.
+    std::optional<std::array<glm::vec2, 2>> room;
 };
 
 // One street name as draw_town writes it, in canvas pixels. Planned by MapArt::street_labels.
@@ -91,9 +94,11 @@ struct StreetLabel {
     bool known = true;         // full ink, else faint
     glm::vec2 origin{0.0f};    // on the street's centre line
     float angle = 0.0f;        // radians, clockwise on screen; never upside down
+    float size = 26.0f;        // font size: the options' `px`, or smaller where that has no room
     glm::vec2 baseline{0.0f};  // where the baseline starts, in the frame turned by `angle`
     // The room the label keeps, turned: its letters and half their outline on every side, so
-    // no halo covers another label's letters. No two labels' boxes overlap.
+    // no halo covers another label's letters. No two labels' boxes overlap, and two on one
+    // line keep MapArt::NAME_GAP_EM apart.
     std::array<glm::vec2, 4> box{};
 };
 
@@ -114,6 +119,8 @@ public:
     static constexpr double RIVER_LEFT_M = 20.0;
     static constexpr double RIVER_WIDE_M = 26.0;
     static constexpr double NAME_REACH_M = 30.0;  // how far past the outermost nodes a slid name may reach
+    static constexpr float NAME_GAP_EM = 1.0f;    // between the ends of two names on one line, in font sizes
+    static constexpr int NAME_MIN_PX = 28;        // a name with no room at `px` may shrink to this, no further
 
     struct Person {
         const char* id;
@@ -143,11 +150,16 @@ public:
     static void draw_town(MapPen& pen, const VillageMap& map, const Transform2D& xf, const TownDrawOptions& opt = {});
     static void draw_town(Canvas& canvas, const VillageMap& map, const Transform2D& xf,
                           const TownDrawOptions& opt = {});
-    // The street names draw_town writes (none without `names` or a font): streets in street
-    // order, each name and direction once, on the first piece where it fits. A label sits
-    // at the middle of its piece unless that overlaps a label already placed; then it slides
-    // along the piece, nearest offsets first, and a piece with no free place carries none,
-    // leaving the name to the next piece of that name and direction.
+    // The street names draw_town writes (none without `names` or a font): each name and
+    // direction once, in street order. A label sits at the middle of the first piece of its
+    // name and direction, above the street, unless that clashes with a label already placed
+    // (overlap, or ends on one line closer than NAME_GAP_EM) or lies over a place icon, a
+    // person, a choice mark or a caller's mark. Then it slides along the piece (its centre
+    // kept on it), takes the street's other side, stands further out clear of a pin or mark,
+    // takes a later piece of that name and direction, and last a smaller size down to
+    // NAME_MIN_PX. Where that leaves names out, a seeded search moves names between
+    // their places so that as many as can are written, never losing one that the first pass
+    // placed; a name with no free place is left out. Same map and options, same labels.
     static std::vector<StreetLabel> street_labels(const VillageMap& map, const Transform2D& xf,
                                                   const TownDrawOptions& opt);
     // The walker's dart centred on `at`; angle 0 points up the canvas, positive turns clockwise.

@@ -75,7 +75,7 @@ void VillageMapPage::build_() {
     VBoxContainer* col = UiKit::column(this, 40, 18);
     head_ = col->add_child(UiKit::label("", UiKit::HEAD_PX, UiKit::ON_DARK));
     head_->set_horizontal_alignment(HAlign::Center);
-    const auto [map_side, other] = UiKit::split(col, 36, 1.45f);
+    const auto [map_side, other] = UiKit::split(col, SPLIT_GAP, SPLIT_RATIO);
     map_side->set_v_size_flags(size_flags::expand_fill);
 
     card_ = map_side->make_child<PanelContainer>();
@@ -88,6 +88,8 @@ void VillageMapPage::build_() {
     map_->set_clip_contents(true);
     map_->set_v_size_flags(size_flags::expand_fill);
     map_->paint = [this](Canvas& c, glm::vec2 s) { paint_(c, s); };
+    map_side_ = map_side;
+    map_->resized.connect(map_, [this] { fit_card_(); });
 
     legend_ = other->add_child(UiKit::label("", 44.0f, UiKit::ON_DARK));
     places_ = other->add_child(UiKit::label("", UiKit::MIN_PX, PLACES_COLOR));
@@ -130,6 +132,7 @@ void VillageMapPage::open_(Kind kind, std::shared_ptr<DayMapSource> source, RunS
     places_->set_text(places_line(drawn_map(), run));
     button_->set_text(t.button);
     button_->reset_debounce();
+    fit_card_();  // the walker and the names differ by kind and by day
     map_->queue_redraw();
 }
 
@@ -215,6 +218,7 @@ TownDrawOptions VillageMapPage::map_options(float k) const {
 TownDrawOptions VillageMapPage::map_options(const Transform2D& xf) const {
     TownDrawOptions opt = map_options(MapArt::scale_of(xf));
     opt.marks = mark_boxes(xf);
+    if (map_) opt.room = std::array<glm::vec2, 2>{glm::vec2(0.0f), map_->get_size()};
     return opt;
 }
 
@@ -236,6 +240,48 @@ std::vector<std::array<glm::vec2, 4>> VillageMapPage::mark_boxes(const Transform
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
+
+// Side by side the map is as tall as the page lets it be, and the village is taller than
+// wide: a card at its full share of the width would hold the fitted map with bare paper on
+// both sides. The card takes the width of what it shows at that share (the map fitted as
+// ever, centred, and the names and marks around it), up to the share; the legend gets the rest.
+void VillageMapPage::fit_card_() {
+    auto* row = map_side_ ? dynamic_cast<BoxContainer*>(map_side_->get_parent()) : nullptr;
+    if (!row || !card_ || !map_) return;
+    float ratio = SPLIT_RATIO;
+    const glm::vec2 canvas = map_->get_size();
+    const float free = row->get_size().x - SPLIT_GAP;
+    // Its own narrowing resizes the canvas again: the same page and height need no new plan.
+    const std::array<double, 7> key{free,
+                                    canvas.y,
+                                    static_cast<double>(kind_),
+                                    source_ ? source_->distance() : -1.0,
+                                    row->is_vertical() ? 1.0 : 0.0,
+                                    run ? static_cast<double>(run->map_streets.size()) : -1.0,
+                                    run ? static_cast<double>(run->map_places.size()) : -1.0};
+    if (key == fit_key_ && fit_source_ == source_.get()) return;
+    fit_key_ = key;
+    fit_source_ = source_.get();
+    if (!row->is_vertical() && canvas.y > 0.0f && free > 0.0f) {
+        const float chrome = card_->get_size().x - canvas.x;
+        const float share = free * SPLIT_RATIO / (SPLIT_RATIO + 1.0f);
+        const glm::vec2 full{share - chrome, canvas.y};
+        const VillageMap& map = drawn_map();
+        const Transform2D xf = page_xform(map, full);
+        const MapBounds b = map.bounds();
+        float half = 0.5f * static_cast<float>(b.size.x + 2.0 * MARGIN_M) * MapArt::scale_of(xf);
+        TownDrawOptions opt = map_options(xf);
+        opt.room = std::array<glm::vec2, 2>{glm::vec2(0.0f), full};
+        auto reach = [&](const std::array<glm::vec2, 4>& box) {
+            for (glm::vec2 p : box) half = std::max(half, std::fabs(p.x - 0.5f * full.x));
+        };
+        for (const StreetLabel& l : MapArt::street_labels(map, xf, opt)) reach(l.box);
+        for (const auto& m : opt.marks) reach(m);
+        const float wanted = 2.0f * std::ceil(half) + chrome;
+        if (wanted < share) ratio = wanted / (free - wanted);
+    }
+    if (std::fabs(map_side_->get_stretch_ratio() - ratio) > 0.005f * ratio) map_side_->set_stretch_ratio(ratio);
+}
 
 glm::vec2 VillageMapPage::home_word_at_(const Font& font, const Transform2D& xf) const {
     const glm::vec2 home = xf.xform(to_f(drawn_map().home_pos())) + glm::vec2(0.0f, HOME_BELOW);

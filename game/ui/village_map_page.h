@@ -40,6 +40,8 @@ public:
     static constexpr double MARGIN_M = 34.0;    // map metres around the village's nodes
     static constexpr double TOP_EXTRA_M = 18.0;  // and this much more at the top
     static constexpr float MAP_MIN_H = 860.0f;
+    static constexpr float SPLIT_GAP = 36.0f;
+    static constexpr float SPLIT_RATIO = 1.45f;  // the map side's share against the legend's, at most
 
     VillageMapPage();
     const char* get_class_name() const override { return "VillageMapPage"; }
@@ -99,6 +101,7 @@ private:
     void open_(Kind kind, std::shared_ptr<DayMapSource> source, RunState* with_run);
     void paint_(Canvas& canvas, glm::vec2 size) const;
     glm::vec2 home_word_at_(const Font& font, const Transform2D& xf) const;  // the word's baseline start
+    void fit_card_();  // side by side, the card narrows to the width of what it shows
 
     bool built_ = false;
     Kind kind_ = Kind::Profile;
@@ -110,4 +113,7 @@ private:
     PanelContainer* card_ = nullptr;
     MapCanvas* map_ = nullptr;
     TapButton* button_ = nullptr;
+    Control* map_side_ = nullptr;
+    std::array<double, 7> fit_key_{};  // what the card's width was last fitted to
+    const DayMapSource* fit_source_ = nullptr;
 };

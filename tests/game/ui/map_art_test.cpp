@@ -212,8 +212,9 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrTakesItsOtherSide) {
         float min_x, max_x;      // where on it
     };
     const Case cases[] = {
-        {26, "low", 300.0f, 400.0f},   // small: slides east along its own piece
-        {44, "low", 199.0f, 201.0f},  // large: no room above "low", so under it, at its middle
+        // No room above "low" short of sliding it off the end of its piece: under it, at its middle.
+        {26, "low", 199.0f, 201.0f},
+        {44, "low", 199.0f, 201.0f},
     };
     for (const Case& c : cases) {
         opt.px = c.px;
@@ -223,7 +224,7 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrTakesItsOtherSide) {
         EXPECT_TRUE(near(labels[0].origin, {200, 0})) << "the first comer keeps the middle";
         EXPECT_EQ(labels[1].street, c.low_street) << c.px;
         EXPECT_NEAR(labels[1].origin.y, 10.0f, 1e-3f) << "on its street's line";
-        EXPECT_EQ(labels[1].baseline.y > 0.0f, c.px == 44) << "the other side of its street";
+        EXPECT_GT(labels[1].baseline.y, 0.0f) << "the other side of its street";
         EXPECT_GT(labels[1].origin.x, c.min_x) << c.px;
         EXPECT_LT(labels[1].origin.x, c.max_x) << c.px;
         // The boxes hold the letters and lie apart.
@@ -235,10 +236,39 @@ TEST(MapArt, ANameThatWouldOverlapSlidesAlongItsStreetOrTakesItsOtherSide) {
     }
 }
 
+// Names of two streets on one line, each at the middle of its piece, would nearly touch and
+// read as one name: the second keeps an em clear along the line or takes the other side.
+TEST(MapArt, NamesOnOneLineKeepAnEmBetweenThem) {
+    for (const float length : {160.0f, 220.0f, 400.0f}) {
+        const OrderedDict j = {
+            {"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", length}, {"y", 0}}}, {"c", {{"x", 2 * length}, {"y", 0}}}}},
+            {"streets",
+             {{{"id", "one"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Гаражная"}},
+              {{"id", "two"}, {"from", "b"}, {"to", "c"}, {"name", "ул. Школьная"}}}}};
+        const VillageMap map = VillageMap::from_json(j);
+        TownDrawOptions opt;
+        opt.names = true;
+        opt.font = game_font().get();
+        opt.px = 30;
+        const auto labels = MapArt::street_labels(map, Transform2D{}, opt);
+        ASSERT_EQ(labels.size(), 2u) << length;
+        const auto span = [](const StreetLabel& l) {
+            float lo = INFINITY, hi = -INFINITY;
+            for (glm::vec2 p : l.box) {
+                lo = std::min(lo, p.x);
+                hi = std::max(hi, p.x);
+            }
+            return std::pair{lo, hi};
+        };
+        if ((labels[0].baseline.y > 0.0f) != (labels[1].baseline.y > 0.0f)) continue;  // across the street from each other
+        EXPECT_GE(span(labels[1]).first - span(labels[0]).second, MapArt::NAME_GAP_EM * 30.0f - 0.01f) << length;
+    }
+}
+
 // A place icon, or a mark the caller draws (the page's walker, its word "Дом"), where a name
 // would sit: the name slides clear of it along its street; on a street too short to slide it,
-// the name lies over an icon rather than go unwritten, but never under a mark, which would
-// hide it.
+// it stands a little further out, clear of an icon on the street's line; a mark too tall for
+// that leaves it unwritten rather than hidden.
 TEST(MapArt, ANameKeepsClearOfIconsAndMarksWhereItsStreetHasRoom) {
     struct Case {
         float length;  // of the street, px
@@ -246,7 +276,7 @@ TEST(MapArt, ANameKeepsClearOfIconsAndMarksWhereItsStreetHasRoom) {
         bool written;  // the name is written
         bool clear;    // and ends clear of the obstacle
     };
-    for (const Case& c : {Case{600.0f, false, true, true}, Case{150.0f, false, true, false},
+    for (const Case& c : {Case{600.0f, false, true, true}, Case{150.0f, false, true, true},
                           Case{600.0f, true, true, true}, Case{150.0f, true, false, false}}) {
         OrderedDict j = {{"nodes", {{"a", {{"x", 0}, {"y", 0}}}, {"b", {{"x", c.length}, {"y", 0}}}}},
                          {"streets", {{{"id", "main"}, {"from", "a"}, {"to", "b"}, {"name", "ул. Садовая"}}}}};

@@ -277,3 +277,181 @@ TEST(VillageMapPage, TheRiverStaysInsideTheCard) {
     }
     EXPECT_GT(water, 0) << "the river is drawn";
 }
+
+// What a player reads on the shipped map, in every kind of page, on a phone held either way
+// and on a small one: no name runs end to end into the next one on its line (less than an em
+// between them reads as one name), none lies under a place icon, a person met, a choice mark,
+// the walker or the word "Дом", which would hide it, and no name is left out that has a free
+// stretch of its street to be written beside.
+TEST(VillageMapPage, NamesOnTheShippedMapReadApartInTheOpenAndNoneIsLeftOutWithRoom) {
+    const VillageMap& village = VillageMap::shared();
+    ASSERT_FALSE(village.is_empty());
+    std::set<std::string> names;
+    for (const std::string& id : village.street_ids)
+        if (const VillageStreet* st = village.find_street(id); st && st->name) names.insert(*st->name);
+    DayRoute route = DayRoute::make(village, 4, 72.0 + 6 * 48.0 + 24.0, 1985);
+    ASSERT_FALSE(route.is_empty());
+    route.prepare_all();
+    auto src = std::make_shared<FakeMapSource>();
+    src->the_route = &route;
+    src->met = {{"grandpa", 60.0}, {"kiosk", 120.0}, {"geese", 300.0}};
+    Font* font = game_font().get();
+    ASSERT_NE(font, nullptr);
+
+    struct Written {
+        std::string text;
+        float size;
+        CanvasRect letters;
+        bool across;  // runs up or down the screen
+    };
+    for (const glm::ivec2 window : {glm::ivec2{720, 1280}, glm::ivec2{1280, 720}, glm::ivec2{360, 640}})
+        for (const std::string kind : {"profile", "preview", "day"}) {
+            PageFixture f(window);
+            f.run->map_streets = {"sadovaya", "tsentralnaya", "lenina", "pochtovy", "shkolnaya", "klubny"};
+            f.run->map_places = {"home", "bench", "kiosk"};
+            src->the_run = f.run;
+            src->d = kind == "day" ? 130.0 : 0.0;
+            auto* page = f.add<VillageMapPage>();
+            if (kind == "profile") page->open_profile(f.run);
+            else if (kind == "day") page->open_day(src);
+            else page->open_preview(src);
+            f.ui->layout();
+            const glm::vec2 size = page->get_map()->get_size();
+            const Transform2D xf = VillageMapPage::page_xform(village, size);
+            const TownDrawOptions opt = page->map_options(xf);
+            PenRecorder pen;
+            MapArt::draw_town(pen, village, xf, opt);
+            const std::string view = kind + " " + std::to_string(window.x) + "x" + std::to_string(window.y);
+
+            // The street names are the outlined texts; on a north-up map each runs along an axis.
+            std::vector<Written> written;
+            for (const PenOp& op : pen.of("text")) {
+                if (op.outline <= 0.0f) continue;
+                const Transform2D at = Transform2D::translation(op.points[0]) * Transform2D::rotation(op.angle);
+                const glm::vec2 lo = op.baseline - glm::vec2(0.0f, font->get_ascent(op.size));
+                const glm::vec2 hi = op.baseline + glm::vec2(font->measure(op.text, op.size), font->get_descent(op.size));
+                const glm::vec2 p = at.xform(lo), q = at.xform(hi);
+                const glm::vec2 a = glm::min(p, q), b = glm::max(p, q);
+                written.push_back({op.text, op.size, {a, b - a}, std::fabs(std::sin(op.angle)) > 0.5f});
+                EXPECT_TRUE(a.x >= 0.0f && a.y >= 0.0f && b.x <= size.x && b.y <= size.y)
+                    << op.text << " off the map, " << view;
+                EXPECT_GE(op.size, static_cast<float>(MapArt::NAME_MIN_PX)) << op.text << ", " << view;
+            }
+            std::set<std::string> shown;
+            for (const Written& n : written) shown.insert(n.text);
+
+            for (size_t i = 0; i < written.size(); ++i)
+                for (size_t j = i + 1; j < written.size(); ++j) {
+                    const Written &p = written[i], &q = written[j];
+                    const CanvasRect o = p.letters.intersection(q.letters);
+                    EXPECT_FALSE(o.size.x > 0.01f && o.size.y > 0.01f) << p.text << " over " << q.text << ", " << view;
+                    if (p.across != q.across) continue;
+                    const int along = p.across ? 1 : 0, side = 1 - along;
+                    const bool one_line = p.letters.position[side] < q.letters.end()[side] &&
+                                          q.letters.position[side] < p.letters.end()[side];
+                    if (!one_line) continue;
+                    const float gap = std::max(q.letters.position[along] - p.letters.end()[along],
+                                               p.letters.position[along] - q.letters.end()[along]);
+                    EXPECT_GE(gap, std::max(p.size, q.size)) << p.text << " runs into " << q.text << ", " << view;
+                }
+
+            // What lies over a name or would be hidden under it.
+            struct Disc {
+                glm::vec2 c;
+                float r;
+                std::string what;
+            };
+            std::vector<Disc> discs;
+            for (const std::string& id : village.place_ids)
+                discs.push_back({xf.xform(glm::vec2(village.places.at(id).pos)), opt.icon_px + 2.0f, "the pin of " + id});
+            for (const MetMark& m : opt.met)
+                discs.push_back({xf.xform(glm::vec2(m.pos)), 0.8f * opt.icon_px + 2.5f, m.who});
+            for (const MapPoint& c : opt.choices)
+                discs.push_back({xf.xform(glm::vec2(c)), 0.95f * MapArt::street_width(MapArt::scale_of(xf)), "a choice mark"});
+            const auto marks = page->mark_boxes(xf);
+            for (const Written& n : written) {
+                for (const Disc& d : discs) {
+                    const glm::vec2 nearest = glm::clamp(d.c, n.letters.position, n.letters.end());
+                    EXPECT_GE(glm::length(d.c - nearest), d.r) << n.text << " under " << d.what << ", " << view;
+                }
+                for (size_t m = 0; m < marks.size(); ++m) {
+                    const CanvasRect box{glm::min(marks[m][0], marks[m][2]), glm::abs(marks[m][2] - marks[m][0])};
+                    const CanvasRect o = n.letters.intersection(box);
+                    EXPECT_FALSE(o.size.x > 0.01f && o.size.y > 0.01f)
+                        << n.text << " under " << (m + 1 < marks.size() ? "the walker" : "\"Дом\"") << ", " << view;
+                }
+            }
+
+            // A name left out: along each piece of it, beside the street on either side at its
+            // usual distance, no stretch of half an em where its letters and their halo would be
+            // clear of the names written (an em from those on its line), the discs, the marks
+            // and the card's edge.
+            const float w = MapArt::street_width(MapArt::scale_of(xf));
+            auto free_at = [&](const std::string& text, float px, glm::vec2 at, bool across, float off) {
+                const float tw = font->measure(text, px), halo = 0.5f * static_cast<float>(std::max(8, static_cast<int>(px) / 3));
+                const float lo_y = off - font->get_ascent(px) - halo, hi_y = off + font->get_descent(px) + halo;
+                const glm::vec2 lo = across ? at + glm::vec2(lo_y, -0.5f * tw - halo) : at + glm::vec2(-0.5f * tw - halo, lo_y);
+                const glm::vec2 hi = across ? at + glm::vec2(hi_y, 0.5f * tw + halo) : at + glm::vec2(0.5f * tw + halo, hi_y);
+                if (lo.x < 0.0f || lo.y < 0.0f || hi.x > size.x || hi.y > size.y) return false;
+                const CanvasRect me{lo, hi - lo};
+                for (const Written& n : written) {
+                    CanvasRect other = n.letters;
+                    if (n.across == across) {  // an em clear along a shared line
+                        const int along = across ? 1 : 0;
+                        other.position[along] -= px;
+                        other.size[along] += 2.0f * px;
+                    }
+                    const CanvasRect o = me.intersection(other);
+                    if (o.size.x > 0.01f && o.size.y > 0.01f) return false;
+                }
+                for (const Disc& d : discs)
+                    if (glm::length(d.c - glm::clamp(d.c, lo, hi)) < d.r) return false;
+                for (const auto& m : marks) {
+                    const CanvasRect o = me.intersection({glm::min(m[0], m[2]), glm::abs(m[2] - m[0])});
+                    if (o.size.x > 0.01f && o.size.y > 0.01f) return false;
+                }
+                return true;
+            };
+            for (const std::string& id : village.street_ids) {
+                const VillageStreet* st = village.find_street(id);
+                if (!st || !st->name || shown.count(*st->name)) continue;
+                const glm::vec2 a = xf.xform(glm::vec2(village.node_pos(st->from))), b = xf.xform(glm::vec2(village.node_pos(st->to)));
+                const bool across = std::fabs(b.y - a.y) > std::fabs(b.x - a.x);
+                const float len = glm::length(b - a);
+                const float px = static_cast<float>(opt.px);
+                // Above the street is its left as read, before a quarter turn; on the screen that
+                // is up for a street across and left for one running up or down.
+                for (const float off : {-(0.5f * w + 6.0f), 0.5f * w + 6.0f + font->get_ascent(px)}) {
+                    float run = 0.0f;
+                    for (float t = -0.5f * len; t <= 0.5f * len; t += 1.0f) {
+                        const glm::vec2 at = 0.5f * (a + b) + glm::normalize(b - a) * t;
+                        run = free_at(*st->name, px, at, across, off) ? run + 1.0f : 0.0f;
+                        EXPECT_LT(run, 0.5f * px) << *st->name << " is left out with room beside " << id << ", " << view;
+                        if (run >= 0.5f * px) break;
+                    }
+                }
+            }
+        }
+}
+
+// Side by side the village, taller than wide, fills the page's height: the card narrows to
+// the map and its names (fitted as ever) and leaves the rest of the width to the legend.
+TEST(VillageMapPage, SideBySideTheCardHoldsItsMapWithoutBarePaper) {
+    const VillageMap& village = VillageMap::shared();
+    ASSERT_FALSE(village.is_empty());
+    const MapBounds b = village.bounds();
+    const float map_w = static_cast<float>(b.size.x + 2.0 * VillageMapPage::MARGIN_M);
+    const float map_h = static_cast<float>(b.size.y + 2.0 * VillageMapPage::MARGIN_M + VillageMapPage::TOP_EXTRA_M);
+    PageFixture f({1280, 720});
+    auto* page = f.add<VillageMapPage>();
+    page->open_profile(f.run);
+    f.ui->layout();  // the card narrows in the first layout, the rest follows in the second
+    f.ui->layout();
+    const glm::vec2 canvas = page->get_map()->get_size();
+    const float k = MapArt::scale_of(VillageMapPage::page_xform(village, canvas));
+    EXPECT_NEAR(k, canvas.y / map_h, 1e-3f) << "the height still fits the map";
+    EXPECT_GT(map_w * k, 0.85f * canvas.x) << "little bare paper beside it";
+    const CanvasRect card = page->get_card()->get_global_rect();
+    const CanvasRect legend = page->get_button()->get_global_rect();
+    EXPECT_GT(legend.size.x, 0.8f * card.size.x) << "the legend side takes what the card leaves";
+}
