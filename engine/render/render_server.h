@@ -101,6 +101,9 @@ public:
     // Null texels start as zeros.
     TextureHandle texture_create_r8(int width, int height, const uint8_t* texels,
                                     TextureRepeat repeat = TextureRepeat::Clamp);
+    // Four exact floats a texel, for shaders that texelFetch data (nearest, clamped, no
+    // mipmaps; declare the sampler highp); null texels start as zeros. Byte updates are refused.
+    TextureHandle texture_create_rgba32f(int width, int height, const float* texels);
     // Replaces every texel (same size; no mipmaps kept); wrong sizes warn and do nothing.
     void texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count);
     // Replaces rows first_row .. first_row + row_count - 1 from `rgba`, which holds the whole

@@ -59,6 +59,26 @@ TextureHandle RenderServer::Impl::make_texture_r8(int w, int h, const uint8_t* t
     return make_texture_of(t, GL_R8, GL_RED, texels ? texels : zeros.data(), repeat);
 }
 
+TextureHandle RenderServer::Impl::make_texture_rgba32f(int w, int h, const float* texels) {
+    Texture t;
+    t.width = w;
+    t.height = h;
+    t.floats = true;
+    t.srgb = false;
+    std::vector<float> zeros;
+    if (!texels) zeros.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f);
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, texels ? texels : zeros.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Float texels filter only with an extension: nearest keeps the texture complete.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    return textures.add(t);
+}
+
 void RenderServer::Impl::free_surface(Surface& s) {
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
@@ -404,10 +424,26 @@ TextureHandle RenderServer::texture_create_r8(int width, int height, const uint8
     return impl_->make_texture_r8(width, height, texels, repeat);
 }
 
+TextureHandle RenderServer::texture_create_rgba32f(int width, int height, const float* texels) {
+    if (!impl_->ready || width <= 0 || height <= 0) return {};
+    return impl_->make_texture_rgba32f(width, height, texels);
+}
+
+namespace {
+
+// Byte updates of a float texture would be a GL error: refused with a warning.
+bool takes_bytes(const Texture& t) {
+    if (!t.floats) return true;
+    log_warning("RenderServer: texture update of bytes for a float texture ignored");
+    return false;
+}
+
+}  // namespace
+
 void RenderServer::texture_update_rect(TextureHandle texture, int x, int y, int width, int height,
                                        const uint8_t* texels) {
     Texture* t = impl_->textures.get(texture);
-    if (!t || !texels || width <= 0 || height <= 0) return;
+    if (!t || !texels || width <= 0 || height <= 0 || !takes_bytes(*t)) return;
     if (x < 0 || y < 0 || x + width > t->width || y + height > t->height) {
         log_warning(str_printf("RenderServer: texture update of %dx%d at %d,%d outside a %dx%d texture ignored", width,
                                height, x, y, t->width, t->height));
@@ -422,7 +458,7 @@ void RenderServer::texture_update_rect(TextureHandle texture, int x, int y, int 
 
 void RenderServer::texture_update_rgba8(TextureHandle texture, const uint8_t* rgba, size_t byte_count) {
     Texture* t = impl_->textures.get(texture);
-    if (!t || !rgba) return;
+    if (!t || !rgba || !takes_bytes(*t)) return;
     const size_t want = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
     if (t->channels != 4) {
         log_warning("RenderServer: texture update of RGBA texels for a one-channel texture ignored");
@@ -446,7 +482,7 @@ void RenderServer::texture_update_rgba8(TextureHandle texture, const uint8_t* rg
 void RenderServer::texture_update_rgba8_rows(TextureHandle texture, const uint8_t* rgba, size_t byte_count,
                                              int first_row, int row_count) {
     Texture* t = impl_->textures.get(texture);
-    if (!t || !rgba) return;
+    if (!t || !rgba || !takes_bytes(*t)) return;
     const size_t want = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
     if (byte_count != want) {
         log_warning(str_printf("RenderServer: texture update of %zu bytes for a %dx%d texture ignored", byte_count,

@@ -35,10 +35,12 @@ void GrassField::free_render() {
     rs->multimesh_free(multimesh_);
     rs->mesh_free(tuft_mesh_);
     rs->texture_free(texture_);
+    rs->texture_free(randoms_);
     if (own_material_) rs->material_free(material_);
     multimesh_ = {};
     tuft_mesh_ = {};
     texture_ = {};
+    randoms_ = {};
     material_ = {};
 }
 
@@ -81,7 +83,10 @@ int GrassField::get_drawn_count() const {
 
 void GrassField::apply_share() {
     RenderServer* rs = RenderServer::get_active();
-    if (rs && rs->get_serial() == serial_) rs->multimesh_set_visible_count(multimesh_, get_drawn_count());
+    if (!rs || rs->get_serial() != serial_) return;
+    const int drawn = get_drawn_count();
+    rs->multimesh_set_visible_count(multimesh_, clumps_for(drawn));
+    if (material_) rs->material_set_param(material_, "tuft_limit", static_cast<float>(drawn));
 }
 
 bool GrassField::has_material() const {
@@ -401,6 +406,19 @@ MeshData GrassField::tuft_mesh(float height, float width) {
     return d;
 }
 
+MeshData GrassField::clump_mesh(float height, float width, int tufts) {
+    const MeshData one = tuft_mesh(height, width);
+    MeshData d;
+    for (int t = 0; t < tufts; ++t) {
+        const auto base = static_cast<uint32_t>(d.positions.size());
+        d.positions.insert(d.positions.end(), one.positions.begin(), one.positions.end());
+        d.uv0.insert(d.uv0.end(), one.uv0.begin(), one.uv0.end());
+        d.normals.insert(d.normals.end(), one.normals.begin(), one.normals.end());
+        for (uint32_t i : one.indices) d.indices.push_back(base + i);
+    }
+    return d;
+}
+
 void GrassField::rebuild_tufts() {
     ++rebuilds_;
     const glm::vec2 s = strip();
@@ -412,14 +430,22 @@ void GrassField::rebuild_tufts() {
     if (rs && blades && has_material()) {
         const MultiMeshHandle old_multimesh = multimesh_;
         const MeshHandle old_mesh = tuft_mesh_;
+        const TextureHandle old_randoms = randoms_;
         tuft_mesh_ = rs->mesh_create();
-        rs->mesh_add_surface(tuft_mesh_, tuft_mesh(blade_height, blade_width));
+        rs->mesh_add_surface(tuft_mesh_, clump_mesh(blade_height, blade_width, CLUMP));
         multimesh_ = rs->multimesh_create();
         rs->multimesh_set_mesh(multimesh_, tuft_mesh_);
-        rs->multimesh_allocate(multimesh_, tuft_count_);
-        const std::vector<glm::vec4> randoms = tuft_randoms(layout_seed, tuft_count_);
-        for (int i = 0; i < tuft_count_; ++i)
-            rs->multimesh_set_instance_custom(multimesh_, i, randoms[static_cast<size_t>(i)]);
+        rs->multimesh_allocate(multimesh_, clumps_for(tuft_count_));
+        randoms_ = {};
+        if (tuft_count_ > 0) {
+            const int rows = (tuft_count_ + RANDOMS_ROW - 1) / RANDOMS_ROW;
+            std::vector<glm::vec4> texels(static_cast<size_t>(rows) * RANDOMS_ROW, glm::vec4(0.0f));
+            const std::vector<glm::vec4> randoms = tuft_randoms(layout_seed, tuft_count_);
+            std::copy(randoms.begin(), randoms.end(), texels.begin());
+            randoms_ = rs->texture_create_rgba32f(RANDOMS_ROW, rows, &texels[0].x);
+        }
+        rs->material_set_param(material_, "tuft_randoms", randoms_);
+        rs->material_set_param(material_, "clump_size", static_cast<float>(CLUMP));
         RenderBounds box;
         box.merge(glm::vec3(-s.x / 2 - 1, -0.2f, -s.y / 2 - 1));
         box.merge(glm::vec3(s.x / 2 + 1, 2 * blade_height + 0.2f, s.y / 2 + 1));
@@ -427,6 +453,7 @@ void GrassField::rebuild_tufts() {
         blades->set_multimesh(multimesh_);
         rs->multimesh_free(old_multimesh);
         rs->mesh_free(old_mesh);
+        rs->texture_free(old_randoms);
         rs->material_set_param(material_, "blade_area", s);
     }
     apply_share();
@@ -443,6 +470,7 @@ void GrassField::on_enter_tree() {
         multimesh_ = {};
         tuft_mesh_ = {};
         texture_ = {};
+        randoms_ = {};
         material_ = {};
         own_material_ = false;
     }

@@ -1,5 +1,7 @@
 // grass_field.h: GrassField, one patch of cuttable grass: up to MAX_TUFTS two-blade tufts drawn
-// as one instanced mesh ("Blades", placed in world coordinates), and a cut mask, a repeating
+// as one instanced mesh ("Blades", placed in world coordinates) of CLUMP tufts an instance, their
+// randoms in a float texture (a software rasteriser spends tens of microseconds an instance, so
+// ten thousand one-tuft instances cost it a tenth of a second a frame), and a cut mask, a repeating
 // RGBA8 texture of the field's plane that records the mown ground (R) and the lean beside a cut
 // (G, B: push along pose-local x and z, 128 = none).
 // The patch is a window of patch_size that scrolls texel by texel with the walker over the
@@ -35,6 +37,9 @@ public:
     static constexpr int MAX_TUFTS = 24000;
     static constexpr float NO_CROSS = 1e9f;  // cross_z of a field without a crossing path
     static constexpr int TUFT_TRIANGLES = 6;
+    static constexpr int TUFT_VERTICES = 10;
+    static constexpr int CLUMP = 128;         // tufts an instance (the shader's clump_size)
+    static constexpr int RANDOMS_ROW = 256;   // texels a row of the randoms texture
     static constexpr int MAX_WATER = 6;
     static constexpr const char* SHADER = "shaders/grass";
     static constexpr const char* BLADES_NAME = "Blades";
@@ -136,6 +141,11 @@ public:
     static std::vector<glm::vec4> tuft_randoms(int64_t seed, int count);
     // One tuft: two blades, 10 vertices, 6 triangles (positions, uv0, normals, indices).
     static MeshData tuft_mesh(float blade_height, float blade_width);
+    // `tufts` copies of the tuft one after another, as one instance draws them.
+    static MeshData clump_mesh(float blade_height, float blade_width, int tufts);
+    // Instances that draw `tufts` tufts: whole clumps, the last one cut short by tuft_limit.
+    static int clumps_for(int tufts) { return tufts <= 0 ? 0 : (tufts + CLUMP - 1) / CLUMP; }
+    TextureHandle get_randoms_texture() const { return randoms_; }
 
 protected:
     void on_enter_tree() override;
@@ -195,6 +205,7 @@ private:
     MaterialHandle material_;
     bool own_material_ = false;
     TextureHandle texture_;
+    TextureHandle randoms_;
     MeshHandle tuft_mesh_;
     MultiMeshHandle multimesh_;
 };

@@ -1,5 +1,8 @@
-// The cuttable grass of a GrassField. Every tuft is one instance with the identity transform and
-// four random numbers (bury_instance_custom): x and y give its home in the strip (blade_area),
+// The cuttable grass of a GrassField. Tufts come in clumps of clump_size, one instance with the
+// identity transform each (the mesh holds the clump's tufts, 10 vertices apiece), so a software
+// rasteriser pays its cost of an instance once a clump, not once a tuft. Tuft n (instance ×
+// clump_size + vertex / 10) is drawn while n < tuft_limit and reads its four random numbers,
+// exact, from texel n of tuft_randoms (rows of its width): x and y give its home in the strip (blade_area),
 // repeating every strip length, so a tuft stays put in the world while the window (centre) moves
 // and the tufts leaving behind come back ahead. The cut mask (repeating every field_size, linear
 // bytes) says at the tuft's root whether the ground is mown (R > 0.5: the tuft lies cut on the ground) and
@@ -9,6 +12,9 @@
 // rectangles (map space, a river's); to_map fixes greener and drier patches to the village map;
 // tint is the sky's day tint.
 uniform sampler2D cut_mask;
+uniform highp sampler2D tuft_randoms;
+uniform float clump_size = 1.0;
+uniform float tuft_limit = 0.0;
 uniform vec2 field_size = vec2(20.0, 20.0);
 uniform vec2 edge_fade = vec2(0.6, 2.5);
 uniform float path_half_width = 0.0;
@@ -52,8 +58,19 @@ float patches(vec2 m) {
     return 0.5 + 0.5 * sin(m.x * 0.41 + sin(m.y * 0.23) * 2.0) * sin(m.y * 0.37 + 1.3);
 }
 
+const int TUFT_VERTICES = 10;
+
 void main() {
-    vec4 r = bury_instance_custom();
+    int tuft = gl_InstanceID * int(clump_size) + gl_VertexID / TUFT_VERTICES;
+    if (float(tuft) >= tuft_limit) {
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);  // past the tufts drawn: behind the far plane
+        v_world = vec3(0.0);
+        v_color = vec3(0.0);
+        v_height = 0.0;
+        return;
+    }
+    int row = textureSize(tuft_randoms, 0).x;
+    vec4 r = texelFetch(tuft_randoms, ivec2(tuft % row, tuft / row), 0);
     vec2 area = max(blade_area, vec2(0.01));
     // Offset from the window's centre, wrapped into the strip.
     vec2 rel = mod(r.xy * area - center + 0.5 * area, area) - 0.5 * area;

@@ -2,7 +2,8 @@
 // grass shader compiles and reads every parameter the field sets, the verge shows grass beside a
 // bare footpath, a mown swath shows and stays where it was cut while the window scrolls on, the
 // mask goes up once a frame however many cuts came, a path, a yield and water thin it where they
-// lie, and a zero share draws no tufts; the texture holds the mask after uploads of changed rows.
+// lie, and a zero share draws no tufts; the tufts' randoms reach the GPU exact and a share ending
+// inside a clump stops at its tuft; the texture holds the mask after uploads of changed rows.
 #include <cmath>
 #include <memory>
 
@@ -121,11 +122,69 @@ TEST_F(GrassRender, VergeMowsAndItsSwathStaysPutAsTheWindowScrolls) {
     EXPECT_LT(difference(wet.mean_around(elsewhere, 4), plain.mean_around(elsewhere, 4)), 6.0f);
     g->set_water({});
 
-    // A zero share draws no tufts: far fewer triangles in the frame.
+    // A zero share draws no tufts: far fewer triangles in the frame (whole clumps are sent).
     const int with_grass = server().get_stats().triangles;
     g->set_share(0.0f);
     render(W, H);
-    EXPECT_EQ(with_grass - server().get_stats().triangles, g->get_tuft_count() * GrassField::TUFT_TRIANGLES);
+    EXPECT_EQ(with_grass - server().get_stats().triangles,
+              GrassField::clumps_for(g->get_tuft_count()) * GrassField::CLUMP * GrassField::TUFT_TRIANGLES);
+}
+
+// The float texels as GL holds them (a float colour target: EXT_color_buffer_float).
+std::vector<float> read_float_texture(unsigned name, int w, int h) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::vector<float> px;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        px.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, px.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return px;
+}
+
+// Clumps of tufts an instance: every tuft's randoms reach the GPU exact, in order, and a share
+// that ends inside a clump stops at its own tuft, not at the clump's end.
+TEST_F(GrassRender, ClumpsCarryEveryTuftsRandomsAndStopAtTheShare) {
+    LogCapture log;
+    Walk walk(0.35);
+    GrassField* g = walk.grass;
+    ASSERT_NE(g, nullptr);
+    const int count = g->get_tuft_count();
+    ASSERT_GT(count, 3 * GrassField::CLUMP);
+    const int rows = (count + GrassField::RANDOMS_ROW - 1) / GrassField::RANDOMS_ROW;
+    ASSERT_EQ(server().texture_get_size(g->get_randoms_texture()), glm::ivec2(GrassField::RANDOMS_ROW, rows));
+    const std::vector<float> texels =
+        read_float_texture(server().texture_get_gl_name(g->get_randoms_texture()), GrassField::RANDOMS_ROW, rows);
+    ASSERT_FALSE(texels.empty());
+    const std::vector<glm::vec4> want = GrassField::tuft_randoms(g->layout_seed, count);
+    int wrong = 0;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k) wrong += texels[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)] != want[i][k];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(server().multimesh_get_visible_count(g->get_multimesh()), GrassField::clumps_for(count));
+
+    // Shares as drawn tuft counts: the instances sent are the clumps they touch.
+    const auto share_of = [&](int drawn) { return (static_cast<float>(drawn) + 0.5f) / static_cast<float>(count); };
+    struct Case { int drawn, clumps; };
+    const int c = GrassField::CLUMP;
+    for (const Case& k : {Case{0, 0}, Case{1, 1}, Case{c, 1}, Case{c + 1, 2}, Case{3 * c - 1, 3}}) {
+        g->set_share(share_of(k.drawn));
+        ASSERT_EQ(g->get_drawn_count(), k.drawn);
+        EXPECT_EQ(server().multimesh_get_visible_count(g->get_multimesh()), k.clumps) << k.drawn;
+    }
+    // The same three clumps sent, the last one's tufts past the share left out.
+    g->set_share(share_of(2 * c + 1));
+    const GrabbedFrame short_clump = render(W, H);
+    g->set_share(share_of(3 * c));
+    const GrabbedFrame whole_clump = render(W, H);
+    EXPECT_NE(short_clump.rgba, whole_clump.rgba);
+    g->set_share(share_of(2 * c + 1));
+    EXPECT_EQ(render(W, H).rgba, short_clump.rgba);
+    EXPECT_EQ(log.count_containing("RenderServer"), 0);
 }
 
 // The cut mask's texture as GL holds it, row 0 first (as the mask stores it).

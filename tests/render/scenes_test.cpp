@@ -151,6 +151,13 @@ TEST_F(Scenes, BadResourcesWarnOnceAndFallBack) {
     EXPECT_EQ(log.count_containing("texture update"), 3);
     rs.texture_update_rect(one, 1, 0, 1, 2, px);
     EXPECT_EQ(log.count_containing("texture update"), 3);
+    // A float texture takes no bytes, whichever way they come.
+    const TextureHandle floats = rs.texture_create_rgba32f(2, 2, nullptr);
+    EXPECT_EQ(rs.texture_get_size(floats), glm::ivec2(2, 2));
+    rs.texture_update_rgba8(floats, px, 16);
+    rs.texture_update_rgba8_rows(floats, px, 16, 0, 1);
+    rs.texture_update_rect(floats, 0, 0, 1, 1, px);
+    EXPECT_EQ(log.count_containing("float texture ignored"), 3);
     EXPECT_EQ(rs.take_gl_error_count(), 0u);
     // A font that is not there: the label draws nothing and the game goes on.
     auto* label = tree_->get_root()->make_child<Label3D>();

@@ -180,7 +180,9 @@ bool WebBackend::init(const BackendConfig& config, BackendEvents* events) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    attrs.depth = EM_TRUE;
+    // The 3D draws into its own target with depth; the window gets only the final pass and
+    // the interface, which test no depth: a depth buffer there is memory and clears for nothing.
+    attrs.depth = EM_FALSE;
     attrs.antialias = EM_TRUE;
     attrs.preserveDrawingBuffer = EM_TRUE;  // lets the page (and the browser test) read the canvas
     context_ = emscripten_webgl_create_context(canvas_id, &attrs);

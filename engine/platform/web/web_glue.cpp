@@ -91,7 +91,15 @@ EM_JS(void, bury_js_idbfs_mount, (const char* dir), {
     if (typeof FS === "undefined" || typeof IDBFS === "undefined") { _bury_user_sync_done(1, 2); return; }
     try { FS.mkdir(path); } catch (e) { /* already there */ }
     try { FS.mount(IDBFS, {}, path); } catch (e) { _bury_user_sync_done(1, 1); return; }
-    FS.syncfs(true, function(err) { _bury_user_sync_done(1, err ? 1 : 0); });
+    var sync = function() { FS.syncfs(true, function(err) { _bury_user_sync_done(1, err ? 1 : 0); }); };
+    /* The page's early open of the same database (user_db_early.js), when it matches. */
+    var early = Module["buryUserDb"];
+    if (!early || typeof early.then !== "function") { sync(); return; }
+    early.then(function(db) {
+        if (db && db.name === path && db.version === IDBFS.DB_VERSION && !IDBFS.dbs[path]) IDBFS.dbs[path] = db;
+        else if (db) db.close();
+        sync();
+    }, sync);
 });
 
 EM_JS(void, bury_js_idbfs_sync_out, (), {

@@ -117,7 +117,8 @@ struct Material {
 struct Texture {
     GLuint name = 0;
     int width = 0, height = 0;
-    int channels = 4;  // 4: RGBA8 (sRGB or not), 2: RG8, 1: R8
+    int channels = 4;  // 4: RGBA8 (sRGB or not) or RGBA32F, 2: RG8, 1: R8
+    bool floats = false;  // RGBA32F: no byte updates
     bool srgb = true;
     bool mipmaps = false;
 };
@@ -328,6 +329,7 @@ struct RenderServer::Impl {
     TextureHandle make_texture(int w, int h, const uint8_t* rgba, bool mipmaps, TextureRepeat repeat, bool srgb);
     // One channel, linear, no mipmaps; null texels are zeros.
     TextureHandle make_texture_r8(int w, int h, const uint8_t* texels, TextureRepeat repeat);
+    TextureHandle make_texture_rgba32f(int w, int h, const float* texels);
     // Red and green of RGBA8 texels, as linear RG8 with mipmaps.
     TextureHandle make_texture_rg(int w, int h, const std::vector<uint8_t>& rgba, TextureRepeat repeat);
 
