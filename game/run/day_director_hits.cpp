@@ -22,6 +22,7 @@
 #include "game/run/day_director.h"
 #include "game/run/day_skills.h"
 #include "game/run/day_turns.h"
+#include "game/run/encounter_stage.h"
 #include "game/run/street_events.h"
 #include "game/run/swipe_hint.h"
 #include "game/strike/hazard.h"
@@ -111,11 +112,14 @@ std::string DayDirector::find_for_need(const std::string& kind, double d) const 
 }
 
 void DayDirector::fire_cues_() {
-    // A lesson said into a meeting would be queued between the neighbour's lines: it waits.
+    // A lesson said into a meeting would be queued between the neighbour's lines: it waits,
+    // and a spoken one also waits for the neighbour's goodbye, which needs a silent voice.
     const bool talking = mode == Mode::Encounter || mode == Mode::Bet || mode == Mode::Garden;
+    const bool farewell = stage_ && stage_->bye_left() > 0.0;
     for (size_t i = 0; i < live_.size() && !talking; ++i) {
         LiveThing& entry = *live_[i];
         if (entry.item.type != "cue" || entry.burned || entry.d > distance) continue;
+        if (farewell && !entry.item.silent) continue;
         entry.burned = true;
         if (distance - entry.d > CUE_LATE_M) continue;  // left behind: its moment has passed
         if (!entry.item.silent) say(entry.item.kind, true);

@@ -381,8 +381,8 @@ TEST(EncounterStage, AFarNeighbourIsPlacedAgainBeforeTheHero) {
     EXPECT_EQ(f.started, (std::vector<int>{0}));
 }
 
-// A tutorial cue the walk-up passes is said after the answer, not between the neighbour's
-// lines, and the lesson's own flowers survive the meeting's cleared strip.
+// A tutorial cue the walk-up passes is said after the answer and the goodbye, not between the
+// neighbour's lines, and the lesson's own flowers survive the meeting's cleared strip.
 TEST(DayDirectorEncounters, ALessonWaitsForTheMeetingAndKeepsItsFlowers) {
     Fixture f;
     f.dir->config_override["fixed_encounters"] = OrderedDict{{"1", "grandpa"}};
@@ -418,6 +418,11 @@ TEST(DayDirectorEncounters, ALessonWaitsForTheMeetingAndKeepsItsFlowers) {
     f.dir->add_items({scripted("cue", "tut_stick", f.dir->distance - DayDirector::CUE_LATE_M - 1.0, 0.0, true)});
     f.frames(1);
     f.page->choose("bonus_clean");
+    f.frames(1);
+    // The neighbour's goodbye comes first: said over it, the lesson would hold it off.
+    EXPECT_EQ(f.count("tut_flowers"), 0);
+    ASSERT_TRUE(f.until([&] { return f.dir->get_stage()->bye_left() < 0.0; }));
+    EXPECT_EQ(f.page->count("bye grandpa"), 1);
     f.frames(1);
     EXPECT_EQ(f.count("tut_flowers"), 1);
     f.seconds(2.0);
