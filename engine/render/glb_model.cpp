@@ -193,13 +193,13 @@ void read_layout(const Dict* buffers_json, const Dict* views_json, const Dict* a
         }
 }
 
-// The accessor's first element and its stride; false when any element would fall outside its view.
-// `elem` is one element's size in bytes, worked out by the caller from the accessor.
 const Accessor* find_accessor(const Document& doc, int index) {
     return index >= 0 && index < static_cast<int>(doc.accessors.size()) ? &doc.accessors[static_cast<size_t>(index)]
                                                                           : nullptr;
 }
 
+// The accessor's first element and its stride; false when any element would fall outside its view.
+// `elem` is one element's size in bytes, worked out by the caller from the accessor.
 bool accessor_bytes(const Document& doc, const Accessor& a, FileSize elem, const uint8_t** begin, FileSize* stride) {
     if (a.view < 0 || a.view >= static_cast<int>(doc.views.size())) return false;
     const BufferView& v = doc.views[static_cast<size_t>(a.view)];

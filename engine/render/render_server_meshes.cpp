@@ -6,20 +6,22 @@
 // ---------------------------------------------------------------- Impl: buffers
 
 // Every texture the server makes: the level 0 texels, its wrap, linear filters and, if asked,
-// mipmaps. Rows of one or two bytes a texel are not 4-byte aligned for odd widths.
+// mipmaps; float texels filter only with an extension, so they take nearest and stay complete.
+// Rows of one or two bytes a texel are not 4-byte aligned for odd widths.
 TextureHandle RenderServer::Impl::make_texture_of(Texture t, GLenum internal, GLenum format, const void* texels,
                                                   TextureRepeat repeat) {
     glGenTextures(1, &t.name);
     glBindTexture(GL_TEXTURE_2D, t.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.width, t.height, 0, format, GL_UNSIGNED_BYTE,
-                 texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.width, t.height, 0, format,
+                 t.floats ? GL_FLOAT : GL_UNSIGNED_BYTE, texels);
     const GLint wrap = repeat == TextureRepeat::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = t.floats ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
     return textures.add(t);
 }
 
@@ -67,16 +69,7 @@ TextureHandle RenderServer::Impl::make_texture_rgba32f(int w, int h, const float
     t.srgb = false;
     std::vector<float> zeros;
     if (!texels) zeros.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f);
-    glGenTextures(1, &t.name);
-    glBindTexture(GL_TEXTURE_2D, t.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, texels ? texels : zeros.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Float texels filter only with an extension: nearest keeps the texture complete.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    return textures.add(t);
+    return make_texture_of(t, GL_RGBA32F, GL_RGBA, texels ? texels : zeros.data(), TextureRepeat::Clamp);
 }
 
 void RenderServer::Impl::free_surface(Surface& s) {

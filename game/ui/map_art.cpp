@@ -192,8 +192,7 @@ constexpr float NAME_KNOWN_WORTH = 10.0f;  // more for a street drawn full
 constexpr double NAME_WORTH_PER_M = 24.0;  // and one more per this much street
 constexpr float NAME_FIRST_WORTH = 4.0f;   // and up to this much more the earlier it comes in the file
 constexpr float NAME_COST_WORTH = 0.2f;    // less this share of its place's cost
-constexpr int NAME_MOVES_PER_NAME = 30;    // moves of one search run, per name
-constexpr int NAME_RUNS = 1;               // search runs, each from the first pass
+constexpr int NAME_MOVES_PER_NAME = 30;    // moves of the search, per name
 constexpr size_t NAME_CHAIN_TRIES = 48;    // places tried per name in the last chains
 
 // Two names clash when their boxes overlap, or when they lie on one line (parallel, their
@@ -543,6 +542,12 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
     auto clashes = [&](const Spot& s, size_t o) {
         return jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)]);
     };
+    // The placed names that place n of name j would clash with.
+    auto in_the_way = [&](size_t j, size_t n, std::vector<size_t>* out) {
+        out->clear();
+        for (size_t o : jobs[j].near)
+            if (clashes(jobs[j].spots[n], o)) out->push_back(o);
+    };
     auto take_cheapest = [&](size_t j) {
         // The name that stopped one place mostly stops the next: it is asked first.
         size_t last = jobs.size();
@@ -589,13 +594,8 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
     const int moves = any_left ? NAME_MOVES_PER_NAME * static_cast<int>(jobs.size()) : 0;
     std::vector<size_t> lifted, left, around;
     std::vector<int> before;
-    const std::vector<int> start = best;
-    for (int move = 0; move < NAME_RUNS * moves; ++move) {
-        if (move % moves == 0) {  // each run from the first pass again, on the seed's next numbers
-            for (size_t o = 0; o < jobs.size(); ++o) jobs[o].at = start[o];
-            now = total();
-        }
-        const float temperature = 4.0f * std::pow(0.002f, static_cast<float>(move % moves) / static_cast<float>(moves));
+    for (int move = 0; move < moves; ++move) {
+        const float temperature = 4.0f * std::pow(0.002f, static_cast<float>(move) / static_cast<float>(moves));
         // Half the moves go to a name left out, the others to its neighbours: moves far from
         // any name left out win nothing.
         left.clear();
@@ -616,13 +616,8 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         if (n == jobs[j].at) continue;
         before.clear();
         for (const NameJob& job : jobs) before.push_back(job.at);
-        lifted.clear();
-        const Spot& s = jobs[j].spots[static_cast<size_t>(n)];
-        for (size_t o : jobs[j].near)
-            if (jobs[o].at >= 0 && clash(s, jobs[o].spots[static_cast<size_t>(jobs[o].at)])) {
-                lifted.push_back(o);
-                jobs[o].at = -1;
-            }
+        in_the_way(j, static_cast<size_t>(n), &lifted);
+        for (size_t o : lifted) jobs[o].at = -1;
         jobs[j].at = n;
         for (size_t o : lifted) take_cheapest(o);
         bool kept = true;
@@ -642,17 +637,14 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
 
     // Last, each name still left out tries its places once more, moving the one or two names
     // in the way, each of which may in turn move one more: chains the search rarely walks.
+    std::vector<size_t> blocking;
     auto reinsert = [&](size_t o, size_t keep) {
         if (take_cheapest(o)) return true;
         const size_t tries = std::min<size_t>(jobs[o].spots.size(), NAME_CHAIN_TRIES);
         for (size_t n = 0; n < tries; ++n) {
-            size_t in_way = jobs.size(), count = 0;
-            for (size_t c : jobs[o].near)
-                if (jobs[c].at >= 0 && clash(jobs[o].spots[n], jobs[c].spots[static_cast<size_t>(jobs[c].at)])) {
-                    in_way = c;
-                    ++count;
-                }
-            if (count != 1 || in_way == keep) continue;
+            in_the_way(o, n, &blocking);
+            if (blocking.size() != 1 || blocking[0] == keep) continue;
+            const size_t in_way = blocking[0];
             const int was = jobs[in_way].at;
             jobs[in_way].at = -1;
             jobs[o].at = static_cast<int>(n);
@@ -666,10 +658,7 @@ std::vector<StreetLabel> MapArt::street_labels(const VillageMap& map, const Tran
         if (jobs[j].at >= 0 || take_cheapest(j)) continue;
         const size_t tries = std::min<size_t>(jobs[j].spots.size(), NAME_CHAIN_TRIES);
         for (size_t n = 0; n < tries && jobs[j].at < 0; ++n) {
-            lifted.clear();
-            for (size_t o : jobs[j].near)
-                if (jobs[o].at >= 0 && clash(jobs[j].spots[n], jobs[o].spots[static_cast<size_t>(jobs[o].at)]))
-                    lifted.push_back(o);
+            in_the_way(j, n, &lifted);
             if (lifted.empty() || lifted.size() > 2) continue;
             before.clear();
             for (const NameJob& job : jobs) before.push_back(job.at);
